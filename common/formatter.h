@@ -1,0 +1,25 @@
+// The packer's own printf-like formatter. Writes into a bounded buffer and
+// never past it; its width, precision and fill rules are its own (see the
+// comments in formatter.cpp). Not reentrant: one process-wide scratch.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+
+int formatText(char* output, size_t capacity, const char* format, ...);
+int formatTextArgs(char* output, size_t capacity, const char* format, va_list arguments);
+
+// Digit helpers; the text lives in a process-wide scratch until the next call.
+const char* hexDigits(uint32_t value, bool upper);
+const char* signedDigits(int32_t value, unsigned minimumDigits, bool plus);
+const char* unsignedDigits(uint32_t value, unsigned minimumDigits);
+
+// Fits one converted text into a field of `width` characters in `field` (of
+// `capacity` bytes, the formatter's scratch): the width pads with `pad` on the
+// left, or on the right when leftJustify, and never cuts; a nonzero `maximum`
+// cuts the text to min(maximum, width) characters. A text with no terminator
+// inside the capacity counts as empty. Widths of capacity or more are clamped
+// to capacity - 1. Returns field.
+char* fitField(char* field, size_t width, size_t capacity, const char* text, size_t maximum,
+               bool leftJustify, char pad);

@@ -1,0 +1,21 @@
+// Opening files that another process may hold for a moment: up to six
+// attempts, waiting 100, 200, 400, 800, 1600 and 3200 ms after the failed ones.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/platform.h"
+
+// CreateFileA, retried while it fails with a sharing violation. On failure the
+// last error of the last attempt stays set.
+platform::FileHandle createFileWithRetry(const char* name, uint32_t access, uint32_t shareMode,
+                                         uint32_t disposition, uint32_t flagsAndAttributes);
+
+// fopen, retried while it fails with EACCES (a file in use). errno tells why.
+std::FILE* openStreamWithRetry(const char* path, const char* mode);
+
+// The sleep between attempts; tests replace it to check the schedule without
+// waiting. nullptr restores the real one.
+using RetrySleep = void (*)(uint32_t milliseconds);
+void setRetrySleep(RetrySleep sleep);

@@ -1,0 +1,225 @@
+// The only door to the operating system.
+//
+// Everything here speaks Windows: paths are Windows texts ("C:\Zelvo\Log\x.log"),
+// failures leave a Windows last-error number (lastError), and access, share,
+// disposition and flag values are the Windows ones. The win32/ sources make the
+// real calls; the posix/ sources give the same answers on Linux by reading a Wine
+// prefix as the machine.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+namespace platform {
+
+// ---- Windows numbers -------------------------------------------------------
+
+enum : uint32_t {
+    errorSuccess = 0,
+    errorFileNotFound = 2,
+    errorPathNotFound = 3,
+    errorAccessDenied = 5,
+    errorInvalidHandle = 6,
+    errorNotEnoughMemory = 8,
+    errorInvalidData = 13,
+    errorSharingViolation = 32,
+    errorHandleEof = 38,
+    errorDiskFull = 112,
+    errorInvalidParameter = 87,
+    errorInsufficientBuffer = 122,
+    errorInvalidName = 123,
+    errorDirNotEmpty = 145,
+    errorFileExists = 80,
+    errorAlreadyExists = 183,
+    errorMoreData = 234,
+    errorNoMoreFiles = 18,
+    errorBadPathname = 161,
+};
+
+enum : uint32_t {
+    genericRead = 0x80000000u,
+    genericWrite = 0x40000000u,
+};
+
+enum : uint32_t {
+    shareNone = 0,
+    shareRead = 1,
+    shareWrite = 2,
+    shareDelete = 4,
+};
+
+enum : uint32_t {
+    createNew = 1,
+    createAlways = 2,
+    openExisting = 3,
+    openAlways = 4,
+    truncateExisting = 5,
+};
+
+enum : uint32_t {
+    fileAttributeReadOnly = 0x01,
+    fileAttributeDirectory = 0x10,
+    fileAttributeNormal = 0x80,
+    fileFlagWriteThrough = 0x80000000u,
+    invalidFileAttributes = 0xFFFFFFFFu,
+};
+
+enum : uint32_t {
+    fileBegin = 0,
+    fileCurrent = 1,
+    fileEnd = 2,
+    invalidSetFilePointer = 0xFFFFFFFFu,
+    invalidFileSize = 0xFFFFFFFFu,
+};
+
+enum : uint32_t {
+    regSz = 1,
+    regExpandSz = 2,
+    regBinary = 3,
+    regDword = 4,
+    regMultiSz = 7,
+};
+
+constexpr unsigned maxPath = 260;
+
+// ---- Last error ------------------------------------------------------------
+
+uint32_t lastError();
+void setLastError(uint32_t code);
+
+// ---- Registry (read only) --------------------------------------------------
+
+enum class RegistryRoot { localMachine, currentUser };
+
+// Reads one value of a key. Keys below HKEY_LOCAL_MACHINE are read in the view
+// of 32-bit programs. On entry *size is the capacity of data in bytes; on
+// success it is the byte count of the value (a text's terminator included when
+// it was stored) and *type its registry type. Returns a Windows error number:
+// 0, 2 (key or value missing), 234 (the value is larger than the capacity).
+uint32_t readRegistryValue(RegistryRoot root, const char* keyPath, const char* valueName,
+                           uint32_t* type, void* data, uint32_t* size);
+
+// ---- Settings files and the Windows drive ---------------------------------
+
+// GetPrivateProfileStringA for one key: the value, or the default, cut to
+// size - 1 characters and terminated. Returns the number of characters copied.
+uint32_t readProfileString(const char* section, const char* key, const char* defaultValue,
+                           char* buffer, uint32_t size, const char* fileName);
+
+// GetWindowsDirectoryA: returns the length of the path, 0 on failure.
+uint32_t windowsDirectory(char* buffer, uint32_t size);
+
+// GetVolumeInformationA for the serial number only. root is "C:\" and the like.
+bool volumeSerialNumber(const char* root, uint32_t* serial);
+
+// ---- Directory search ------------------------------------------------------
+
+struct FindData {
+    uint32_t attributes;
+    char name[maxPath];
+};
+
+using SearchHandle = void*;
+inline SearchHandle const invalidSearch = nullptr;
+
+// FindFirstFileA / FindNextFileA / FindClose. The last path component of
+// pattern may hold the wildcards * and ?.
+SearchHandle findFirstFile(const char* pattern, FindData* found);
+bool findNextFile(SearchHandle search, FindData* found);
+void findClose(SearchHandle search);
+
+// ---- Files and folders by name ---------------------------------------------
+
+bool copyFile(const char* from, const char* to, bool failIfExists);
+bool createDirectory(const char* path);
+bool removeDirectory(const char* path);
+bool deleteFile(const char* path);
+uint32_t fileAttributes(const char* path);
+
+// _access(path, 6): the file exists and its permissions allow reading and writing.
+bool canReadAndWrite(const char* path);
+
+// GetCurrentDirectoryA: returns the length, 0 on failure (or when it does not fit).
+uint32_t currentDirectory(char* buffer, uint32_t size);
+
+// ---- Open files ------------------------------------------------------------
+
+using FileHandle = void*;
+// INVALID_HANDLE_VALUE
+inline FileHandle const invalidFile = reinterpret_cast<FileHandle>(static_cast<intptr_t>(-1));
+
+// CreateFileA without security attributes or template. Share mode 0 keeps every
+// other opener out while the handle is open (error 32 for them).
+FileHandle createFile(const char* name, uint32_t access, uint32_t shareMode, uint32_t disposition,
+                      uint32_t flagsAndAttributes);
+bool readFile(FileHandle file, void* buffer, uint32_t count, uint32_t* done);
+bool writeFile(FileHandle file, const void* buffer, uint32_t count, uint32_t* done);
+// SetFilePointer with a 32-bit distance: the new position or invalidSetFilePointer.
+uint32_t setFilePointer(FileHandle file, int32_t distance, uint32_t method);
+uint32_t fileSize(FileHandle file);
+bool flushFile(FileHandle file);
+bool closeFile(FileHandle file);
+
+// fopen of the C library on a Windows path; errno tells why it failed.
+std::FILE* openStream(const char* path, const char* mode);
+
+// The path as the system's own programs take it on their command line: the
+// same text on Windows, the Linux path on POSIX. False when it does not fit.
+bool nativePath(const char* windowsPath, char* buffer, uint32_t size);
+
+// ---- Processes ---------------------------------------------------------------
+
+// Starts program (a path; on POSIX a program without a folder is looked for in
+// the current directory, then on the search path) with the arguments, never
+// through a shell, waits for it and gives its exit code. newConsole gives it a
+// console window of its own where the system has such a thing. Returns false,
+// with the last error set, when it could not be started.
+bool runProgram(const char* program, const char* const* arguments, int argumentCount,
+                bool newConsole, uint32_t* exitCode);
+
+// ---- Console and user --------------------------------------------------------
+
+// Texts are Windows-1252; POSIX converts them for the terminal.
+void consoleWrite(const char* text);
+void consoleWriteError(const char* text);
+void consoleFlush();
+
+enum class MessageKind { error, information };
+// A modal box with one OK button. information boxes are system-modal.
+void messageBox(const char* text, const char* title, MessageKind kind);
+
+// Waits for one key press without echo. Returns at once when the console input
+// is not a terminal or has ended.
+void waitForKey();
+
+// The command interpreter's "pause": asks for a key and waits for it.
+void pauseForKey();
+
+// ---- Time and machine --------------------------------------------------------
+
+// GetTickCount: milliseconds since the system started, wrapping at 2^32.
+uint32_t tickCount();
+void sleepMilliseconds(uint32_t milliseconds);
+
+// GetComputerNameA: on entry *size is the capacity; on success the length.
+bool computerName(char* buffer, uint32_t* size);
+
+// What GetVersionExA reports. POSIX: the kernel's release numbers, and the
+// kernel's name and release and the distribution's name as the extra text.
+struct OsVersion {
+    uint32_t platformId;
+    uint32_t major;
+    uint32_t minor;
+    uint32_t build;
+    char extra[128];
+};
+bool osVersion(OsVersion* version);
+
+// GetDiskFreeSpaceA for the drive of the current directory.
+bool diskFreeSpace(uint32_t* sectorsPerCluster, uint32_t* bytesPerSector, uint32_t* freeClusters,
+                   uint32_t* totalClusters);
+
+// GlobalMemoryStatusEx: total and available physical memory in bytes.
+bool memoryStatus(uint64_t* totalPhysical, uint64_t* availablePhysical);
+
+}  // namespace platform

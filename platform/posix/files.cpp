@@ -1,0 +1,489 @@
+// Files and folders on the prefix's drives, with Windows sharing and errors.
+//
+// Sharing: a handle opened with share mode 0 holds an exclusive flock, every
+// other handle of ours a shared one, so a second opener meets a conflict and
+// gets error 32, as on Windows. Processes that take no locks are not stopped.
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/posix/prefix.h"
+
+namespace platform {
+
+using posix::failWithErrno;
+using posix::unixPath;
+using posix::windowsError;
+
+namespace {
+
+struct OpenFile {
+    int fd;
+    bool writable;
+};
+
+OpenFile* fromHandle(FileHandle handle) {
+    if (handle == invalidFile || handle == nullptr) return nullptr;
+    return static_cast<OpenFile*>(handle);
+}
+
+bool parentExists(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return true;
+    struct stat info;
+    return stat(slash == 0 ? "/" : path.substr(0, slash).c_str(), &info) == 0 &&
+           S_ISDIR(info.st_mode);
+}
+
+// ENOENT reads as "path not found" (3) when the folder is missing, as on Windows.
+bool failFor(const std::string& path, uint32_t existsCode = errorFileExists) {
+    if (errno == ENOENT && !parentExists(path)) {
+        setLastError(errorPathNotFound);
+        return false;
+    }
+    return failWithErrno(existsCode);
+}
+
+// The read-only attribute is the owner's missing write permission, so the
+// answer is the same for root, who may write anything.
+bool isReadOnly(const struct stat& info) {
+    return (info.st_mode & S_IWUSR) == 0;
+}
+
+bool lockShared(int fd, uint32_t shareMode) {
+    int operation = (shareMode == shareNone ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    while (flock(fd, operation) != 0) {
+        if (errno != EINTR) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+FileHandle createFile(const char* name, uint32_t access, uint32_t shareMode, uint32_t disposition,
+                      uint32_t flagsAndAttributes) {
+    std::string path = unixPath(name);
+    if (path.empty()) {
+        setLastError(errorBadPathname);
+        return invalidFile;
+    }
+    bool reading = access & genericRead;
+    bool writing = access & genericWrite;
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    flags |= reading && writing ? O_RDWR : writing ? O_WRONLY : O_RDONLY;
+    switch (disposition) {
+        case createNew:
+            flags |= O_CREAT | O_EXCL;
+            break;
+        case createAlways:
+            flags |= O_CREAT;
+            break;
+        case openExisting:
+            break;
+        case openAlways:
+            flags |= O_CREAT;
+            break;
+        case truncateExisting:
+            break;
+        default:
+            setLastError(errorInvalidParameter);
+            return invalidFile;
+    }
+    if (flagsAndAttributes & fileFlagWriteThrough) flags |= O_DSYNC;
+
+    struct stat before;
+    bool existed = stat(path.c_str(), &before) == 0;
+    if (existed && S_ISDIR(before.st_mode)) {
+        setLastError(errorAccessDenied);
+        return invalidFile;
+    }
+    // Creating a file whose read-only attribute is set fails on Windows too.
+    if (existed && writing && isReadOnly(before)) {
+        setLastError(errorAccessDenied);
+        return invalidFile;
+    }
+    int fd = open(path.c_str(), flags, 0666);
+    if (fd < 0) {
+        failFor(path);
+        return invalidFile;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        setLastError(errorAccessDenied);
+        return invalidFile;
+    }
+    if (!lockShared(fd, shareMode)) {
+        close(fd);
+        setLastError(errorSharingViolation);
+        if (!existed) unlink(path.c_str());
+        return invalidFile;
+    }
+    // Truncate only once the lock is ours, so a refused opener changes nothing.
+    if ((disposition == createAlways || disposition == truncateExisting) && ftruncate(fd, 0) != 0) {
+        failWithErrno();
+        close(fd);
+        return invalidFile;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // CREATE_ALWAYS and OPEN_ALWAYS report an existing file this way.
+    setLastError(existed && (disposition == createAlways || disposition == openAlways)
+                     ? errorAlreadyExists
+                     : errorSuccess);
+    return new OpenFile{fd, writing};
+}
+
+bool readFile(FileHandle file, void* buffer, uint32_t count, uint32_t* done) {
+    OpenFile* open = fromHandle(file);
+    if (done) *done = 0;
+    if (!open) {
+        setLastError(errorInvalidHandle);
+        return false;
+    }
+    uint32_t total = 0;
+    while (total < count) {
+        ssize_t got = read(open->fd, static_cast<char*>(buffer) + total, count - total);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return failWithErrno();
+        }
+        if (got == 0) break;
+        total += static_cast<uint32_t>(got);
+    }
+    if (done) *done = total;
+    return true;
+}
+
+bool writeFile(FileHandle file, const void* buffer, uint32_t count, uint32_t* done) {
+    OpenFile* open = fromHandle(file);
+    if (done) *done = 0;
+    if (!open) {
+        setLastError(errorInvalidHandle);
+        return false;
+    }
+    if (!open->writable) {
+        setLastError(errorAccessDenied);
+        return false;
+    }
+    uint32_t total = 0;
+    while (total < count) {
+        ssize_t put = write(open->fd, static_cast<const char*>(buffer) + total, count - total);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            if (done) *done = total;
+            return failWithErrno();
+        }
+        total += static_cast<uint32_t>(put);
+    }
+    if (done) *done = total;
+    return true;
+}
+
+uint32_t setFilePointer(FileHandle file, int32_t distance, uint32_t method) {
+    OpenFile* open = fromHandle(file);
+    if (!open) {
+        setLastError(errorInvalidHandle);
+        return invalidSetFilePointer;
+    }
+    int whence = method == fileBegin ? SEEK_SET : method == fileCurrent ? SEEK_CUR : SEEK_END;
+    off_t position = lseek(open->fd, distance, whence);
+    if (position < 0) {
+        setLastError(errno == EINVAL ? 131u /* negative seek */ : windowsError(errno));
+        return invalidSetFilePointer;
+    }
+    setLastError(errorSuccess);
+    return static_cast<uint32_t>(position);
+}
+
+uint32_t fileSize(FileHandle file) {
+    OpenFile* open = fromHandle(file);
+    struct stat info;
+    if (!open) {
+        setLastError(errorInvalidHandle);
+        return invalidFileSize;
+    }
+    if (fstat(open->fd, &info) != 0) {
+        failWithErrno();
+        return invalidFileSize;
+    }
+    setLastError(errorSuccess);
+    return static_cast<uint32_t>(info.st_size);
+}
+
+bool flushFile(FileHandle file) {
+    OpenFile* open = fromHandle(file);
+    if (!open) {
+        setLastError(errorInvalidHandle);
+        return false;
+    }
+    // FlushFileBuffers needs write access to the handle.
+    if (!open->writable) {
+        setLastError(errorAccessDenied);
+        return false;
+    }
+    return fsync(open->fd) == 0 || failWithErrno();
+}
+
+bool closeFile(FileHandle file) {
+    OpenFile* open = fromHandle(file);
+    if (!open) {
+        setLastError(errorInvalidHandle);
+        return false;
+    }
+    int result = close(open->fd);
+    delete open;
+    return result == 0 || failWithErrno();
+}
+
+bool copyFile(const char* from, const char* to, bool failIfExists) {
+    std::string source = unixPath(from);
+    std::string target = unixPath(to);
+    if (source.empty() || target.empty()) {
+        setLastError(errorBadPathname);
+        return false;
+    }
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
+    int in = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (in < 0) return failFor(source);
+    struct stat info;
+    if (fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(in);
+        setLastError(errorAccessDenied);
+        return false;
+    }
+    // The copy reads with others allowed to read, so an exclusive holder stops it.
+    if (!lockShared(in, shareRead)) {
+        close(in);
+        setLastError(errorSharingViolation);
+        return false;
+    }
+    fcntl(in, F_SETFL, fcntl(in, F_GETFL) & ~O_NONBLOCK);
+
+    struct stat existing;
+    if (stat(target.c_str(), &existing) == 0) {
+        if (failIfExists) {
+            close(in);
+            setLastError(errorFileExists);
+            return false;
+        }
+        if (S_ISDIR(existing.st_mode) || isReadOnly(existing)) {
+            close(in);
+            setLastError(errorAccessDenied);
+            return false;
+        }
+    }
+    int outFlags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
+    int out = open(target.c_str(), outFlags, info.st_mode & 0777);
+    if (out < 0) {
+        close(in);
+        return failFor(target);
+    }
+    char buffer[65536];
+    bool ok = true;
+    for (;;) {
+        ssize_t got = read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        for (ssize_t done = 0; done < got;) {
+            ssize_t put = write(out, buffer + done, got - done);
+            if (put < 0 && errno == EINTR) continue;
+            if (put < 0) {
+                ok = false;
+                break;
+            }
+            done += put;
+        }
+        if (!ok) break;
+    }
+    int savedErrno = errno;
+    close(in);
+    if (ok) {
+        // CopyFile keeps the time of last write.
+        struct timespec times[2] = {info.st_atim, info.st_mtim};
+        futimens(out, times);
+    }
+    if (close(out) != 0 && ok) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (!ok) {
+        unlink(target.c_str());
+        errno = savedErrno;
+        return failWithErrno();
+    }
+    setLastError(errorSuccess);
+    return true;
+}
+
+bool createDirectory(const char* path) {
+    std::string target = unixPath(path);
+    if (target.empty()) {
+        setLastError(errorBadPathname);
+        return false;
+    }
+    if (mkdir(target.c_str(), 0777) == 0) return true;
+    return failFor(target, errorAlreadyExists);
+}
+
+bool removeDirectory(const char* path) {
+    std::string target = unixPath(path);
+    struct stat info;
+    if (lstat(target.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+        setLastError(267);  // ERROR_DIRECTORY: not a folder
+        return false;
+    }
+    return rmdir(target.c_str()) == 0 || failFor(target);
+}
+
+bool deleteFile(const char* path) {
+    std::string target = unixPath(path);
+    struct stat info;
+    if (lstat(target.c_str(), &info) != 0) return failFor(target);
+    if (S_ISDIR(info.st_mode) || isReadOnly(info)) {
+        setLastError(errorAccessDenied);
+        return false;
+    }
+    return unlink(target.c_str()) == 0 || failFor(target);
+}
+
+uint32_t fileAttributes(const char* path) {
+    std::string target = unixPath(path);
+    struct stat info;
+    if (target.empty() || stat(target.c_str(), &info) != 0) {
+        failFor(target);
+        return invalidFileAttributes;
+    }
+    uint32_t attributes = 0;
+    if (S_ISDIR(info.st_mode)) attributes |= fileAttributeDirectory;
+    if (isReadOnly(info)) attributes |= fileAttributeReadOnly;
+    return attributes ? attributes : fileAttributeNormal;
+}
+
+bool canReadAndWrite(const char* path) {
+    std::string target = unixPath(path);
+    struct stat info;
+    return !target.empty() && stat(target.c_str(), &info) == 0 && (info.st_mode & S_IRUSR) &&
+           !isReadOnly(info);
+}
+
+namespace {
+
+// Text-mode output as the Windows C library writes it: "\n" becomes "\r\n".
+ssize_t writeText(void* cookie, const char* data, size_t size) {
+    int fd = static_cast<int>(reinterpret_cast<intptr_t>(cookie));
+    char buffer[8192];
+    size_t used = 0;
+    auto drain = [&]() {
+        for (size_t done = 0; done < used;) {
+            ssize_t put = write(fd, buffer + done, used - done);
+            if (put < 0 && errno == EINTR) continue;
+            if (put < 0) return false;
+            done += static_cast<size_t>(put);
+        }
+        used = 0;
+        return true;
+    };
+    for (size_t i = 0; i < size; ++i) {
+        if (used + 2 > sizeof buffer && !drain()) return -1;
+        if (data[i] == '\n') buffer[used++] = '\r';
+        buffer[used++] = data[i];
+    }
+    return drain() ? static_cast<ssize_t>(size) : -1;
+}
+
+int closeText(void* cookie) {
+    return close(static_cast<int>(reinterpret_cast<intptr_t>(cookie)));
+}
+
+}  // namespace
+
+std::FILE* openStream(const char* path, const char* mode) {
+    std::string target = unixPath(path);
+    if (target.empty() || !mode || !*mode) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    bool plus = std::strchr(mode, '+') != nullptr;
+    bool binary = std::strchr(mode, 'b') != nullptr;
+    int flags = O_CLOEXEC;
+    switch (mode[0]) {
+        case 'r':
+            flags |= plus ? O_RDWR : O_RDONLY;
+            break;
+        case 'w':
+            flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT;
+            break;
+        case 'a':
+            flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+            break;
+        default:
+            errno = EINVAL;
+            return nullptr;
+    }
+    int fd = open(target.c_str(), flags, 0666);
+    if (fd < 0) return nullptr;
+    // The C library shares files with everyone, so only an exclusive holder
+    // stops it; it reports that as EACCES.
+    if (!lockShared(fd, shareRead)) {
+        close(fd);
+        errno = EACCES;
+        return nullptr;
+    }
+    if (mode[0] == 'w' && ftruncate(fd, 0) != 0) {
+        int saved = errno;
+        close(fd);
+        errno = saved;
+        return nullptr;
+    }
+    if (binary || mode[0] == 'r') {
+        // Reading in text mode is not needed by the programs; it reads as binary.
+        std::FILE* stream = fdopen(fd, mode);
+        if (!stream) close(fd);
+        return stream;
+    }
+    cookie_io_functions_t functions{};
+    functions.write = writeText;
+    functions.close = closeText;
+    std::FILE* stream =
+        fopencookie(reinterpret_cast<void*>(static_cast<intptr_t>(fd)), mode, functions);
+    if (!stream) close(fd);
+    return stream;
+}
+
+bool nativePath(const char* windowsPath, char* buffer, uint32_t size) {
+    std::string path = unixPath(windowsPath);
+    if (path.empty() || path.size() + 1 > size) {
+        setLastError(path.empty() ? errorBadPathname : errorInsufficientBuffer);
+        return false;
+    }
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    return true;
+}
+
+uint32_t currentDirectory(char* buffer, uint32_t size) {
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) {
+        failWithErrno();
+        return 0;
+    }
+    std::string path = posix::windowsPath(cwd);
+    if (path.size() + 1 > size) {
+        setLastError(errorInsufficientBuffer);
+        return static_cast<uint32_t>(path.size() + 1);
+    }
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    return static_cast<uint32_t>(path.size());
+}
+
+}  // namespace platform

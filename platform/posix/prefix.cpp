@@ -1,0 +1,244 @@
+#include "platform/posix/prefix.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+thread_local uint32_t lastErrorCode = 0;
+}
+
+uint32_t lastError() {
+    return lastErrorCode;
+}
+void setLastError(uint32_t code) {
+    lastErrorCode = code;
+}
+
+}  // namespace platform
+
+namespace platform::posix {
+
+namespace {
+
+// Windows-1252 0x80..0x9F; 0 marks the five codes 1252 leaves undefined.
+const char16_t cp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                 0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+bool exists(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+// The entry of folder whose name equals name without regard to case, or name
+// itself when there is none.
+std::string matchCase(const std::string& folder, const std::string& name) {
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return name;
+    std::string found = name;
+    while (dirent* entry = readdir(dir)) {
+        if (strcasecmp(entry->d_name, name.c_str()) == 0) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+std::string driveRoot(char letter) {
+    char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+    std::string link = prefixRoot() + "/dosdevices/" + lower + ":";
+    char resolved[PATH_MAX];
+    if (realpath(link.c_str(), resolved)) return resolved;
+    if (lower == 'c') return prefixRoot() + "/drive_c";
+    if (lower == 'z') return "";
+    return {};
+}
+
+}  // namespace
+
+std::string prefixRoot() {
+    if (const char* prefix = getenv("WINEPREFIX"); prefix && *prefix) return prefix;
+    const char* home = getenv("HOME");
+    return std::string(home ? home : "") + "/.wine";
+}
+
+std::string unixPath(const char* windowsPath) {
+    std::string path = windowsPath ? windowsPath : "";
+    if (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1])) return {};
+
+    std::string base;
+    size_t pos = 0;
+    if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+        char letter = path[0];
+        base = driveRoot(letter);
+        if (base.empty() && std::tolower(static_cast<unsigned char>(letter)) != 'z') return {};
+        pos = 2;
+    } else if (!path.empty() && isSeparator(path[0])) {
+        // A rooted path without a drive: the drive of the current folder.
+        char cwd[PATH_MAX];
+        std::string current = getcwd(cwd, sizeof cwd) ? platform::posix::windowsPath(cwd) : "C:";
+        base = driveRoot(current[0]);
+    } else {
+        base = ".";
+    }
+
+    std::string result = base;
+    while (pos < path.size()) {
+        while (pos < path.size() && isSeparator(path[pos])) ++pos;
+        size_t end = pos;
+        while (end < path.size() && !isSeparator(path[end])) ++end;
+        if (end == pos) break;
+        std::string component = utf8FromAnsi(path.substr(pos, end - pos));
+        pos = end;
+        std::string candidate = result + "/" + component;
+        if (component != "." && component != ".." && !exists(candidate))
+            candidate = result + "/" + matchCase(result, component);
+        result = candidate;
+    }
+    if (result.empty()) result = "/";
+    if (result.compare(0, 2, "./") == 0) result.erase(0, 2);
+    return result;
+}
+
+std::string windowsPath(const std::string& linuxPath) {
+    char resolved[PATH_MAX];
+    std::string path = realpath(linuxPath.c_str(), resolved) ? resolved : linuxPath;
+
+    // The drive whose folder holds the path most closely.
+    std::string bestRoot;
+    char bestLetter = 'Z';
+    for (char letter = 'a'; letter <= 'y'; ++letter) {
+        std::string root = driveRoot(letter);
+        if (root.empty() || root == "/") continue;
+        if (path.compare(0, root.size(), root) == 0 &&
+            (path.size() == root.size() || path[root.size()] == '/') &&
+            root.size() > bestRoot.size()) {
+            bestRoot = root;
+            bestLetter = static_cast<char>(std::toupper(letter));
+        }
+    }
+    std::string rest = path.substr(bestRoot.size());
+    std::string result(1, bestLetter);
+    result += ':';
+    for (char c : rest) result += c == '/' ? '\\' : c;
+    if (result.size() == 2) result += '\\';
+    return ansiFromUtf8(result);
+}
+
+std::string utf8FromAnsi(const std::string& ansi) {
+    std::string out;
+    out.reserve(ansi.size());
+    for (unsigned char c : ansi) {
+        char32_t code = c;
+        if (c >= 0x80 && c <= 0x9F) code = cp1252High[c - 0x80] ? cp1252High[c - 0x80] : U'?';
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string ansiFromUtf8(const std::string& utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned char c = utf8[i];
+        char32_t code;
+        size_t length;
+        if (c < 0x80) {
+            code = c, length = 1;
+        } else if ((c & 0xE0) == 0xC0) {
+            code = c & 0x1F, length = 2;
+        } else if ((c & 0xF0) == 0xE0) {
+            code = c & 0x0F, length = 3;
+        } else if ((c & 0xF8) == 0xF0) {
+            code = c & 0x07, length = 4;
+        } else {
+            out += '?';
+            ++i;
+            continue;
+        }
+        if (i + length > utf8.size()) {
+            out += '?';
+            break;
+        }
+        for (size_t k = 1; k < length; ++k) code = (code << 6) | (utf8[i + k] & 0x3F);
+        i += length;
+        if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
+            out += static_cast<char>(code);
+            continue;
+        }
+        char mapped = '?';
+        for (int k = 0; k < 32; ++k)
+            if (cp1252High[k] == code) mapped = static_cast<char>(0x80 + k);
+        out += mapped;
+    }
+    return out;
+}
+
+uint32_t windowsError(int error, uint32_t existsCode) {
+    switch (error) {
+        case 0:
+            return errorSuccess;
+        case ENOENT:
+            return errorFileNotFound;
+        case ENOTDIR:
+            return errorPathNotFound;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case EROFS:
+            return errorAccessDenied;
+        case EEXIST:
+            return existsCode;
+        case ENOSPC:
+        case EDQUOT:
+            return errorDiskFull;
+        case ENOTEMPTY:
+            return errorDirNotEmpty;
+        case ENAMETOOLONG:
+            return errorBadPathname;
+        case EWOULDBLOCK:
+            return errorSharingViolation;
+        case EBADF:
+            return errorInvalidHandle;
+        case ENOMEM:
+            return errorNotEnoughMemory;
+        default:
+            return static_cast<uint32_t>(error);
+    }
+}
+
+bool failWithErrno(uint32_t existsCode) {
+    setLastError(windowsError(errno, existsCode));
+    return false;
+}
+
+}  // namespace platform::posix

@@ -1,0 +1,37 @@
+// The Wine prefix as the machine: where its files are, how Windows paths and
+// texts map onto Linux ones, and how Linux failures read as Windows errors.
+// Shared by the POSIX sources of the platform layer only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform::posix {
+
+// $WINEPREFIX, or $HOME/.wine as Wine takes it.
+std::string prefixRoot();
+
+// The Linux path of a Windows path. "\" and "/" both separate and a doubled
+// separator is one; "X:" is $WINEPREFIX/dosdevices/x: ("C:" falls back to
+// drive_c, "Z:" to "/"); a path without a drive is relative to the current
+// directory. Each component that does not exist as spelled is matched without
+// regard to case against the folder's entries. Names are Windows-1252 and come
+// back in UTF-8. Gives an empty text for what has no Linux place (UNC paths).
+std::string unixPath(const char* windowsPath);
+
+// The Windows text of a Linux path that lies on one of the prefix's drives
+// (Z: for the rest of the file system).
+std::string windowsPath(const std::string& unixPath);
+
+// Windows-1252 <-> UTF-8. Characters that 1252 cannot hold become '?'.
+std::string utf8FromAnsi(const std::string& ansi);
+std::string ansiFromUtf8(const std::string& utf8);
+
+// A Linux errno as the Windows last-error number a Windows call would leave.
+// existsCode is the number for EEXIST (80 for files, 183 for folders).
+uint32_t windowsError(int error, uint32_t existsCode = 80);
+
+// Sets the last error from errno and returns false, for one-line failure paths.
+bool failWithErrno(uint32_t existsCode = 80);
+
+}  // namespace platform::posix

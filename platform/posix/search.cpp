@@ -1,0 +1,144 @@
+// Directory search with the wildcard rules of the Windows file search: "*" is
+// any run of characters, "?" any one character, names compare without regard
+// to case, and a pattern ending in ".*" also matches names without a dot (so
+// "*.*" matches every name). "." and ".." are listed like other entries.
+// Windows also matches the 8.3 short names of long names; Wine keeps no such
+// names on Linux and neither do we, so a pattern only meets the long names.
+#include <dirent.h>
+#include <errno.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/posix/prefix.h"
+
+namespace platform {
+
+namespace {
+
+struct Search {
+    std::vector<FindData> entries;
+    size_t next = 0;
+};
+
+bool sameLetter(char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
+}
+
+bool wildcardMatch(const char* name, const char* pattern) {
+    // Greedy match with one backtrack point, linear in practice.
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*name) {
+        if (*pattern == '*') {
+            star = pattern++;
+            resume = name;
+        } else if (*pattern == '?' || (*pattern && sameLetter(*pattern, *name))) {
+            ++pattern;
+            ++name;
+        } else if (star) {
+            pattern = star + 1;
+            name = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*') ++pattern;
+    return *pattern == '\0';
+}
+
+uint32_t attributesOf(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return fileAttributeNormal;
+    uint32_t attributes = 0;
+    if (S_ISDIR(info.st_mode)) {
+        attributes |= fileAttributeDirectory;
+    } else if (!S_ISREG(info.st_mode)) {
+        attributes |= 0x40;  // FILE_ATTRIBUTE_DEVICE: a FIFO, socket or device
+    } else {
+        attributes |= 0x20;  // FILE_ATTRIBUTE_ARCHIVE, as Windows sets on ordinary files
+    }
+    if ((info.st_mode & S_IWUSR) == 0) attributes |= fileAttributeReadOnly;
+    return attributes;
+}
+
+bool patternMatches(const char* name, const char* pattern) {
+    if (wildcardMatch(name, pattern)) return true;
+    size_t length = std::strlen(pattern);
+    if (length >= 2 && pattern[length - 2] == '.' && pattern[length - 1] == '*' &&
+        !std::strchr(name, '.')) {
+        std::string shorter(pattern, length - 2);
+        return wildcardMatch(name, shorter.c_str());
+    }
+    return false;
+}
+
+}  // namespace
+
+SearchHandle findFirstFile(const char* pattern, FindData* found) {
+    std::string text = pattern ? pattern : "";
+    size_t cut = text.find_last_of("\\/");
+    std::string folderText = cut == std::string::npos ? "" : text.substr(0, cut + 1);
+    std::string namePattern = cut == std::string::npos ? text : text.substr(cut + 1);
+    if (namePattern.empty()) {
+        setLastError(errorFileNotFound);
+        return invalidSearch;
+    }
+    std::string folder = folderText.empty() ? "." : posix::unixPath(folderText.c_str());
+    if (folder.empty()) {
+        setLastError(errorBadPathname);
+        return invalidSearch;
+    }
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) {
+        setLastError(errno == ENOENT || errno == ENOTDIR ? errorPathNotFound
+                                                         : posix::windowsError(errno));
+        return invalidSearch;
+    }
+    auto* search = new Search;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = posix::ansiFromUtf8(entry->d_name);
+        if (name.size() >= maxPath || !patternMatches(name.c_str(), namePattern.c_str())) continue;
+        FindData data{};
+        data.attributes = attributesOf(folder + "/" + entry->d_name);
+        std::memcpy(data.name, name.c_str(), name.size() + 1);
+        search->entries.push_back(data);
+    }
+    closedir(dir);
+    if (search->entries.empty()) {
+        delete search;
+        setLastError(errorFileNotFound);
+        return invalidSearch;
+    }
+    // Windows lists NTFS folders in name order; so do we, for repeatable runs.
+    std::sort(search->entries.begin(), search->entries.end(),
+              [](const FindData& a, const FindData& b) { return std::strcmp(a.name, b.name) < 0; });
+    *found = search->entries[search->next++];
+    return search;
+}
+
+bool findNextFile(SearchHandle handle, FindData* found) {
+    auto* search = static_cast<Search*>(handle);
+    if (!search) {
+        setLastError(errorInvalidHandle);
+        return false;
+    }
+    if (search->next >= search->entries.size()) {
+        setLastError(errorNoMoreFiles);
+        return false;
+    }
+    *found = search->entries[search->next++];
+    return true;
+}
+
+void findClose(SearchHandle handle) {
+    delete static_cast<Search*>(handle);
+}
+
+}  // namespace platform

@@ -1,0 +1,70 @@
+#include "tests/support/test_machine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+std::string TestMachine::path(const std::string& relative) const {
+    return root_ + "\\" + relative;
+}
+
+void TestMachine::writeFile(const std::string& windowsPath, const std::string& bytes) const {
+    fs::path file = native(windowsPath);
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << "cannot write " << file;
+}
+
+std::string TestMachine::readFile(const std::string& windowsPath) const {
+    std::ifstream in(native(windowsPath), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool TestMachine::exists(const std::string& windowsPath) const {
+    std::error_code error;
+    return fs::exists(native(windowsPath), error);
+}
+
+void TestMachine::makeFolder(const std::string& windowsPath) const {
+    fs::create_directories(native(windowsPath));
+}
+
+void TestMachine::setRegistryString(platform::RegistryRoot root, const std::string& keyPath,
+                                    const std::string& name, const std::string& value) {
+    setRegistryValue(root, keyPath, name, platform::regSz, value + std::string(1, '\0'));
+}
+
+void TestMachine::setRegistryValue(platform::RegistryRoot root, const std::string& keyPath,
+                                   const std::string& name, uint32_t type,
+                                   const std::string& bytes) {
+    for (auto& entry : entries_) {
+        if (entry.root == root && entry.key == keyPath && entry.name == name) {
+            entry.type = type;
+            entry.bytes = bytes;
+            writeRegistry();
+            return;
+        }
+    }
+    entries_.push_back({root, keyPath, name, type, bytes});
+    writeRegistry();
+}
+
+std::string TestMachine::makeDesktop() {
+    std::string desktop = path("Desktop");
+    makeFolder(desktop);
+    setRegistryString(platform::RegistryRoot::currentUser,
+                      "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                      "Desktop", desktop);
+    return desktop;
+}
+
+}  // namespace testsupport

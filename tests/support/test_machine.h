@@ -1,0 +1,66 @@
+// A small Windows machine for one test.
+//
+// Linux: a fresh Wine prefix in a temporary folder (system.reg, user.reg,
+// drive_c, dosdevices/c:), and WINEPREFIX points at it while the object lives.
+// Windows: the real machine (under Wine, the test run's prefix), with a fresh
+// temporary folder; registry values set through it are removed again.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace testsupport {
+
+class TestMachine {
+  public:
+    TestMachine();
+    ~TestMachine();
+    TestMachine(const TestMachine&) = delete;
+    TestMachine& operator=(const TestMachine&) = delete;
+
+    // Windows path of this test's own empty folder, without a trailing backslash.
+    const std::string& root() const { return root_; }
+    // root() + "\" + relative
+    std::string path(const std::string& relative) const;
+    // The path to hand to std::filesystem / fstream for a Windows path.
+    std::string native(const std::string& windowsPath) const;
+
+    // Writes a file (creating its folders) / reads it whole / tells whether it exists.
+    void writeFile(const std::string& windowsPath, const std::string& bytes) const;
+    std::string readFile(const std::string& windowsPath) const;
+    bool exists(const std::string& windowsPath) const;
+    void makeFolder(const std::string& windowsPath) const;
+
+    // Sets a REG_SZ value (other types: setRegistryValue). keyPath has single
+    // backslashes, relative to the root.
+    void setRegistryString(platform::RegistryRoot root, const std::string& keyPath,
+                           const std::string& name, const std::string& value);
+    void setRegistryValue(platform::RegistryRoot root, const std::string& keyPath,
+                          const std::string& name, uint32_t type, const std::string& bytes);
+    // The Desktop of the current user (shell folders key) as a folder of this machine.
+    std::string makeDesktop();
+
+    // The folder's native path, for fixtures that need it.
+    const std::string& nativeRoot() const { return nativeRoot_; }
+
+  private:
+    struct RegistryEntry {
+        platform::RegistryRoot root;
+        std::string key, name;
+        uint32_t type;
+        std::string bytes;
+    };
+    void writeRegistry();   // Linux: rewrite system.reg and user.reg from entries_
+    void removeRegistry();  // Windows: delete what was set
+
+    std::string root_;
+    std::string nativeRoot_;
+    std::string prefix_;       // Linux only
+    std::string savedPrefix_;  // Linux only
+    bool hadPrefix_ = false;
+    std::vector<RegistryEntry> entries_;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,147 @@
+// Linux: every test machine is a Wine prefix of its own in a temporary folder.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "platform/posix/prefix.h"
+#include "tests/support/test_machine.h"
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string escapeKey(const std::string& key) {
+    std::string out;
+    for (char c : key) {
+        if (c == '\\')
+            out += "\\\\";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Value text in the Wine registry format; other bytes than printable ASCII as \x escapes.
+std::string escapeText(const std::string& ansi) {
+    std::string out;
+    for (char c : ansi) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '"')
+            out += "\\\"";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
+        else if (u < 0x20 || u >= 0x7F) {
+            std::string one(1, c);
+            std::string code = platform::posix::utf8FromAnsi(one);
+            char32_t value = 0;
+            if (code.size() == 1)
+                value = static_cast<unsigned char>(code[0]);
+            else if (code.size() == 2)
+                value = ((code[0] & 0x1F) << 6) | (code[1] & 0x3F);
+            else
+                value = ((code[0] & 0x0F) << 12) | ((code[1] & 0x3F) << 6) | (code[2] & 0x3F);
+            char buffer[16];
+            snprintf(buffer, sizeof buffer, "\\x%04x", static_cast<unsigned>(value));
+            out += buffer;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string valueLine(const std::string& name, uint32_t type, const std::string& bytes) {
+    std::string line = name.empty() ? "@=" : "\"" + escapeText(name) + "\"=";
+    if (type == platform::regSz || type == platform::regExpandSz) {
+        std::string text = bytes;
+        if (!text.empty() && text.back() == '\0') text.pop_back();
+        if (type == platform::regExpandSz) line += "str(2):";
+        line += "\"" + escapeText(text) + "\"";
+        return line;
+    }
+    if (type == platform::regDword && bytes.size() == 4) {
+        char buffer[16];
+        uint32_t value = 0;
+        for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[i]);
+        snprintf(buffer, sizeof buffer, "dword:%08x", value);
+        return line + buffer;
+    }
+    char head[16];
+    snprintf(head, sizeof head, type == platform::regBinary ? "hex:" : "hex(%x):", type);
+    line += head;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        char byte[4];
+        snprintf(byte, sizeof byte, "%02x", static_cast<unsigned char>(bytes[i]));
+        if (i) line += ",";
+        line += byte;
+    }
+    return line;
+}
+
+}  // namespace
+
+TestMachine::TestMachine() {
+    const char* saved = getenv("WINEPREFIX");
+    hadPrefix_ = saved != nullptr;
+    if (saved) savedPrefix_ = saved;
+    char folder[] = "/tmp/zvtest-XXXXXX";
+    prefix_ = mkdtemp(folder);
+    fs::create_directories(prefix_ + "/drive_c/windows");
+    fs::create_directories(prefix_ + "/dosdevices");
+    fs::create_symlink("../drive_c", prefix_ + "/dosdevices/c:");
+    fs::create_symlink("/", prefix_ + "/dosdevices/z:");
+    setenv("WINEPREFIX", prefix_.c_str(), 1);
+    writeRegistry();
+    root_ = "C:\\test";
+    fs::create_directories(prefix_ + "/drive_c/test");
+    nativeRoot_ = prefix_ + "/drive_c/test";
+}
+
+TestMachine::~TestMachine() {
+    if (hadPrefix_)
+        setenv("WINEPREFIX", savedPrefix_.c_str(), 1);
+    else
+        unsetenv("WINEPREFIX");
+    std::error_code error;
+    fs::permissions(prefix_, fs::perms::owner_all, fs::perm_options::add, error);
+    fs::remove_all(prefix_, error);
+}
+
+std::string TestMachine::native(const std::string& windowsPath) const {
+    return platform::posix::unixPath(windowsPath.c_str());
+}
+
+void TestMachine::writeRegistry() {
+    for (auto root : {platform::RegistryRoot::localMachine, platform::RegistryRoot::currentUser}) {
+        std::map<std::string, std::vector<const RegistryEntry*>> keys;
+        for (const auto& entry : entries_)
+            if (entry.root == root) keys[entry.key].push_back(&entry);
+        std::ofstream out(
+            prefix_ + (root == platform::RegistryRoot::localMachine ? "/system.reg" : "/user.reg"),
+            std::ios::binary | std::ios::trunc);
+        out << "WINE REGISTRY Version 2\n;; All keys relative to "
+            << (root == platform::RegistryRoot::localMachine ? "\\\\Machine"
+                                                             : "\\\\User\\\\S-1-5-21-0-0-0-1000")
+            << "\n\n#arch=win32\n";
+        for (const auto& [key, values] : keys) {
+            out << "\n[" << escapeKey(key) << "] 1797424307\n#time=1d8a0b2c3d4e5f6\n";
+            for (const RegistryEntry* entry : values)
+                out << valueLine(entry->name, entry->type, entry->bytes) << "\n";
+        }
+    }
+}
+
+void TestMachine::removeRegistry() {}
+
+}  // namespace testsupport
