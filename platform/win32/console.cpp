@@ -1,2 +1,61 @@
-// In progress.
+// Console, message boxes and key waits on Windows.
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/platform.h"
+#include "platform/win32/api.h"
+
+using win32::DWORD;
+
+ZV_IMPORT int ZV_WINAPI MessageBoxA(void* owner, const char* text, const char* title,
+                                    unsigned type);
+extern "C" int _getch();
+extern "C" int _isatty(int fd);
+
+namespace platform {
+
+namespace {
+enum : unsigned {
+    mbOk = 0x0,
+    mbIconError = 0x10,
+    mbIconInformation = 0x40,
+    mbSystemModal = 0x1000,
+};
+}  // namespace
+
+void consoleWrite(const char* text) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+void consoleWriteError(const char* text) {
+    std::fputs(text, stderr);
+    std::fflush(stderr);
+}
+
+void consoleFlush() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+}
+
+void messageBox(const char* text, const char* title, MessageKind kind) {
+    std::fflush(stdout);
+    unsigned type =
+        kind == MessageKind::error ? mbOk | mbIconError : mbOk | mbIconInformation | mbSystemModal;
+    MessageBoxA(nullptr, text, title, type);
+}
+
+void waitForKey() {
+    std::fflush(stdout);
+    // Without a console to read from (input redirected) there is no key to wait for.
+    if (!_isatty(0)) return;
+    _getch();
+}
+
+void pauseForKey() {
+    std::fflush(stdout);
+    // The command interpreter's own "pause": a fixed command, nothing of the user's in it.
+    std::system("pause");
+}
+
+}  // namespace platform

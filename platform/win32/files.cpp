@@ -1,2 +1,162 @@
-// In progress.
+// Files, folders and directory search: the Win32 calls themselves.
+#include <cstdio>
+#include <cstring>
+
 #include "platform/platform.h"
+#include "platform/win32/api.h"
+
+using win32::BOOL;
+using win32::DWORD;
+using win32::HANDLE;
+using win32::LONG;
+
+namespace {
+
+struct FileTime {
+    DWORD low, high;
+};
+
+struct Win32FindDataA {
+    DWORD dwFileAttributes;
+    FileTime ftCreationTime, ftLastAccessTime, ftLastWriteTime;
+    DWORD nFileSizeHigh, nFileSizeLow, dwReserved0, dwReserved1;
+    char cFileName[260];
+    char cAlternateFileName[14];
+};
+
+}  // namespace
+
+ZV_IMPORT DWORD ZV_WINAPI GetLastError();
+ZV_IMPORT void ZV_WINAPI SetLastError(DWORD code);
+ZV_IMPORT HANDLE ZV_WINAPI CreateFileA(const char* name, DWORD access, DWORD share, void* security,
+                                       DWORD disposition, DWORD flags, HANDLE templateFile);
+ZV_IMPORT BOOL ZV_WINAPI ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* done,
+                                  void* overlapped);
+ZV_IMPORT BOOL ZV_WINAPI WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* done,
+                                   void* overlapped);
+ZV_IMPORT DWORD ZV_WINAPI SetFilePointer(HANDLE file, LONG distance, LONG* high, DWORD method);
+ZV_IMPORT DWORD ZV_WINAPI GetFileSize(HANDLE file, DWORD* high);
+ZV_IMPORT BOOL ZV_WINAPI FlushFileBuffers(HANDLE file);
+ZV_IMPORT BOOL ZV_WINAPI CloseHandle(HANDLE handle);
+ZV_IMPORT BOOL ZV_WINAPI CopyFileA(const char* from, const char* to, BOOL failIfExists);
+ZV_IMPORT BOOL ZV_WINAPI CreateDirectoryA(const char* path, void* security);
+ZV_IMPORT BOOL ZV_WINAPI RemoveDirectoryA(const char* path);
+ZV_IMPORT BOOL ZV_WINAPI DeleteFileA(const char* path);
+ZV_IMPORT DWORD ZV_WINAPI GetFileAttributesA(const char* path);
+ZV_IMPORT DWORD ZV_WINAPI GetCurrentDirectoryA(DWORD size, char* buffer);
+ZV_IMPORT HANDLE ZV_WINAPI FindFirstFileA(const char* pattern, Win32FindDataA* found);
+ZV_IMPORT BOOL ZV_WINAPI FindNextFileA(HANDLE search, Win32FindDataA* found);
+ZV_IMPORT BOOL ZV_WINAPI FindClose(HANDLE search);
+
+extern "C" int _access(const char* path, int mode);
+
+namespace platform {
+
+namespace {
+
+void copyFound(const Win32FindDataA& from, FindData* to) {
+    to->attributes = from.dwFileAttributes;
+    std::memcpy(to->name, from.cFileName, sizeof to->name);
+    to->name[sizeof to->name - 1] = '\0';
+}
+
+}  // namespace
+
+uint32_t lastError() {
+    return GetLastError();
+}
+void setLastError(uint32_t code) {
+    SetLastError(code);
+}
+
+FileHandle createFile(const char* name, uint32_t access, uint32_t shareMode, uint32_t disposition,
+                      uint32_t flagsAndAttributes) {
+    return CreateFileA(name, access, shareMode, nullptr, disposition, flagsAndAttributes, nullptr);
+}
+
+bool readFile(FileHandle file, void* buffer, uint32_t count, uint32_t* done) {
+    DWORD got = 0;
+    BOOL ok = ReadFile(file, buffer, count, &got, nullptr);
+    if (done) *done = got;
+    return ok != 0;
+}
+
+bool writeFile(FileHandle file, const void* buffer, uint32_t count, uint32_t* done) {
+    DWORD put = 0;
+    BOOL ok = WriteFile(file, buffer, count, &put, nullptr);
+    if (done) *done = put;
+    return ok != 0;
+}
+
+uint32_t setFilePointer(FileHandle file, int32_t distance, uint32_t method) {
+    return SetFilePointer(file, distance, nullptr, method);
+}
+
+uint32_t fileSize(FileHandle file) {
+    return GetFileSize(file, nullptr);
+}
+bool flushFile(FileHandle file) {
+    return FlushFileBuffers(file) != 0;
+}
+bool closeFile(FileHandle file) {
+    return CloseHandle(file) != 0;
+}
+
+std::FILE* openStream(const char* path, const char* mode) {
+    return std::fopen(path, mode);
+}
+
+bool copyFile(const char* from, const char* to, bool failIfExists) {
+    return CopyFileA(from, to, failIfExists) != 0;
+}
+bool createDirectory(const char* path) {
+    return CreateDirectoryA(path, nullptr) != 0;
+}
+bool removeDirectory(const char* path) {
+    return RemoveDirectoryA(path) != 0;
+}
+bool deleteFile(const char* path) {
+    return DeleteFileA(path) != 0;
+}
+uint32_t fileAttributes(const char* path) {
+    return GetFileAttributesA(path);
+}
+bool canReadAndWrite(const char* path) {
+    return _access(path, 6) == 0;
+}
+
+uint32_t currentDirectory(char* buffer, uint32_t size) {
+    DWORD length = GetCurrentDirectoryA(size, buffer);
+    return length < size ? length : 0;
+}
+
+bool nativePath(const char* windowsPath, char* buffer, uint32_t size) {
+    size_t length = std::strlen(windowsPath);
+    if (length + 1 > size) {
+        SetLastError(errorInsufficientBuffer);
+        return false;
+    }
+    std::memcpy(buffer, windowsPath, length + 1);
+    return true;
+}
+
+SearchHandle findFirstFile(const char* pattern, FindData* found) {
+    Win32FindDataA data;
+    HANDLE search = FindFirstFileA(pattern, &data);
+    if (search == invalidFile) return invalidSearch;
+    copyFound(data, found);
+    return search;
+}
+
+bool findNextFile(SearchHandle search, FindData* found) {
+    Win32FindDataA data;
+    if (!FindNextFileA(search, &data)) return false;
+    copyFound(data, found);
+    return true;
+}
+
+void findClose(SearchHandle search) {
+    FindClose(search);
+}
+
+}  // namespace platform

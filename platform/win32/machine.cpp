@@ -1,2 +1,86 @@
-// In progress.
+// Clock, sleep and the machine's description on Windows.
+#include <cstring>
+
 #include "platform/platform.h"
+#include "platform/win32/api.h"
+
+using win32::BOOL;
+using win32::DWORD;
+
+namespace {
+
+struct OsVersionInfoA {
+    DWORD dwOSVersionInfoSize, dwMajorVersion, dwMinorVersion, dwBuildNumber, dwPlatformId;
+    char szCSDVersion[128];
+};
+
+struct MemoryStatusEx {
+    DWORD dwLength, dwMemoryLoad;
+    unsigned long long ullTotalPhys, ullAvailPhys, ullTotalPageFile, ullAvailPageFile,
+        ullTotalVirtual, ullAvailVirtual, ullAvailExtendedVirtual;
+};
+
+static_assert(sizeof(OsVersionInfoA) == 148);
+static_assert(sizeof(MemoryStatusEx) == 64);
+
+}  // namespace
+
+ZV_IMPORT DWORD ZV_WINAPI GetTickCount();
+ZV_IMPORT void ZV_WINAPI Sleep(DWORD milliseconds);
+ZV_IMPORT BOOL ZV_WINAPI GetComputerNameA(char* buffer, DWORD* size);
+ZV_IMPORT BOOL ZV_WINAPI GetVersionExA(OsVersionInfoA* info);
+ZV_IMPORT BOOL ZV_WINAPI GetDiskFreeSpaceA(const char* root, DWORD* sectorsPerCluster,
+                                           DWORD* bytesPerSector, DWORD* freeClusters,
+                                           DWORD* totalClusters);
+ZV_IMPORT BOOL ZV_WINAPI GlobalMemoryStatusEx(MemoryStatusEx* status);
+
+namespace platform {
+
+uint32_t tickCount() {
+    return GetTickCount();
+}
+void sleepMilliseconds(uint32_t milliseconds) {
+    Sleep(milliseconds);
+}
+
+bool computerName(char* buffer, uint32_t* size) {
+    DWORD length = *size;
+    BOOL ok = GetComputerNameA(buffer, &length);
+    *size = length;
+    return ok != 0;
+}
+
+bool osVersion(OsVersion* version) {
+    OsVersionInfoA info{};
+    info.dwOSVersionInfoSize = sizeof info;
+    if (!GetVersionExA(&info)) return false;
+    version->platformId = info.dwPlatformId;
+    version->major = info.dwMajorVersion;
+    version->minor = info.dwMinorVersion;
+    version->build = info.dwBuildNumber;
+    std::memcpy(version->extra, info.szCSDVersion, sizeof version->extra);
+    version->extra[sizeof version->extra - 1] = '\0';
+    return true;
+}
+
+bool diskFreeSpace(uint32_t* sectorsPerCluster, uint32_t* bytesPerSector, uint32_t* freeClusters,
+                   uint32_t* totalClusters) {
+    DWORD sectors = 0, bytes = 0, free = 0, total = 0;
+    if (!GetDiskFreeSpaceA(nullptr, &sectors, &bytes, &free, &total)) return false;
+    *sectorsPerCluster = sectors;
+    *bytesPerSector = bytes;
+    *freeClusters = free;
+    *totalClusters = total;
+    return true;
+}
+
+bool memoryStatus(uint64_t* totalPhysical, uint64_t* availablePhysical) {
+    MemoryStatusEx status{};
+    status.dwLength = sizeof status;
+    if (!GlobalMemoryStatusEx(&status)) return false;
+    *totalPhysical = status.ullTotalPhys;
+    *availablePhysical = status.ullAvailPhys;
+    return true;
+}
+
+}  // namespace platform
