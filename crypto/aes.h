@@ -1,6 +1,7 @@
 // AES (FIPS-197) on single 16-byte blocks, 128-, 192- and 256-bit keys.
 // Table-driven; the shared tables are rebuilt by every key setup, which is part
-// of what the benchmark's crypto workload measures.
+// of what the benchmark's crypto workload measures. Because of that, a key setup
+// must not run while another thread sets up a key or processes a block.
 #pragma once
 
 #include <cstdint>
