@@ -92,8 +92,8 @@ std::string blanks(size_t n) {
     return std::string(n, ' ');
 }
 
-// The examples of the spec's "Edge cases worth testing", in its order.
-TEST(FormatText, SpecExamples) {
+// The documented formatting examples, in order.
+TEST(FormatText, DocumentedExamples) {
     runCases({
         {"%s\\Log", {"C:\\A"}, 260, "C:\\A\\Log", 8},
         {"%5s", {"ab"}, 260, "   ab", 5},

@@ -6,12 +6,24 @@ CalendarRecord* periodStart = nullptr;
 CalendarRecord* periodEnd = nullptr;
 HistoryWindowStart historyWindowStart = {0, 0, 0};
 
-void setDay(CalendarRecord* record, int day) { record->tm_mday = day; }
-void setMonth(CalendarRecord* record, int month) { record->tm_mon = month - 1; }
-void setYear(CalendarRecord* record, int year) { record->tm_year = year - 1900; }
-int getDay(CalendarRecord record) { return record.tm_mday; }
-int getMonth(CalendarRecord record) { return record.tm_mon + 1; }
-int getYear(CalendarRecord record) { return record.tm_year + 1900; }
+void setDay(CalendarRecord* record, int day) {
+    record->tm_mday = day;
+}
+void setMonth(CalendarRecord* record, int month) {
+    record->tm_mon = month - 1;
+}
+void setYear(CalendarRecord* record, int year) {
+    record->tm_year = year - 1900;
+}
+int getDay(CalendarRecord record) {
+    return record.tm_mday;
+}
+int getMonth(CalendarRecord record) {
+    return record.tm_mon + 1;
+}
+int getYear(CalendarRecord record) {
+    return record.tm_year + 1900;
+}
 
 void computeDefaultPeriod() {
     releasePeriod();

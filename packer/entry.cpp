@@ -1,1 +1,143 @@
-// In progress.
+#include "packer/entry.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/bounded.h"
+#include "common/clock.h"
+#include "common/formatter.h"
+#include "packer/calendar.h"
+#include "packer/discovery.h"
+#include "platform/platform.h"
+#include "settings/settings.h"
+
+char benchmarkResultName[260];
+char failureMessage[260];
+
+namespace {
+
+constexpr unsigned textCapacity = 260;
+const char* const title = "ZVZipLog";
+
+const char* const banner =
+    " ==============================================================================\n"
+    " ========= ZVZipLog - Compactador de arquivos de log do Zelvo ================\n"
+    " ======================================================= [Versao 18/Nov/2016]==\n"
+    "\n";
+
+const char* const usage =
+    "Uso: ZVZipLog | ZVZipLog <dias, entre 1 e 90> | ZVZipLog <d1> <m1> <a1> <d2> <m2> <a2>\n";
+
+// atoi's reading (blanks, sign, digits up to the first non-digit, 0 without
+// digits), with values beyond int kept at its limits instead of undefined.
+int readDecimal(const char* text) {
+    errno = 0;
+    long value = std::strtol(text, nullptr, 10);
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+void startOfDay(CalendarRecord* record) {
+    record->tm_hour = 0;
+    record->tm_min = 0;
+    record->tm_sec = 0;
+    record->tm_isdst = -1;
+}
+
+}  // namespace
+
+void cleanTemporaryArchives() {
+    char desktop[textCapacity];
+    if (!readDesktopPath(desktop)) return;
+    char logName[textCapacity];
+    char dataName[textCapacity];
+    formatText(logName, textCapacity, "%s\\Log.zip.tmp", desktop);
+    formatText(dataName, textCapacity, "%s\\Data.zip.tmp", desktop);
+    for (int pass = 1;; ++pass) {
+        bool logDeleted = platform::deleteFile(logName);
+        bool dataDeleted = platform::deleteFile(dataName);
+        if (!logDeleted && !dataDeleted) break;
+        formatText(logName, textCapacity, "%s\\Log.zip.tmp%d", desktop, pass);
+        formatText(dataName, textCapacity, "%s\\Data.zip.tmp%d", desktop, pass);
+    }
+}
+
+int runZvZipLog(int argc, char** argv) {
+    int arguments = argc - 1;
+    // Only the three documented forms; anything else would leave the period's
+    // last day unset, so it is refused before anything starts.
+    if (arguments != 0 && arguments != 1 && arguments != 6) {
+        platform::consoleWriteError(usage);
+        return 1;
+    }
+
+    settingsInit("SOFTWARE\\ORVEL\\Zelvo Servidor", "Zelvo.ini");
+    uint32_t components = detectComponents();
+    if (components == 0) {
+        platform::messageBox("N\xE3o foi encontrada nenhuma aplica\xE7\xE3o VRN/ORVEL instalada.",
+                             title, platform::MessageKind::error);
+        return 1;
+    }
+
+    computeDefaultPeriod();
+    CalendarRecord today = localCalendar(currentTime());
+    std::snprintf(benchmarkResultName, sizeof benchmarkResultName,
+                  "Resultado_Benchmark_%2.2d%2.2d%2.2d.txt", getYear(today) % 100, getMonth(today),
+                  getDay(today));
+    serverPackageName[0] = '\0';
+    clientPackageName[0] = '\0';
+    char successText[textCapacity];
+    copyBounded(successText, textCapacity, "O Arquivo:\n");
+
+    platform::consoleWrite(banner);
+
+    int daysRequested = 0;
+    bool daysGiven = false;
+    if (arguments == 0) {
+        platform::consoleWrite("Informe a quantidade de dias (Entre 1 e 90): ");
+        if (std::scanf("%d", &daysRequested) != 1) daysRequested = 0;
+        daysGiven = true;
+    } else if (arguments == 1) {
+        daysRequested = readDecimal(argv[1]);
+        daysGiven = true;
+    } else {
+        setDay(periodStart, readDecimal(argv[1]));
+        setMonth(periodStart, readDecimal(argv[2]));
+        setYear(periodStart, readDecimal(argv[3]));
+        setDay(periodEnd, readDecimal(argv[4]));
+        setMonth(periodEnd, readDecimal(argv[5]));
+        setYear(periodEnd, readDecimal(argv[6]));
+    }
+
+    if (daysGiven) {
+        if (daysRequested < 1 || daysRequested > 90) {
+            platform::consoleWrite(
+                "E obrigatorio fornecer uma quantidade valida de dias (Entre 1 e 90)\n");
+            platform::pauseForKey();
+            return 1;
+        }
+        std::time_t now = currentTime();
+        *periodStart = localCalendar(now);
+        *periodEnd = localCalendar(now);
+        setDay(periodStart, getDay(*periodStart) - daysRequested + 1);
+        std::mktime(periodStart);
+    }
+    startOfDay(periodStart);
+    startOfDay(periodEnd);
+
+    char periodText[textCapacity];
+    std::snprintf(periodText, sizeof periodText, "[De: %2.2d/%2.2d/%4.4d Ate: %2.2d/%2.2d/%4.4d]",
+                  getDay(*periodStart), getMonth(*periodStart), getYear(*periodStart),
+                  getDay(*periodEnd), getMonth(*periodEnd), getYear(*periodEnd));
+
+    platform::consoleWrite("Compactando logs do Zelvo \nPeriodo: ");
+    platform::consoleWrite(periodText);
+    platform::consoleWrite(" - (aguarde...)\n");
+
+    cleanTemporaryArchives();
+    releasePeriod();
+    return 0;
+}

@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "packer/entry.h"
+
+int main(int argc, char** argv) { return runZvZipLog(argc, argv); }

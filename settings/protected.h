@@ -1,0 +1,16 @@
+// Protected setting values: AES-128 blocks, each enciphered by itself under a
+// key made of the section name, the key name and machineValue, stored as
+// hexadecimal text in the settings file.
+#pragma once
+
+#include <cstdint>
+
+#include "crypto/aes.h"
+
+void readProtectedSetting(const char* section, const char* key, const char* defaultValue,
+                          int16_t capacity, char* output);
+void buildSettingKey(const char* section, const char* key, AesContext* context);
+bool decipherSettingValue(const char* section, const char* key, const char* hexText,
+                          int16_t capacity, char* output);
+bool hexNibble(char c, uint8_t* byte);
+bool hasNoControlCharacters(const char* text);

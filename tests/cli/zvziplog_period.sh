@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Whole-program checks of ZVZipLog's command line and period, on a machine where
+# the server is found through a Zelvo.ini in the current folder.
+#   zvziplog_period.sh <ZVZipLog program> [emulator]
+# With an emulator (the Windows build), the program runs under it and the
+# Wine prefix of the test run is the machine.
+set -u
+program=$(realpath "$1")
+emulator=${2:-}
+failures=0
+# faketime preloads itself; the sanitizers of the test build must let it.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+touch Zelvo.ini
+if [ -z "$emulator" ]; then
+  export WINEPREFIX="$work/prefix"
+  mkdir -p "$WINEPREFIX/drive_c"
+fi
+
+run() {  # run <stdin text> <args...>: sets out, status
+  local input=$1
+  shift
+  printf '%s' "$input" >"$work/stdin"
+  faketime '2016-11-18 12:00:00' $emulator "$program" "$@" <"$work/stdin" >"$work/stdout" 2>/dev/null
+  status=$?
+  out=$(tr -d '\r' <"$work/stdout")
+}
+
+check() {  # check <description> <condition status>
+  if [ "$2" -eq 0 ]; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
+}
+
+error_line='E obrigatorio fornecer uma quantidade valida de dias (Entre 1 e 90)'
+for days in 0 91 -5 abc; do
+  run '' "$days"
+  [[ "$out" == *"$error_line"* && "$out" != *Periodo* ]]; check "days $days: error line" $?
+  [ "$status" -eq 1 ]; check "days $days: status 1 (was $status)" $?
+  [ -z "$(ls BENCHMARK* temp.bat *.zip 2>/dev/null)" ]; check "days $days: nothing started" $?
+done
+
+run '7x
+' 
+[[ "$out" == *"Informe a quantidade de dias (Entre 1 e 90): "* ]]; check "prompt shown" $?
+[[ "$out" == *"Periodo: [De: 12/11/2016 Ate: 18/11/2016] - (aguarde...)"* ]]; check "prompt answer 7x takes 7" $?
+[ "$status" -eq 0 ]; check "prompt run status 0 (was $status)" $?
+
+run '' 90
+[[ "$out" == *"Periodo: [De: 21/08/2016 Ate: 18/11/2016]"* ]]; check "one argument 90" $?
+
+echo "$failures failed"
+[ "$failures" -eq 0 ]
