@@ -8,8 +8,10 @@
 #include "common/bounded.h"
 #include "common/clock.h"
 #include "common/formatter.h"
+#include "packer/assembly.h"
 #include "packer/calendar.h"
 #include "packer/discovery.h"
+#include "packer/launch.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
 
@@ -133,9 +135,27 @@ int runZvZipLog(int argc, char** argv) {
                   getDay(*periodStart), getMonth(*periodStart), getYear(*periodStart),
                   getDay(*periodEnd), getMonth(*periodEnd), getYear(*periodEnd));
 
+    if (!launchBenchmark()) {
+        // Without its batch file the benchmark cannot start; say so rather than
+        // end without a word.
+        platform::messageBox(
+            "N\xE3o foi possivel criar o arquivo tempor\xE1rio do BenchMark na pasta atual.", title,
+            platform::MessageKind::error);
+        return 1;
+    }
+
     platform::consoleWrite("Compactando logs do Zelvo \nPeriodo: ");
     platform::consoleWrite(periodText);
     platform::consoleWrite(" - (aguarde...)\n");
+
+    if (!assemblePackages(components, serverDataDir, clientDataDir, tubrixDataDir)) {
+        platform::messageBox(failureMessage, title, platform::MessageKind::error);
+        return 1;
+    }
+    appendBounded(successText, textCapacity, archiveName + 1);
+    appendBounded(successText, textCapacity,
+                  ".zip\nEncontra-se no Desktop ( \xC1rea de Trabalho )");
+    platform::messageBox(successText, title, platform::MessageKind::information);
 
     cleanTemporaryArchives();
     releasePeriod();

@@ -1,3 +1,5 @@
 #include "packer/entry.h"
 
-int main(int argc, char** argv) { return runZvZipLog(argc, argv); }
+int main(int argc, char** argv) {
+    return runZvZipLog(argc, argv);
+}

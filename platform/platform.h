@@ -59,6 +59,8 @@ enum : uint32_t {
 enum : uint32_t {
     fileAttributeReadOnly = 0x01,
     fileAttributeDirectory = 0x10,
+    fileAttributeArchive = 0x20,
+    fileAttributeDevice = 0x40,
     fileAttributeNormal = 0x80,
     fileFlagWriteThrough = 0x80000000u,
     invalidFileAttributes = 0xFFFFFFFFu,
@@ -176,6 +178,24 @@ bool nativePath(const char* windowsPath, char* buffer, uint32_t size);
 // with the last error set, when it could not be started.
 bool runProgram(const char* program, const char* const* arguments, int argumentCount,
                 bool newConsole, uint32_t* exitCode);
+
+// How the system names programs: ".exe" on Windows, nothing on POSIX.
+extern const char* const programSuffix;
+
+enum class CommandOutcome { finished, notStarted, noBatchFile };
+
+// Runs "program argument" in a console window of its own and waits for it to
+// end; its exit code is not looked at. Windows: through a batch file in the
+// current folder and the command interpreter; the batch file gets a name that
+// is not taken yet (temp.bat, temp1.bat, temp2.bat, ...), so a file of the
+// user's is never touched, and only that file is deleted afterwards.
+// noBatchFile when it could not be created. POSIX: started directly.
+CommandOutcome runCommandInNewConsole(const char* program, const char* argument);
+
+// The four parts of a module's file version (major, minor, build, revision).
+// Windows: the module's version resource. POSIX: kernel32.dll answers as the
+// Windows that Wine presents (10.0); other modules have no version.
+bool moduleFileVersion(const char* module, uint16_t parts[4]);
 
 // ---- Console and user --------------------------------------------------------
 

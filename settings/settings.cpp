@@ -16,17 +16,6 @@ namespace {
 
 constexpr unsigned baseKeyCapacity = 1024;
 
-void fillMachineValue(uint32_t serial) {
-    for (uint8_t& byte : machineValue) byte = 0;
-    machineValue[4] = static_cast<uint8_t>(serial);
-    machineValue[5] = static_cast<uint8_t>(serial >> 8);
-    machineValue[6] = static_cast<uint8_t>(serial >> 16);
-    machineValue[7] = static_cast<uint8_t>(serial >> 24);
-    machineValue[9] = static_cast<uint8_t>(serial >> 24);
-    machineValue[10] = static_cast<uint8_t>(serial >> 16);
-    machineValue[11] = static_cast<uint8_t>(serial >> 8);
-}
-
 size_t textLength(const char* text) {
     size_t length = 0;
     while (text[length]) ++length;
@@ -71,7 +60,18 @@ void settingsInit(const char* baseKey, const char* defaultFileName) {
         settingsBaseKey[0] = '\0';
     readSetting(nullptr, "IniFile", defaultFileName, sizeof settingsFilePath, true,
                 settingsFilePath);
-    fillMachineValue(windowsVolumeSerial());
+    deriveMachineValue(windowsVolumeSerial(), machineValue);
+}
+
+void deriveMachineValue(uint32_t serial, uint8_t value[16]) {
+    for (int i = 0; i < 16; ++i) value[i] = 0;
+    value[4] = static_cast<uint8_t>(serial);
+    value[5] = static_cast<uint8_t>(serial >> 8);
+    value[6] = static_cast<uint8_t>(serial >> 16);
+    value[7] = static_cast<uint8_t>(serial >> 24);
+    value[9] = static_cast<uint8_t>(serial >> 24);
+    value[10] = static_cast<uint8_t>(serial >> 16);
+    value[11] = static_cast<uint8_t>(serial >> 8);
 }
 
 void readSetting(const char* section, const char* key, const char* defaultValue, int16_t capacity,

@@ -21,3 +21,5 @@ void readStringSetting(const char* section, const char* key, const char* default
 int32_t readIntSetting(const char* section, const char* key, int32_t defaultValue,
                        bool isProtected);
 uint32_t windowsVolumeSerial();
+// machineValue as it is made from a volume serial number.
+void deriveMachineValue(uint32_t serial, uint8_t value[16]);

@@ -1,6 +1,7 @@
 // Starting programs: always an argument vector, never a shell.
 #include <errno.h>
 #include <spawn.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,6 +76,29 @@ bool runProgram(const char* program, const char* const* arguments, int argumentC
             *exitCode = 255;  // killed by a signal: an interrupted run
         }
     }
+    return true;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+const char* const programSuffix = "";
+
+CommandOutcome runCommandInNewConsole(const char* program, const char* argument) {
+    const char* arguments[] = {argument};
+    uint32_t exitCode = 0;
+    return runProgram(program, arguments, 1, true, &exitCode) ? CommandOutcome::finished
+                                                              : CommandOutcome::notStarted;
+}
+
+bool moduleFileVersion(const char* module, uint16_t parts[4]) {
+    if (strcasecmp(module, "kernel32.dll") != 0) {
+        setLastError(errorFileNotFound);
+        return false;
+    }
+    parts[0] = 10;
+    parts[1] = parts[2] = parts[3] = 0;
     return true;
 }
 

@@ -60,9 +60,9 @@ uint32_t attributesOf(const std::string& path) {
     if (S_ISDIR(info.st_mode)) {
         attributes |= fileAttributeDirectory;
     } else if (!S_ISREG(info.st_mode)) {
-        attributes |= 0x40;  // FILE_ATTRIBUTE_DEVICE: a FIFO, socket or device
+        attributes |= fileAttributeDevice;  // a FIFO, socket or device
     } else {
-        attributes |= 0x20;  // FILE_ATTRIBUTE_ARCHIVE, as Windows sets on ordinary files
+        attributes |= fileAttributeArchive;  // as Windows sets on ordinary files
     }
     if ((info.st_mode & S_IWUSR) == 0) attributes |= fileAttributeReadOnly;
     return attributes;

@@ -1,5 +1,7 @@
 // Starting programs on Windows: CreateProcessA with a command line quoted so
 // that the program's C runtime splits it back into exactly these arguments.
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -72,6 +74,62 @@ ZV_IMPORT BOOL ZV_WINAPI CreateProcessA(const char* application, char* commandLi
 ZV_IMPORT DWORD ZV_WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 ZV_IMPORT BOOL ZV_WINAPI GetExitCodeProcess(HANDLE process, DWORD* code);
 ZV_IMPORT BOOL ZV_WINAPI CloseHandle(HANDLE handle);
+ZV_IMPORT HANDLE ZV_WINAPI CreateFileA(const char* name, DWORD access, DWORD share, void* security,
+                                       DWORD disposition, DWORD flags, HANDLE templateFile);
+ZV_IMPORT BOOL ZV_WINAPI WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* done,
+                                   void* overlapped);
+ZV_IMPORT BOOL ZV_WINAPI DeleteFileA(const char* path);
+ZV_IMPORT DWORD ZV_WINAPI GetLastError();
+ZV_IMPORT DWORD ZV_WINAPI GetFileVersionInfoSizeA(const char* module, DWORD* handle);
+ZV_IMPORT BOOL ZV_WINAPI GetFileVersionInfoA(const char* module, DWORD handle, DWORD size,
+                                             void* data);
+ZV_IMPORT BOOL ZV_WINAPI VerQueryValueA(const void* block, const char* subBlock, void** buffer,
+                                        unsigned* length);
+
+namespace {
+
+struct FixedFileInfo {
+    DWORD dwSignature, dwStrucVersion, dwFileVersionMS, dwFileVersionLS;
+    DWORD dwProductVersionMS, dwProductVersionLS, dwFileFlagsMask, dwFileFlags, dwFileOS;
+    DWORD dwFileType, dwFileSubtype, dwFileDateMS, dwFileDateLS;
+};
+
+// Starts a command line and waits for it; false when it could not be started.
+bool startAndWait(std::string& line, DWORD flags, DWORD* exitCode) {
+    StartupInfoA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = startfUseShowWindow;
+    startup.wShowWindow = swShow;
+    ProcessInformation information{};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, 0, flags, nullptr, nullptr,
+                        &startup, &information))
+        return false;
+    WaitForSingleObject(information.hProcess, infinite);
+    DWORD code = 0;
+    GetExitCodeProcess(information.hProcess, &code);
+    if (exitCode) *exitCode = code;
+    CloseHandle(information.hThread);
+    CloseHandle(information.hProcess);
+    return true;
+}
+
+// Creates a batch file under a name nobody uses yet; invalid handle when none could be made.
+HANDLE createBatchFile(char* name, size_t capacity) {
+    const HANDLE invalid = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
+    for (int number = 0; number < 1000; ++number) {
+        if (number == 0)
+            std::snprintf(name, capacity, "temp.bat");
+        else
+            std::snprintf(name, capacity, "temp%d.bat", number);
+        // CREATE_NEW: an existing file of that name is left alone.
+        HANDLE file = CreateFileA(name, 0xC0000000u, 0, nullptr, 1, 0x80, nullptr);
+        if (file != invalid) return file;
+        if (GetLastError() != 80 && GetLastError() != 183) return invalid;
+    }
+    return invalid;
+}
+
+}  // namespace
 
 namespace platform {
 
@@ -83,22 +141,58 @@ bool runProgram(const char* program, const char* const* arguments, int argumentC
         line += ' ';
         appendQuoted(line, arguments[i]);
     }
-    StartupInfoA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = startfUseShowWindow;
-    startup.wShowWindow = swShow;
-    ProcessInformation information{};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, 0,
-                        newConsole ? DWORD{createNewConsole} : DWORD{0}, nullptr, nullptr, &startup,
-                        &information))
-        return false;
-    WaitForSingleObject(information.hProcess, infinite);
     DWORD code = 0;
-    GetExitCodeProcess(information.hProcess, &code);
+    if (!startAndWait(line, newConsole ? DWORD{createNewConsole} : DWORD{0}, &code)) return false;
     if (exitCode) *exitCode = code;
-    CloseHandle(information.hThread);
-    CloseHandle(information.hProcess);
     return true;
+}
+
+const char* const programSuffix = ".exe";
+
+CommandOutcome runCommandInNewConsole(const char* program, const char* argument) {
+    char batchName[32];
+    HANDLE batch = createBatchFile(batchName, sizeof batchName);
+    if (batch == reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)))
+        return CommandOutcome::noBatchFile;
+    // What the C runtime's text mode would write: CR LF line ends.
+    std::string content = "@echo off\r\n";
+    content += program;
+    content += ' ';
+    content += argument;
+    DWORD written = 0;
+    WriteFile(batch, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+    CloseHandle(batch);
+
+    std::string line = "cmd.exe /c ";
+    line += batchName;
+    line += "\n\n";
+    bool started = startAndWait(line, createNewConsole, nullptr);
+    DeleteFileA(batchName);
+    return started ? CommandOutcome::finished : CommandOutcome::notStarted;
+}
+
+bool moduleFileVersion(const char* module, uint16_t parts[4]) {
+    DWORD handle = 0;
+    DWORD size = GetFileVersionInfoSizeA(module, &handle);
+    if (size == 0) return false;
+    // The one allocation of the packer besides the period: the version resource.
+    char* data = new char[size];
+    bool ok = false;
+    void* block = nullptr;
+    unsigned length = 0;
+    if (GetFileVersionInfoA(module, 0, size, data) && VerQueryValueA(data, "\\", &block, &length) &&
+        block && length >= sizeof(FixedFileInfo)) {
+        const FixedFileInfo* info = static_cast<const FixedFileInfo*>(block);
+        if (info->dwSignature == 0xFEEF04BDu) {
+            parts[0] = static_cast<uint16_t>(info->dwFileVersionMS >> 16);
+            parts[1] = static_cast<uint16_t>(info->dwFileVersionMS);
+            parts[2] = static_cast<uint16_t>(info->dwFileVersionLS >> 16);
+            parts[3] = static_cast<uint16_t>(info->dwFileVersionLS);
+            ok = true;
+        }
+    }
+    delete[] data;
+    return ok;
 }
 
 }  // namespace platform

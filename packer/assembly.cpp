@@ -1,0 +1,174 @@
+#include "packer/assembly.h"
+
+#include "common/bounded.h"
+#include "common/formatter.h"
+#include "packer/discovery.h"
+#include "packer/entry.h"
+#include "packer/paths.h"
+#include "packer/selection.h"
+#include "platform/platform.h"
+
+char archiveName[260];
+char archiveBase[260];
+char currentDataDir[260];
+
+namespace {
+
+const char* const nothingFound =
+    "N\xE3o foi encontrada nenhuma aplica\xE7\xE3o Zelvo/Kadro usadas nos ultimos 90 dias!";
+const char* const noDesktop =
+    "N\xE3o foi possivel ler o caminho do Desktop ( \xC1rea de Trabalho )";
+
+// Why the last archiver run failed, for the error box; empty after a success.
+char archiverFailure[160];
+
+void fail(const char* message) {
+    copyBounded(failureMessage, sizeof failureMessage, message);
+}
+
+// The archive's file name, for messages: what follows the last backslash.
+const char* archiveFileName(const char* base) {
+    const char* name = base;
+    for (const char* p = base; *p; ++p)
+        if (*p == '\\' || *p == '/') name = p + 1;
+    return name;
+}
+
+void failArchiving(const char* base) {
+    formatText(failureMessage, sizeof failureMessage, "Falha ao compactar %s.zip: %s",
+               archiveFileName(base), archiverFailure);
+}
+
+// Fills one component's package folder; true when its logs of the period were found.
+bool fillPackage(const char* dataDir, ComponentKind kind, const char* packageDir) {
+    char sourceLog[pathCapacity];
+    char packageLog[pathCapacity];
+    char packageData[pathCapacity];
+    if (!formatPath(sourceLog, "%s\\Log", dataDir) ||
+        !formatPath(packageLog, "%s\\Log", packageDir) ||
+        !formatPath(packageData, "%s\\Data", packageDir) ||
+        !formatPath(currentDataDir, "%s\\Data", dataDir))
+        return false;
+    platform::createDirectory(packageLog);
+    platform::createDirectory(packageData);
+    bool logs = selectPeriodLogs(sourceLog, kind, packageLog) != 0;
+    bool data = copyHistoryFiles(currentDataDir, packageData) != 0;
+    if (!logs) deleteTree(packageLog);
+    if (!data) deleteTree(packageData);
+    return logs;
+}
+
+// Archives a folder or file and deletes it; on failure it stays and the run ends.
+bool archiveAndDelete(const char* path, bool isFolder) {
+    if (!runArchiver(archiveBase, path)) {
+        failArchiving(archiveBase);
+        return false;
+    }
+    if (isFolder)
+        deleteTree(path);
+    else
+        platform::deleteFile(path);
+    return true;
+}
+
+}  // namespace
+
+bool runArchiver(const char* base, const char* path) {
+    char archive[pathCapacity];
+    char archiveAbsolute[pathCapacity];
+    char pathAbsolute[pathCapacity];
+    char archiveArgument[pathCapacity * 4];
+    char pathArgument[pathCapacity * 4];
+    archiverFailure[0] = '\0';
+    // Absolute paths, -spd (no wildcards in names) and "--" (no switches after
+    // it): nothing in a folder name can change what the archiver does.
+    if (!formatPath(archive, "%s.zip", base) || !absolutePath(archive, archiveAbsolute) ||
+        !absolutePath(path, pathAbsolute) ||
+        !platform::nativePath(archiveAbsolute, archiveArgument, sizeof archiveArgument) ||
+        !platform::nativePath(pathAbsolute, pathArgument, sizeof pathArgument)) {
+        copyBounded(archiverFailure, sizeof archiverFailure, "caminho longo demais");
+        return false;
+    }
+    const char* arguments[] = {"a", "-ssw", "-spd", "--", archiveArgument, pathArgument};
+    uint32_t exitCode = 0;
+    if (!platform::runProgram("7za", arguments, 6, false, &exitCode)) {
+        copyBounded(archiverFailure, sizeof archiverFailure,
+                    "o arquivador 7za n\xE3o foi encontrado");
+        return false;
+    }
+    if (exitCode >= 2) {
+        formatText(archiverFailure, sizeof archiverFailure, "o 7za terminou com o erro %u",
+                   exitCode);
+        return false;
+    }
+    // A warning is fine as long as the archive is there.
+    if (exitCode == 1 && platform::fileAttributes(archive) == platform::invalidFileAttributes) {
+        copyBounded(archiverFailure, sizeof archiverFailure, "o 7za n\xE3o criou o arquivo");
+        return false;
+    }
+    return true;
+}
+
+void deleteArchive(const char* base) {
+    char archive[pathCapacity];
+    if (formatPath(archive, "%s.zip", base)) platform::deleteFile(archive);
+}
+
+bool assemblePackages(uint32_t components, const char* serverDir, const char* clientDir,
+                      const char* tubrixDir) {
+    if (!createPackageFolders(components, serverDir, clientDir, tubrixDir)) return false;
+
+    bool server = components & componentServer;
+    bool client = components & componentClient;
+    bool tubrix = components & componentTubrix;
+    archiveName[0] = '\0';
+    if (server && client)
+        formatPath(archiveName, "\\%s_%s", serverPackageName, clientPackageName);
+    else if (server)
+        formatPath(archiveName, "\\%s", serverPackageName);
+    else if (client)
+        formatPath(archiveName, "\\%s", clientPackageName);
+    else
+        formatPath(archiveName, "\\Log_Tubrix");  // the tunnel alone: named after its folder
+
+    char desktop[pathCapacity];
+    if (!readDesktopPath(desktop) || !formatPath(archiveBase, "%s%s", desktop, archiveName)) {
+        // No archive can be made: the empty folders just created go again.
+        if (tubrix) deleteTree(tubrixPackageDir);
+        if (server) deleteTree(serverPackageDir);
+        if (client) deleteTree(clientPackageDir);
+        fail(noDesktop);
+        return false;
+    }
+
+    bool found = false;
+    if (client) {
+        found = fillPackage(clientDir, ComponentKind::client, clientPackageDir) || found;
+        currentDataDir[0] = '\0';
+    }
+    if (server) found = fillPackage(serverDir, ComponentKind::server, serverPackageDir) || found;
+    if (tubrix && copyTubrixLogs(tubrixDir, tubrixPackageDir)) {
+        found = true;
+        if (!server) {
+            deleteArchive(archiveBase);
+            if (!archiveAndDelete(tubrixPackageDir, true)) return false;
+        }
+    }
+    if (server && !archiveAndDelete(serverPackageDir, true)) return false;
+    if (client && !archiveAndDelete(clientPackageDir, true)) return false;
+
+    char result[pathCapacity];
+    char current[pathCapacity];
+    uint32_t length = platform::currentDirectory(current, sizeof current);
+    if (length != 0 && length < sizeof current &&
+        formatPath(result, current[length - 1] == '\\' ? "%s%s" : "%s\\%s", current,
+                   benchmarkResultName) &&
+        platform::canReadAndWrite(result) && !archiveAndDelete(result, false))
+        return false;
+
+    if (!found) {
+        fail(nothingFound);
+        return false;
+    }
+    return true;
+}

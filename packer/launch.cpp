@@ -1,0 +1,67 @@
+#include "packer/launch.h"
+
+#include <cstdio>
+
+#include "platform/platform.h"
+
+namespace {
+
+const char* const newerBuild = "BenchMark";
+const char* const xpBuild = "VadarAvidED";
+
+}  // namespace
+
+void fileVersionText(const char* module, char* output, size_t capacity) {
+    if (!output || capacity == 0) return;
+    std::snprintf(output, capacity, "0.0.0.0");
+    uint16_t parts[4];
+    if (platform::moduleFileVersion(module, parts))
+        std::snprintf(output, capacity, "%d.%d.%d.%d", parts[0], parts[1], parts[2], parts[3]);
+}
+
+bool versionIsNewerThanXp(const char* versionText) {
+    // Windows XP is 5.1 (5.2 for its 64-bit edition); Vista and later are 6.0
+    // and up. The major number is compared as a number, so 11.x and 12.x are
+    // newer too; an unreadable version ("0.0.0.0") gets the XP build.
+    unsigned major = 0;
+    for (const char* p = versionText; *p >= '0' && *p <= '9' && major < 100000; ++p)
+        major = major * 10 + static_cast<unsigned>(*p - '0');
+    return major >= 6;
+}
+
+bool isNewerThanXp() {
+    char version[50];
+    fileVersionText("kernel32.dll", version, sizeof version);
+    return versionIsNewerThanXp(version);
+}
+
+namespace {
+
+platform::CommandOutcome lastOutcome = platform::CommandOutcome::finished;
+
+}  // namespace
+
+bool runCommandAndWait(const char* program, const char* argument) {
+    lastOutcome = platform::runCommandInNewConsole(program, argument);
+    return lastOutcome != platform::CommandOutcome::noBatchFile;
+}
+
+bool launchBenchmark() {
+    char newerName[32];
+    char xpName[32];
+    std::snprintf(newerName, sizeof newerName, "%s%s", newerBuild, platform::programSuffix);
+    std::snprintf(xpName, sizeof xpName, "%s%s", xpBuild, platform::programSuffix);
+    if (!platform::canReadAndWrite(newerName) && !platform::canReadAndWrite(xpName)) return true;
+
+    const char* chosen = isNewerThanXp() ? newerName : xpName;
+    char line[300];
+    std::snprintf(line, sizeof line, "Executando %s - (aguarde...)\n", chosen);
+    platform::consoleWrite(line);
+    if (!runCommandAndWait(chosen, "ZVZipLog")) return false;
+    // Only a run that started is reported as one.
+    if (lastOutcome == platform::CommandOutcome::notStarted)
+        platform::consoleWrite("Nao foi possivel executar o BenchMark!\n");
+    else
+        platform::consoleWrite("BenchMark executado com sucesso!\n");
+    return true;
+}

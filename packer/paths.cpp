@@ -1,0 +1,44 @@
+#include "packer/paths.h"
+
+#include <cstdarg>
+
+#include "common/bounded.h"
+#include "common/formatter.h"
+#include "platform/platform.h"
+
+bool formatPath(char* output, const char* format, ...) {
+    // One byte more than the buffer tells a text that fits from one that was cut.
+    char wide[pathCapacity + 1];
+    va_list arguments;
+    va_start(arguments, format);
+    int length = formatTextArgs(wide, sizeof wide, format, arguments);
+    va_end(arguments);
+    if (length > static_cast<int>(pathCapacity) - 1) {
+        output[0] = '\0';
+        return false;
+    }
+    copyBounded(output, pathCapacity, wide);
+    return true;
+}
+
+void sanitizeIdentifier(char* identifier) {
+    bool onlyDots = identifier[0] != '\0';
+    for (char* p = identifier; *p; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 32 || findChar("\\/:*?\"<>|", *p)) *p = '_';
+        if (*p != '.') onlyDots = false;
+    }
+    if (onlyDots) copyBounded(identifier, 5, "XXXX");
+}
+
+bool absolutePath(const char* path, char* output) {
+    bool driveRooted = path[0] && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+    bool network = (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/');
+    if (driveRooted || network) return formatPath(output, "%s", path);
+    char current[pathCapacity];
+    uint32_t length = platform::currentDirectory(current, sizeof current);
+    if (length == 0 || length >= sizeof current) return false;
+    // "C:\" already ends in a separator; other folders do not.
+    const char* separator = current[length - 1] == '\\' ? "" : "\\";
+    return formatPath(output, "%s%s%s", current, separator, path);
+}

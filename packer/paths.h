@@ -1,0 +1,22 @@
+// Forming the packer's paths safely: a path that does not fit its 260-byte
+// buffer is refused rather than cut (a cut path may name another folder), and
+// identifiers from settings are made into plain file names.
+#pragma once
+
+#include <cstddef>
+
+constexpr size_t pathCapacity = 260;
+
+// formatText into a buffer of pathCapacity. False, with an empty output, when
+// the whole text would not fit.
+bool formatPath(char* output, const char* format, ...);
+
+// Makes an identifier read from settings usable as part of one file name:
+// characters a Windows name cannot hold (\ / : * ? " < > | and control
+// characters) become '_', and a name of dots only becomes "XXXX".
+void sanitizeIdentifier(char* identifier);
+
+// An absolute form of path: a path with a drive and root, or a network path,
+// is kept; anything else is taken relative to the current folder. False when
+// that does not fit.
+bool absolutePath(const char* path, char* output);
