@@ -1,1 +1,261 @@
-// In progress.
+// The history file reader. Everything works on one fixed record buffer:
+// nothing is allocated per record, and a damaged file only ends the walk.
+#include "packer/history_reader.h"
+
+namespace {
+
+uint8_t recordData[historyRecordCapacity];
+uint16_t recordLength = 0;
+// Changes with every record loaded, so the tag index knows when it is stale.
+uint32_t recordGeneration = 1;
+
+// First occurrences of the one-byte tags in the current record. A slot is
+// valid when its stamp equals indexStamp; the stamps spare clearing 256 slots
+// per record.
+struct IndexSlot {
+    uint32_t stamp;
+    uint16_t offset;
+    uint16_t length;
+};
+IndexSlot indexSlots[256];
+uint32_t indexStamp = 0;
+uint32_t indexedGeneration = 0;
+// What the scan ran into after the last element: the answer for every tag
+// that the index does not hold.
+int16_t indexEnd = historyNotFound;
+bool indexingEnabled = true;
+
+void recordChanged() {
+    if (++recordGeneration == 0) recordGeneration = 1;
+}
+
+void buildIndex() {
+    if (++indexStamp == 0) {
+        // Stamps wrapped: old slots could look valid again.
+        for (IndexSlot& slot : indexSlots) slot.stamp = 0;
+        indexStamp = 1;
+    }
+    indexedGeneration = recordGeneration;
+    const uint8_t* cursor = recordData;
+    uint32_t remaining = recordLength;
+    for (;;) {
+        uint16_t tag = 0;
+        uint16_t length = 0;
+        const uint8_t* value = nullptr;
+        const int16_t result =
+            nextElement(&cursor, &remaining, false, &tag, &length, &value, nullptr);
+        if (result != historyOk) {
+            indexEnd = result;
+            return;
+        }
+        if (tag < 256 && indexSlots[tag].stamp != indexStamp) {
+            indexSlots[tag] = {indexStamp, static_cast<uint16_t>(value - recordData), length};
+        }
+    }
+}
+
+int16_t scanElement(uint16_t tag, unsigned occurrence, uint16_t* length, const uint8_t** value) {
+    const uint8_t* cursor = recordData;
+    uint32_t remaining = recordLength;
+    unsigned passed = 0;
+    for (;;) {
+        uint16_t foundTag = 0;
+        uint16_t foundLength = 0;
+        const uint8_t* foundValue = nullptr;
+        const int16_t result =
+            nextElement(&cursor, &remaining, false, &foundTag, &foundLength, &foundValue, nullptr);
+        if (result != historyOk) return result;
+        if (foundTag != tag) continue;
+        if (passed++ < occurrence) continue;
+        if (length) *length = foundLength;
+        if (value) *value = foundValue;
+        return historyOk;
+    }
+}
+
+// Reads count bytes at offset: false when positioning there fails or fewer
+// bytes are there.
+bool readAt(platform::FileHandle file, uint32_t offset, void* buffer, uint32_t count) {
+    // Offsets from 2^31 on are negative distances, which positioning refuses.
+    if (platform::setFilePointer(file, static_cast<int32_t>(offset), platform::fileBegin) != offset)
+        return false;
+    uint32_t done = 0;
+    return platform::readFile(file, buffer, count, &done) && done == count;
+}
+
+// atoi on a two-character group: blanks, a sign, then the leading digits.
+int groupNumber(const char* group) {
+    int i = 0;
+    while (i < 2 && (group[i] == ' ' || (group[i] >= '\t' && group[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < 2 && (group[i] == '+' || group[i] == '-')) negative = group[i++] == '-';
+    int number = 0;
+    for (; i < 2 && group[i] >= '0' && group[i] <= '9'; ++i) number = number * 10 + group[i] - '0';
+    return negative ? -number : number;
+}
+
+}  // namespace
+
+const uint8_t* currentRecordData() {
+    return recordData;
+}
+
+uint16_t currentRecordLength() {
+    return recordLength;
+}
+
+void loadCurrentRecord(const uint8_t* data, size_t length) {
+    if (length > historyRecordCapacity) length = historyRecordCapacity;
+    for (size_t i = 0; i < length; ++i) recordData[i] = data[i];
+    recordLength = static_cast<uint16_t>(length);
+    recordChanged();
+}
+
+void setElementIndexing(bool enabled) {
+    indexingEnabled = enabled;
+}
+
+void walkHistoryFile(platform::FileHandle file, unsigned terminal, HistoryRecordAction action,
+                     void* context) {
+    uint8_t header[historyHeaderSize];
+    uint32_t previous = 0xFFFFFFFFu;
+    if (!readAt(file, 0, header, historyHeaderSize)) return;
+    uint32_t next = historyLink(header);
+    for (;;) {
+        // Strictly falling offsets: the walk cannot loop and always ends.
+        if (next >= previous) return;
+        previous = next;
+        if (!readAt(file, next, header, historyHeaderSize)) return;
+        int32_t length = historyDataLength(header);
+        if (length <= 0) return;
+        if (length > historyRecordCapacity) length = historyRecordCapacity;
+        recordLength = 0;
+        recordChanged();
+        // The data follows the header where the read left off.
+        uint32_t done = 0;
+        if (!platform::readFile(file, recordData, static_cast<uint32_t>(length), &done) ||
+            done != static_cast<uint32_t>(length))
+            return;
+        recordLength = static_cast<uint16_t>(length);
+        action(context, header, terminal);
+        next = historyLink(header);
+    }
+}
+
+int16_t nextElement(const uint8_t** cursor, uint32_t* remaining, bool skipValue, uint16_t* tag,
+                    uint16_t* length, const uint8_t** value, const uint8_t** tagStart) {
+    const uint8_t* at = *cursor;
+    uint32_t left = *remaining;
+    while (left > 0 && (*at == 0x00 || *at == 0xFF)) {
+        ++at;
+        --left;
+    }
+    if (left == 0) return historyNotFound;
+
+    const uint8_t* first = at;
+    uint16_t foundTag = *at++;
+    --left;
+    if ((foundTag & 0x1F) == 0x1F) {
+        if (left == 0) return historyTruncated;
+        foundTag = static_cast<uint16_t>(foundTag << 8 | *at++);
+        --left;
+    }
+
+    if (left == 0) return historyTruncated;
+    const uint8_t lengthByte = *at++;
+    --left;
+    uint32_t foundLength = lengthByte;
+    if (lengthByte >= 0x80) {
+        foundLength = 0;
+        for (int k = lengthByte & 0x7F; k > 0; --k) {
+            // Checked before each shift, so the length never passes 32767.
+            if (foundLength > 127) return historyTooLong;
+            if (left == 0) return historyTruncated;
+            foundLength = foundLength << 8 | *at++;
+            --left;
+        }
+    }
+
+    const uint8_t* foundValue = nullptr;
+    if (!skipValue) {
+        foundValue = at;
+        if (left < foundLength) return historyTruncated;
+        at += foundLength;
+        left -= foundLength;
+    }
+
+    if (tag) *tag = foundTag;
+    if (length) *length = static_cast<uint16_t>(foundLength);
+    if (value && !skipValue) *value = foundValue;
+    if (tagStart) *tagStart = first;
+    *cursor = at;
+    *remaining = left;
+    return historyOk;
+}
+
+int16_t findElement(uint16_t tag, unsigned occurrence, uint16_t* length, const uint8_t** value) {
+    // The index holds first occurrences of one-byte tags only; the rest scan.
+    if (!indexingEnabled || occurrence != 0 || tag >= 256)
+        return scanElement(tag, occurrence, length, value);
+    if (indexedGeneration != recordGeneration) buildIndex();
+    const IndexSlot& slot = indexSlots[tag];
+    if (slot.stamp != indexStamp) return indexEnd;
+    if (length) *length = slot.length;
+    if (value) *value = recordData + slot.offset;
+    return historyOk;
+}
+
+int16_t readNumber(uint16_t tag, uint32_t* number) {
+    uint16_t length = 0;
+    const uint8_t* value = nullptr;
+    const int16_t result = findElement(tag, 0, &length, &value);
+    if (result != historyOk) return result;
+    // 32 bits: of a longer value only the last four bytes remain.
+    uint32_t n = 0;
+    for (uint16_t i = 0; i < length; ++i) n = n << 8 | value[i];
+    *number = n;
+    return historyOk;
+}
+
+int16_t readText(uint16_t tag, char* buffer, int capacity) {
+    uint16_t length = 0;
+    const uint8_t* value = nullptr;
+    const int16_t result = findElement(tag, 0, &length, &value);
+    if (result != historyOk) return result;
+    if (length < capacity) {
+        for (uint16_t i = 0; i < length; ++i) buffer[i] = static_cast<char>(value[i]);
+        buffer[length] = '\0';
+        return historyOk;
+    }
+    if (capacity < 1) return historyNoCapacity;
+    for (int i = 0; i < capacity - 1; ++i) buffer[i] = static_cast<char>(value[i]);
+    buffer[capacity - 1] = '\0';
+    return historyTextCut;
+}
+
+int16_t readDateTime(uint16_t tag, HistoryDateTime* dateTime) {
+    char text[13];
+    const int16_t result = readText(tag, text, sizeof text);
+    if (result != historyOk) return result;
+    int length = 0;
+    while (length < 12 && text[length] != '\0') ++length;
+    if (length != 12 || text[12] != '\0') return historyTruncated;
+    dateTime->years = static_cast<uint8_t>(100 + groupNumber(text));
+    dateTime->month = static_cast<uint8_t>(groupNumber(text + 2));
+    dateTime->day = static_cast<uint8_t>(groupNumber(text + 4));
+    dateTime->hour = static_cast<uint8_t>(groupNumber(text + 6));
+    dateTime->minute = static_cast<uint8_t>(groupNumber(text + 8));
+    dateTime->second = static_cast<uint8_t>(groupNumber(text + 10));
+    return historyOk;
+}
+
+int16_t readBytes(uint16_t tag, uint8_t* buffer, uint16_t capacity, uint16_t* length) {
+    uint16_t found = 0;
+    const uint8_t* value = nullptr;
+    const int16_t result = findElement(tag, 0, &found, &value);
+    if (result != historyOk) return result;
+    if (found > capacity) return historyTooLong;
+    for (uint16_t i = 0; i < found; ++i) buffer[i] = value[i];
+    *length = found;
+    return historyOk;
+}
