@@ -34,10 +34,12 @@ struct Outcome {
 class EntryTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        machine.makeFolder(machine.path("Zelvo"));
+        // A log of every period, so that each run packs something and succeeds.
+        machine.writeFile(machine.path("Zelvo\\Log\\PPfnc_1.log"), "log");
         machine.setRegistryString(RegistryRoot::localMachine, "Software\\ORVEL\\Zelvo Servidor",
                                   "AppData", machine.path("Zelvo"));
         desktop = machine.makeDesktop();
+        machine.makeCurrent();
     }
     void TearDown() override { clearFixedTime(); }
 
@@ -96,13 +98,14 @@ TEST_F(EntryTest, PeriodTexts) {
 TEST_F(EntryTest, PrintsBannerThenPeriod) {
     fixCurrentTime(localNoon(2016, 11, 18));
     Outcome result = run({"1"});
-    EXPECT_EQ(result.out,
+    EXPECT_EQ(result.out.substr(0, result.out.find("Compactando")),
               " ==============================================================================\n"
               " ========= ZVZipLog - Compactador de arquivos de log do Zelvo ================\n"
               " ======================================================= [Versao 18/Nov/2016]==\n"
-              "\n"
-              "Compactando logs do Zelvo \n"
-              "Periodo: [De: 18/11/2016 Ate: 18/11/2016] - (aguarde...)\n");
+              "\n");
+    EXPECT_NE(result.out.find("Compactando logs do Zelvo \n"
+                              "Periodo: [De: 18/11/2016 Ate: 18/11/2016] - (aguarde...)\n"),
+              std::string::npos);
     EXPECT_EQ(std::string(benchmarkResultName), "Resultado_Benchmark_161118.txt");
 }
 

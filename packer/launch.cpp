@@ -9,6 +9,14 @@ namespace {
 const char* const newerBuild = "BenchMark";
 const char* const xpBuild = "VadarAvidED";
 
+// The program's file is there and may be read and written; a folder of that
+// name is not a program.
+bool isPresent(const char* name) {
+    uint32_t attributes = platform::fileAttributes(name);
+    return attributes != platform::invalidFileAttributes &&
+           (attributes & platform::fileAttributeDirectory) == 0 && platform::canReadAndWrite(name);
+}
+
 }  // namespace
 
 void fileVersionText(const char* module, char* output, size_t capacity) {
@@ -51,7 +59,7 @@ bool launchBenchmark() {
     char xpName[32];
     std::snprintf(newerName, sizeof newerName, "%s%s", newerBuild, platform::programSuffix);
     std::snprintf(xpName, sizeof xpName, "%s%s", xpBuild, platform::programSuffix);
-    if (!platform::canReadAndWrite(newerName) && !platform::canReadAndWrite(xpName)) return true;
+    if (!isPresent(newerName) && !isPresent(xpName)) return true;
 
     const char* chosen = isNewerThanXp() ? newerName : xpName;
     char line[300];

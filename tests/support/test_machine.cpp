@@ -58,6 +58,11 @@ void TestMachine::setRegistryValue(platform::RegistryRoot root, const std::strin
     writeRegistry();
 }
 
+void TestMachine::makeCurrent(const std::string& windowsPath) {
+    if (savedCurrent_.empty()) savedCurrent_ = fs::current_path().string();
+    fs::current_path(native(windowsPath.empty() ? root_ : windowsPath));
+}
+
 std::string TestMachine::makeDesktop() {
     std::string desktop = path("Desktop");
     makeFolder(desktop);

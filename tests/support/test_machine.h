@@ -42,6 +42,9 @@ class TestMachine {
     // The Desktop of the current user (shell folders key) as a folder of this machine.
     std::string makeDesktop();
 
+    // Makes the folder (root() when empty) the current folder until the machine goes.
+    void makeCurrent(const std::string& windowsPath = "");
+
     // The folder's native path, for fixtures that need it.
     const std::string& nativeRoot() const { return nativeRoot_; }
 
@@ -60,6 +63,7 @@ class TestMachine {
     std::string prefix_;       // Linux only
     std::string savedPrefix_;  // Linux only
     bool hadPrefix_ = false;
+    std::string savedCurrent_;  // the current folder before makeCurrent
     std::vector<RegistryEntry> entries_;
 };
 

@@ -109,6 +109,10 @@ TestMachine::TestMachine() {
 }
 
 TestMachine::~TestMachine() {
+    if (!savedCurrent_.empty()) {
+        std::error_code ignored;
+        fs::current_path(savedCurrent_, ignored);
+    }
     if (hadPrefix_)
         setenv("WINEPREFIX", savedPrefix_.c_str(), 1);
     else

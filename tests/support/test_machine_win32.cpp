@@ -48,6 +48,10 @@ TestMachine::TestMachine() {
 }
 
 TestMachine::~TestMachine() {
+    if (!savedCurrent_.empty()) {
+        std::error_code ignored;
+        fs::current_path(savedCurrent_, ignored);
+    }
     removeRegistry();
     std::error_code error;
     fs::remove_all(nativeRoot_, error);
