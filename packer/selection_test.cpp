@@ -1,0 +1,147 @@
+#include "packer/selection.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "packer/calendar.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+using testsupport::TestMachine;
+
+class SelectionTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        computeDefaultPeriod();
+        source = machine.path("Log");
+        target = machine.path("Package");
+        machine.makeFolder(source);
+        machine.makeFolder(target);
+    }
+    void TearDown() override { releasePeriod(); }
+
+    void period(int d1, int m1, int y1, int d2, int m2, int y2) {
+        *periodStart = CalendarRecord{};
+        *periodEnd = CalendarRecord{};
+        setDay(periodStart, d1), setMonth(periodStart, m1), setYear(periodStart, y1);
+        setDay(periodEnd, d2), setMonth(periodEnd, m2), setYear(periodEnd, y2);
+        periodStart->tm_isdst = periodEnd->tm_isdst = -1;
+    }
+    void sources(std::initializer_list<const char*> names) {
+        for (const char* name : names) machine.writeFile(source + "\\" + name, name);
+    }
+    std::set<std::string> copied() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(machine.native(target)))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    TestMachine machine;
+    std::string source, target;
+};
+
+TEST_F(SelectionTest, ServerDayPatternAndFixedLogs) {
+    sources({"srv_160125.log", "x_160125_2.txt", "y_1601251.dat", "PPfnc_a.log", "ppfnc_b.LOG",
+             "srv_160124.log", "z160125.log", "PPfnc_c.txt"});
+    period(25, 1, 2016, 25, 1, 2016);
+    EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::server, target.c_str()), 1);
+    EXPECT_EQ(copied(), (std::set<std::string>{"srv_160125.log", "x_160125_2.txt", "y_1601251.dat",
+                                               "PPfnc_a.log", "ppfnc_b.LOG"}));
+}
+
+TEST_F(SelectionTest, ClientDayPatterns) {
+    struct Case {
+        int firstDay;
+        std::set<std::string> expected;
+    } cases[] = {
+        {24,
+         {"20160125.F00", "app_160125.log", "app_160124.log", "Resultado_Benchmark_160101.txt"}},
+        {25, {"20160125.F00", "app_160125.log", "Resultado_Benchmark_160101.txt"}},
+    };
+    sources({"20160125.F00", "app_160125.log", "app_160124.log", "Resultado_Benchmark_160101.txt",
+             "app_160125.txt", "20160125.F01"});
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(machine.native(target));
+        machine.makeFolder(target);
+        period(c.firstDay, 1, 2016, 25, 1, 2016);
+        EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::client, target.c_str()), 1);
+        EXPECT_EQ(copied(), c.expected);
+    }
+}
+
+TEST_F(SelectionTest, WalkCrossesTheYearEnd) {
+    sources({"a_151229.log", "a_151230.log", "a_151231.log", "a_160101.log", "a_160102.log",
+             "a_160103.log"});
+    period(30, 12, 2015, 2, 1, 2016);
+    EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::server, target.c_str()), 1);
+    EXPECT_EQ(copied(), (std::set<std::string>{"a_151230.log", "a_151231.log", "a_160101.log",
+                                               "a_160102.log"}));
+}
+
+TEST_F(SelectionTest, ReversedPeriodVisitsOnlyTheLastDay) {
+    sources({"a_160131.log", "a_160201.log"});
+    period(1, 2, 2016, 31, 1, 2016);
+    EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::server, target.c_str()), 1);
+    EXPECT_EQ(copied(), (std::set<std::string>{"a_160131.log"}));
+}
+
+TEST_F(SelectionTest, NothingMatchingAndMissingFolderGiveZero) {
+    sources({"unrelated.txt"});
+    period(25, 1, 2016, 25, 1, 2016);
+    EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::client, target.c_str()), 0);
+    std::string missing = machine.path("Missing");
+    EXPECT_EQ(selectPeriodLogs(missing.c_str(), ComponentKind::server, target.c_str()), 0);
+    EXPECT_EQ(copyHistoryFiles(missing.c_str(), target.c_str()), 0);
+    EXPECT_TRUE(copied().empty());
+}
+
+TEST_F(SelectionTest, ExistingFilesAreNeverOverwritten) {
+    sources({"PPfnc_a.log"});
+    machine.writeFile(target + "\\PPfnc_a.log", "older copy");
+    period(25, 1, 2016, 25, 1, 2016);
+    EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::client, target.c_str()), 1);
+    EXPECT_EQ(machine.readFile(target + "\\PPfnc_a.log"), "older copy");
+}
+
+TEST_F(SelectionTest, SourceFolderWithTrailingBackslash) {
+    sources({"PPfnc_a.log"});
+    period(25, 1, 2016, 25, 1, 2016);
+    std::string withSlash = source + "\\";
+    EXPECT_EQ(selectPeriodLogs(withSlash.c_str(), ComponentKind::client, target.c_str()), 1);
+    EXPECT_EQ(copied(), (std::set<std::string>{"PPfnc_a.log"}));
+}
+
+TEST_F(SelectionTest, HistoryFilesWhateverThePeriod) {
+    std::string data = machine.path("Data");
+    for (const char* name : {"term_00.hst", "term_50.hst", "term_01.bak", "Term_07.HST"})
+        machine.writeFile(data + "\\" + name, name);
+    EXPECT_EQ(copyHistoryFiles(data.c_str(), target.c_str()), 1);
+    EXPECT_EQ(copied(), (std::set<std::string>{"term_00.hst", "term_50.hst", "Term_07.HST"}));
+}
+
+TEST_F(SelectionTest, TunnelLogsAndTheirSixCopies) {
+    std::string tubrix = machine.path("Tubrix");
+    for (const char* name :
+         {"Tubrix.log", "Tubrix.log.1", "Tubrix.log.6", "Tubrix.log.7", "other.log"})
+        machine.writeFile(tubrix + "\\log\\" + name, name);
+    EXPECT_EQ(copyTubrixLogs(tubrix.c_str(), target.c_str()), 1);
+    EXPECT_EQ(copied(), (std::set<std::string>{"Tubrix.log", "Tubrix.log.1", "Tubrix.log.6"}));
+    std::string empty = machine.path("Empty");
+    EXPECT_EQ(copyTubrixLogs(empty.c_str(), target.c_str()), 0);
+}
+
+TEST_F(SelectionTest, FoldersMatchingAPatternAreNotCopied) {
+    machine.makeFolder(source + "\\PPfnc_dir.log");
+    sources({"PPfnc_a.log"});
+    period(25, 1, 2016, 25, 1, 2016);
+    EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::client, target.c_str()), 1);
+    EXPECT_EQ(copied(), (std::set<std::string>{"PPfnc_a.log"}));
+}
+
+}  // namespace
