@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The main job on the built-in sample machine: builds the programs, makes a
+# fresh sample machine (a Wine prefix folder with the Zelvo server, client and
+# Tubrix tunnel), runs "ZVZipLog 7" on it from a folder that holds BenchMark,
+# and lists the archive it leaves on the machine's Desktop.
+# Run tools/install-deps.sh first on a fresh machine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc 2>/dev/null || echo 2)
+
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$jobs" --target ZVZipLog BenchMark make_sample_machine >/dev/null
+
+machine=$root/build/sample-machine
+"$root/build/release/tools/make_sample_machine" "$machine" "$(id -un)"
+work=$root/build/demo-run
+rm -rf "$work" && mkdir -p "$work"
+cp "$root/build/release/benchmark/BenchMark" "$work/"
+
+cd "$work"
+echo
+WINEPREFIX=$machine "$root/build/release/packer/ZVZipLog" 7 </dev/null
+echo
+desktop=$machine/drive_c/users/$(id -un)/Desktop
+for archive in "$desktop"/*.zip; do
+  echo "Archive on the sample machine's Desktop: $archive"
+  unzip -l "$archive"
+done
