@@ -1,2 +1,190 @@
-// In progress.
+// Settings files (private profiles), the Windows directory and the volume
+// serial number on Linux, read from the Wine prefix as Windows would.
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
 #include "platform/platform.h"
+#include "platform/posix/prefix.h"
+
+namespace platform {
+
+namespace {
+
+constexpr char windowsFolder[] = "C:\\windows";
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// Section and key names match without regard to the case of ASCII letters
+// only, as Wine compares them (an accented letter matches itself alone).
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = a[i], y = b[i];
+        if (x < 0x80) x = static_cast<unsigned char>(std::toupper(x));
+        if (y < 0x80) y = static_cast<unsigned char>(std::toupper(y));
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// One pair of matching quotes around a text is not part of it.
+std::string_view unquoted(std::string_view text) {
+    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
+        text.back() == text.front())
+        return text.substr(1, text.size() - 2);
+    return text;
+}
+
+// A name without a folder lives in the Windows directory.
+std::string settingsFile(const char* fileName) {
+    std::string name = fileName;
+    if (name.find_first_of("\\/:") == std::string::npos) name = windowsFolder + ("\\" + name);
+    return posix::unixPath(name.c_str());
+}
+
+bool readWhole(const std::string& path, std::string* text) {
+    struct stat info;
+    if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream whole;
+    whole << in.rdbuf();
+    *text = whole.str();
+    // Notepad's UTF-8 files start with a byte order mark; their text is
+    // read in Windows-1252 like the rest.
+    if (text->compare(0, 3, "\xEF\xBB\xBF") == 0) *text = posix::ansiFromUtf8(text->substr(3));
+    return true;
+}
+
+// The value of key in the first section named section. Lines end at CR or LF;
+// text before the first section header belongs to the section "". A line
+// without '=' is a key without a value (a default is given for it), and
+// ';' or '#' lines are keys like any other, so only a caller asking for such a
+// name finds them.
+bool findSetting(std::string_view text, std::string_view section, std::string_view key,
+                 std::string_view* value) {
+    bool inSection = section.empty();
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = trimmed(text.substr(pos, end - pos));
+        pos = end + 1;
+        if (line.empty()) continue;
+        // "[name]", anything after it ignored; a '[' line without ']' is a key.
+        if (size_t close = line.find(']'); line[0] == '[' && close != std::string_view::npos) {
+            if (inSection) return false;  // a later section of the same name is not read
+            inSection = sameName(trimmed(line.substr(1, close - 1)), section);
+            continue;
+        }
+        if (!inSection) continue;
+        size_t equals = line.find('=');
+        if (!sameName(trimmed(line.substr(0, equals)), key)) continue;
+        if (equals == std::string_view::npos) return false;
+        *value = unquoted(trimmed(line.substr(equals + 1)));
+        return true;
+    }
+    return false;
+}
+
+uint32_t copyCut(std::string_view text, char* buffer, uint32_t size) {
+    size_t count = text.size() < size - 1 ? text.size() : size - 1;
+    std::memcpy(buffer, text.data(), count);
+    buffer[count] = '\0';
+    return static_cast<uint32_t>(count);
+}
+
+}  // namespace
+
+uint32_t readProfileString(const char* section, const char* key, const char* defaultValue,
+                           char* buffer, uint32_t size, const char* fileName) {
+    if (!buffer || size == 0) return 0;
+
+    std::string text;
+    std::string_view value;
+    if (!fileName || !readWhole(settingsFile(fileName), &text)) {
+        setLastError(errorFileNotFound);
+    } else if (section && key && findSetting(text, trimmed(section), trimmed(key), &value)) {
+        return copyCut(value, buffer, size);
+    }
+
+    // The default loses its trailing blanks (not tabs) and a pair of quotes.
+    std::string_view fallback = defaultValue ? defaultValue : "";
+    while (!fallback.empty() && fallback.back() == ' ') fallback.remove_suffix(1);
+    return copyCut(unquoted(fallback), buffer, size);
+}
+
+uint32_t windowsDirectory(char* buffer, uint32_t size) {
+    constexpr uint32_t length = sizeof windowsFolder - 1;
+    // Too small: the size needed, terminator included, as Windows answers.
+    if (!buffer || size <= length) return length + 1;
+    std::memcpy(buffer, windowsFolder, length + 1);
+    return length;
+}
+
+bool volumeSerialNumber(const char* root, uint32_t* serial) {
+    // Only a drive root: "X:" and separators, nothing else (Wine accepts "C:"
+    // and "C:/" too).
+    if (!root || !std::isalpha(static_cast<unsigned char>(root[0])) || root[1] != ':' ||
+        std::strspn(root + 2, "\\/") != std::strlen(root + 2)) {
+        setLastError(144);  // ERROR_DIR_NOT_ROOT
+        return false;
+    }
+    char drive[4] = {root[0], ':', '\\', '\0'};
+    std::string folder = posix::unixPath(drive);
+    struct stat info;
+    if (folder.empty() || stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        setLastError(errorPathNotFound);
+        return false;
+    }
+
+    // Wine takes the serial from the hexadecimal text in the drive's
+    // .windows-serial (read as strtoul reads it, into 32 bits); without one, or
+    // with zero there, it gives the drive letter in the top byte (0x43000000
+    // for C:). Wine reads a FAT or CD superblock's serial first where the
+    // device is readable; a prefix's drive is a plain folder, so that case
+    // is left out.
+    uint32_t number = 0;
+    std::ifstream in(folder + "/.windows-serial", std::ios::binary);
+    char text[64] = {};
+    if (in.read(text, sizeof text - 1) || in.gcount() > 0) {
+        const char* p = text;
+        while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+        bool negative = *p == '-';
+        if (*p == '-' || *p == '+') ++p;
+        if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') &&
+            std::isxdigit(static_cast<unsigned char>(p[2])))
+            p += 2;
+        uint64_t value = 0;
+        for (; std::isxdigit(static_cast<unsigned char>(*p)); ++p) {
+            value = value * 16 + static_cast<uint64_t>(std::isdigit(static_cast<unsigned char>(*p))
+                                                           ? *p - '0'
+                                                           : std::tolower(*p) - 'a' + 10);
+            if (value > 0xFFFFFFFFu) break;
+        }
+        if (value > 0xFFFFFFFFu)
+            number = 0xFFFFFFFFu;
+        else
+            number = negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    }
+    if (number == 0)
+        number = static_cast<uint32_t>(std::toupper(static_cast<unsigned char>(root[0]))) << 24;
+    *serial = number;
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "platform/platform.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+struct Got {
+    uint32_t count;
+    std::string text;
+};
+
+Got readSetting(const char* section, const char* key, const char* defaultValue, uint32_t size,
+                const std::string& file) {
+    char buffer[300];
+    std::memset(buffer, '\x7f', sizeof buffer);
+    uint32_t count =
+        platform::readProfileString(section, key, defaultValue, buffer, size, file.c_str());
+    EXPECT_EQ(buffer[size], '\x7f') << "written past the buffer";
+    return {count, std::string(buffer, strnlen(buffer, size))};
+}
+
+// A settings file as the product writes it, with the cases Windows treats in
+// its own way.
+const char settingsText[] =
+    "; the product's settings\n"
+    "Global=before any section\n"
+    "[Terminal]\n"
+    "App00 = CIELO \n"
+    "\tApp01\t=\t  REDE1\t \n"
+    "app02=first\n"
+    "APP02=second\n"
+    ";x=semi\n"
+    "#h=hash\n"
+    "Quoted=\"  in quotes  \"\n"
+    "Single='abc'\n"
+    "Mixed=\"abc'\n"
+    "OnlyQuote=\"\n"
+    "Inline=value ; not a comment\n"
+    "Empty=\n"
+    "NoEquals\n"
+    "a=b=c\n"
+    "Long=0123456789\n"
+    "Accent=S\xe3o Paulo \x80\n"
+    "[terminal]\n"
+    "Other=in the second section\n"
+    "  [ Spaced ]  \n"
+    "k=spaced section\n"
+    "[Broken\n"
+    "k=in Spaced, after its k\n";
+
+std::string withLineEnds(const char* lineEnd) {
+    std::string out;
+    for (const char* c = settingsText; *c; ++c) {
+        if (*c == '\n')
+            out += lineEnd;
+        else
+            out += *c;
+    }
+    return out;
+}
+
+TEST(Profile, ReadsAsWindowsDoes) {
+    testsupport::TestMachine machine;
+    struct Row {
+        const char* section;
+        const char* key;
+        const char* defaultValue;
+        uint32_t size;
+        const char* text;
+    } rows[] = {
+        {"Terminal", "App00", "", 260, "CIELO"},
+        {"TERMINAL", "app01", "", 260, "REDE1"},
+        {" Terminal\t", " App00 ", "", 260, "CIELO"},
+        {"Terminal", "App02", "", 260, "first"},
+        {"Terminal", ";x", "", 260, "semi"},
+        {"Terminal", "#h", "", 260, "hash"},
+        {"Terminal", "x", "dflt", 260, "dflt"},
+        {"Terminal", "Quoted", "", 260, "  in quotes  "},
+        {"Terminal", "Single", "", 260, "abc"},
+        {"Terminal", "Mixed", "", 260, "\"abc'"},
+        {"Terminal", "OnlyQuote", "", 260, "\""},
+        {"Terminal", "Inline", "", 260, "value ; not a comment"},
+        {"Terminal", "Empty", "dflt", 260, ""},
+        {"Terminal", "NoEquals", "dflt", 260, "dflt"},
+        {"Terminal", "a", "", 260, "b=c"},
+        {"Terminal", "Long", "", 11, "0123456789"},
+        {"Terminal", "Long", "", 5, "0123"},
+        {"Terminal", "Long", "", 1, ""},
+        {"Terminal", "Accent", "", 260, "S\xe3o Paulo \x80"},
+        {"Terminal", "Other", "dflt", 260, "dflt"},
+        {"Spaced", "k", "", 260, "spaced section"},
+        {"Broken", "k", "dflt", 260, "dflt"},  // not a section: no ']'
+        {"", "Global", "", 260, "before any section"},
+        {"Nowhere", "App00", "dflt", 260, "dflt"},
+        // The default loses trailing blanks and a pair of quotes, not tabs
+        // or leading blanks, and is cut like a value.
+        {"Terminal", "Missing", "  dd  ", 260, "  dd"},
+        {"Terminal", "Missing", "\"dd\"", 260, "dd"},
+        {"Terminal", "Missing", "'dd'  ", 260, "dd"},
+        {"Terminal", "Missing", "\tdd\t", 260, "\tdd\t"},
+        {"Terminal", "Missing", "abcdefgh", 5, "abcd"},
+        {"Terminal", "Missing", "ab   cd", 4, "ab "},
+        {"Terminal", "Missing", nullptr, 260, ""},
+    };
+    for (const char* lineEnd : {"\r\n", "\n", "\r"}) {
+        std::string name = std::string("settings-") +
+                           (lineEnd[1]           ? "crlf"
+                            : lineEnd[0] == '\n' ? "lf"
+                                                 : "cr") +
+                           ".ini";
+        std::string file = machine.path(name);
+        machine.writeFile(file, withLineEnds(lineEnd));
+        for (const Row& row : rows) {
+            SCOPED_TRACE(name + " [" + row.section + "] " + row.key + " size " +
+                         std::to_string(row.size));
+            Got got = readSetting(row.section, row.key, row.defaultValue, row.size, file);
+            EXPECT_EQ(got.text, row.text);
+            EXPECT_EQ(got.count, std::string(row.text).size());
+        }
+    }
+}
+
+TEST(Profile, MissingFileGivesTheDefault) {
+    testsupport::TestMachine machine;
+    platform::setLastError(0);
+    Got got = readSetting("Terminal", "App00", "dflt ", 260, machine.path("absent.ini"));
+    EXPECT_EQ(got.text, "dflt");
+    EXPECT_EQ(got.count, 4u);
+    EXPECT_EQ(platform::lastError(), platform::errorFileNotFound);
+}
+
+TEST(Profile, NameWithoutFolderIsInTheWindowsDirectory) {
+    testsupport::TestMachine machine;
+    // The Windows build shares its Windows directory with other runs.
+    std::string name = "zv-profile-" + std::to_string(std::random_device()()) + ".ini";
+    std::string file = "C:\\windows\\" + name;
+    machine.writeFile(file, "[Client]\r\nServerAddress=host:777\r\n");
+    Got got = readSetting("Client", "ServerAddress", "", 260, name);
+    std::error_code error;
+    std::filesystem::remove(machine.native(file), error);
+    EXPECT_EQ(got.text, "host:777");
+}
+
+TEST(Profile, Utf8FileWithByteOrderMarkReadsAsWindows1252) {
+    testsupport::TestMachine machine;
+    std::string file = machine.path("utf8.ini");
+    machine.writeFile(file, "\xEF\xBB\xBF[Sec]\r\nCity=S\xC3\xA3o \xE2\x82\xAC\r\n");
+    EXPECT_EQ(readSetting("Sec", "City", "", 260, file).text, "S\xe3o \x80");
+}
+
+// Wine drops one more character when a quoted value just fills the buffer
+// ("01234" in 6 bytes gives "0123"); Windows and this reader give it whole.
+#ifndef _WIN32
+TEST(Profile, QuotedValueThatJustFitsIsWhole) {
+    testsupport::TestMachine machine;
+    std::string file = machine.path("quoted.ini");
+    machine.writeFile(file, "[S]\nK=\"01234\"\n");
+    Got got = readSetting("S", "K", "", 6, file);
+    EXPECT_EQ(got.text, "01234");
+    EXPECT_EQ(got.count, 5u);
+}
+#endif
+
+TEST(WindowsDrive, WindowsDirectory) {
+    testsupport::TestMachine machine;
+    char folder[260];
+    ASSERT_EQ(platform::windowsDirectory(folder, sizeof folder), 10u);
+    EXPECT_STRCASEEQ(folder, "C:\\windows");
+    // Too small: the size it needs, terminator included.
+    EXPECT_EQ(platform::windowsDirectory(folder, 10), 11u);
+}
+
+TEST(WindowsDrive, SerialOnlyForAnExistingDriveRoot) {
+    testsupport::TestMachine machine;
+    uint32_t serial = 0;
+    EXPECT_TRUE(platform::volumeSerialNumber("C:\\", &serial));
+    EXPECT_NE(serial, 0u);
+    uint32_t again = 0;
+    EXPECT_TRUE(platform::volumeSerialNumber("c:\\", &again));
+    EXPECT_EQ(again, serial);
+    EXPECT_FALSE(platform::volumeSerialNumber("Q:\\", &again));
+    EXPECT_FALSE(platform::volumeSerialNumber("C:\\windows\\", &again));
+    EXPECT_FALSE(platform::volumeSerialNumber("\\\\server\\share\\", &again));
+}
+
+// Wine reads .windows-serial only when its server starts, so the Windows build
+// cannot see a file written by the test; tests/wine/ compares both on one prefix.
+#ifndef _WIN32
+TEST(WindowsDrive, SerialFromTheSerialFileAsWineReadsIt) {
+    testsupport::TestMachine machine;
+    struct Row {
+        const char* content;  // nullptr: no file
+        uint32_t serial;
+    } rows[] = {
+        {nullptr, 0x43000000},    {"1234abcd\n", 0x1234abcd},
+        {"DEADBEEF", 0xdeadbeef}, {"0x1f", 0x1f},
+        {" 12 ", 0x12},           {"1g2", 0x1},
+        {"-1", 0xffffffff},       {"123456789", 0xffffffff},
+        {"zz", 0x43000000},       {"0", 0x43000000},
+        {"", 0x43000000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.content ? row.content : "(no file)");
+        std::error_code error;
+        std::filesystem::remove(machine.native("C:\\.windows-serial"), error);
+        if (row.content) machine.writeFile("C:\\.windows-serial", row.content);
+        uint32_t serial = 0;
+        EXPECT_TRUE(platform::volumeSerialNumber("C:\\", &serial));
+        EXPECT_EQ(serial, row.serial);
+    }
+}
+#endif
+
+}  // namespace
