@@ -1,0 +1,167 @@
+#include "benchmark/driver.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <initializer_list>
+
+#include "benchmark/report.h"
+#include "common/clock.h"
+#include "platform/platform.h"
+
+bool packerMode = false;
+char resultFileName[260] = "Resultado_Benchmark.txt";
+
+namespace {
+
+const char* const phaseLabels[3] = {
+    "Executando criptografias (aguarde)",
+    "Executando escritas (aguarde)",
+    "Executando leituras (aguarde)",
+};
+
+// The loop of one phase: the operation, one tick reading and a comparison; the
+// progress output only when the whole seconds change, about ten times a phase.
+template <typename Operation>
+uint16_t timedPhase(uint16_t kind, uint32_t phaseLength, const int32_t* count,
+                    Operation operation) {
+    uint32_t start = platform::tickCount();
+    platform::consoleWrite(phaseLabels[kind]);
+    uint32_t shown = 0;
+    for (;;) {
+        if (uint16_t code = operation(); code != 0) return code;
+        // Unsigned: a wrap of the tick counter during the phase does no harm.
+        uint32_t elapsed = platform::tickCount() - start;
+        // The budget must be exceeded: at exactly phaseLength the phase goes on.
+        if (elapsed > phaseLength) break;
+        uint32_t seconds = elapsed / 1000u;
+        if (seconds != shown) {
+            shown = seconds;
+            showProgress(static_cast<int32_t>(seconds));
+        }
+    }
+    // The count line overwrites the label and its dots from the line's start.
+    char line[reportLineCapacity];
+    formatCountLine(line, kind, *count);
+    platform::consoleWrite("\r");
+    platform::consoleWrite(line);
+    return 0;
+}
+
+void printBanner(int year) {
+    platform::consoleWrite(
+        "\n======================================================================");
+    platform::consoleWrite(
+        "\n========== BenchMark - Teste de Performance para o Zelvo ============");
+    if (packerMode)
+        platform::consoleWrite(
+            "\n======== ZVZipLog - Compactador de arquivos de log do Zelvo =========");
+    char line[80];
+    std::snprintf(line, sizeof line,
+                  "\n============================ v%s - %04d ============================",
+                  benchmarkVersion, year);
+    platform::consoleWrite(line);
+    platform::consoleWrite(
+        "\n======================================================================");
+    platform::consoleWrite("\n\n");
+}
+
+}  // namespace
+
+void showProgress(int32_t seconds) {
+    if (seconds <= 0) return;
+    char text[65];
+    for (char mark : {'.', '\b'}) {
+        for (int32_t left = seconds; left > 0;) {
+            int32_t part = left < 64 ? left : 64;
+            std::memset(text, mark, static_cast<size_t>(part));
+            text[part] = '\0';
+            platform::consoleWrite(text);
+            left -= part;
+        }
+    }
+}
+
+void printError(uint16_t code) {
+    // Read first: nothing may change the failed call's last error before it is shown.
+    unsigned long error = platform::lastError();
+    static const char* const messages[11] = {
+        nullptr,
+        "\nErro %lu: Flush\n",
+        "\nErro %lu: Fechamento do arquivo\n",
+        "\nErro %lu: Criacao do arquivo\n",
+        "\nErro %lu: Escrita do arquivo\n",
+        "\nErro %lu: Leitura do arquivo\n",
+        "\nErro %lu: Delecao de arquivos\n",
+        "\nErro %lu: Informar nome do computador\n",
+        "\nErro %lu: Informar nome de Sistema Operacional\n",
+        "\nErro %lu: Calculo de espaco livre em disco\n",
+        "\nErro %lu: Calculo de mem\xF3ria RAM em disco\n",
+    };
+    if (code == 0 || code > 10) {
+        platform::consoleWrite("\nErro desconhecido...\n");
+        return;
+    }
+    char line[128];
+    std::snprintf(line, sizeof line, messages[code], error);
+    platform::consoleWrite(line);
+}
+
+uint16_t runPhase(uint16_t kind, uint32_t phaseLength, int32_t* count, WriteCursor* cursor,
+                  int32_t* readIndex) {
+    switch (kind) {
+        case workloadCrypto:
+            return timedPhase(kind, phaseLength, count, [count]() -> uint16_t {
+                cryptoOperation(count);
+                return 0;
+            });
+        case workloadWrite:
+            return timedPhase(kind, phaseLength, count,
+                              [count, cursor]() { return writeOperation(count, cursor); });
+        default:
+            return timedPhase(kind, phaseLength, count,
+                              [count, readIndex]() { return readOperation(count, readIndex); });
+    }
+}
+
+uint16_t runBenchmark(const BenchmarkOptions& options) {
+    int32_t counts[3] = {0, 0, 0};
+    WriteCursor cursor = {0, 0};
+    int32_t readIndex = 0;
+
+    if (uint16_t code = createWorkFiles(); code != 0) return code;
+    for (uint16_t kind = workloadCrypto; kind <= workloadRead; ++kind) {
+        uint16_t code = runPhase(kind, options.phaseLength, &counts[kind], &cursor, &readIndex);
+        if (code != 0) return code;
+        if (options.afterPhase) options.afterPhase(kind);
+    }
+    if (uint16_t code = deleteWorkFiles(); code != 0) return code;
+    return showResults(counts[workloadCrypto], counts[workloadWrite], counts[workloadRead],
+                       resultFileName);
+}
+
+int benchmarkMain(int argc, const char* const* argv, const BenchmarkOptions& options) {
+    // First of all, so that the report shows the uptime at program start.
+    computeUptime();
+    std::tm start = localCalendar(currentTime());
+
+    packerMode = argc > 1 && std::strcmp(argv[1], "ZVZipLog") == 0;
+    if (packerMode)
+        std::snprintf(resultFileName, sizeof resultFileName,
+                      "Resultado_Benchmark_%2.2d%2.2d%2.2d.txt", start.tm_year % 100,
+                      start.tm_mon + 1, start.tm_mday);
+    else
+        std::snprintf(resultFileName, sizeof resultFileName, "Resultado_Benchmark.txt");
+
+    printBanner(start.tm_year + 1900);
+    if (uint16_t code = runBenchmark(options); code != 0) printError(code);
+
+    if (!packerMode) {
+        platform::consoleWrite("\n\nPressione qualquer tecla para sair.");
+        if (options.waitForKey)
+            options.waitForKey();
+        else
+            platform::waitForKey();
+    }
+    return 0;
+}

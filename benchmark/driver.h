@@ -1,0 +1,43 @@
+// The BenchMark program's skeleton: modes, banner, the three timed phases with
+// their progress display, error messages and the final key wait.
+#pragma once
+
+#include <cstdint>
+
+#include "benchmark/workloads.h"
+
+// How long each phase runs. The program always uses the full length.
+constexpr uint32_t benchmarkPhaseLength = 10000;
+
+// What a run takes besides its command line. The program uses the defaults;
+// tests shorten the phases, look at the machine between phases and answer the
+// key wait themselves.
+struct BenchmarkOptions {
+    uint32_t phaseLength = benchmarkPhaseLength;
+    void (*waitForKey)() = nullptr;               // nullptr: the console's key wait
+    void (*afterPhase)(uint16_t kind) = nullptr;  // after each phase's count line
+};
+
+// Set when the log packer started the program ("ZVZipLog" as first argument).
+extern bool packerMode;
+// "Resultado_Benchmark.txt", or in packer mode the name dated with the start date.
+extern char resultFileName[260];
+
+// The whole program: uptime, date, mode, banner, run, error message, key wait.
+// Always returns 0.
+int benchmarkMain(int argc, const char* const* argv, const BenchmarkOptions& options);
+
+// Work files, the three phases, deletion, results and report: 0 or an error code.
+uint16_t runBenchmark(const BenchmarkOptions& options);
+
+// One timed phase of a workload kind (crypto, write, read): label, operations
+// until phaseLength ms have passed, progress dots and the count line. 0, or the
+// code of the operation that failed.
+uint16_t runPhase(uint16_t kind, uint32_t phaseLength, int32_t* count, WriteCursor* cursor,
+                  int32_t* readIndex);
+
+// The message of an error code, with the last error of the failed call.
+void printError(uint16_t code);
+
+// n dots and n backspaces: the row of dots behind the phase label.
+void showProgress(int32_t seconds);

@@ -1,0 +1,192 @@
+#include "benchmark/report.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <regex>
+#include <string>
+
+#include "benchmark/test_folder.h"
+#include "common/clock.h"
+
+namespace {
+
+using benchmarktest::consoleText;
+using benchmarktest::localTime;
+using benchmarktest::WorkFolderTest;
+
+const std::string separator(69, '-');
+
+struct GradeCase {
+    uint16_t kind;
+    int32_t count;
+    int grade;
+};
+
+TEST(GradeTest, GradesAtAndAroundEveryBound) {
+    const GradeCase cases[] = {
+        {workloadCrypto, 0, 1},
+        {workloadWrite, 0, 1},
+        {workloadRead, 0, 1},
+        {workloadCrypto, 82503, 1},
+        {workloadCrypto, 82504, 1},
+        {workloadCrypto, 361405, 5},
+        {workloadCrypto, 361406, 6},
+        {workloadCrypto, 640307, 10},
+        {workloadCrypto, 640308, 10},
+        {workloadWrite, 83, 1},
+        {workloadWrite, 84, 1},
+        {workloadWrite, 9660, 9},
+        {workloadWrite, 9661, 10},
+        {workloadWrite, 10725, 10},
+        {workloadRead, 45681, 1},
+        {workloadRead, 321019, 10},
+        {workloadRead, 321020, 10},
+        {workloadRead, 2000000000, 10},
+        {3, 500000, 0},
+        {0xFFFF, 10, 0},
+    };
+    for (const GradeCase& c : cases)
+        EXPECT_EQ(c.grade, workloadGrade(c.count, c.kind)) << c.kind << " " << c.count;
+}
+
+TEST(GradeTest, WideBoundsDoNotOverflowTheSlice) {
+    EXPECT_EQ(8, scaleGrade(3000000000u, 0, 4000000000u));
+}
+
+struct UptimeCase {
+    uint32_t ticks;
+    const char* line;
+};
+
+TEST(UptimeTest, DaysOnlyFromOneFullDay) {
+    const UptimeCase cases[] = {
+        {90061000u, "Tempo de Atividade    =    [1] Dia(s) 01:01:01\r\n"},
+        {86399999u, "Tempo de Atividade    =    [0] Dia(s) 23:59:59\r\n"},
+        {0u, "Tempo de Atividade    =    [0] Dia(s) 00:00:00\r\n"},
+        {0xFFFFFFFFu, "Tempo de Atividade    =    [49] Dia(s) 17:02:47\r\n"},
+    };
+    for (const UptimeCase& c : cases) {
+        Uptime = uptimeFromTicks(c.ticks);
+        char line[reportLineCapacity];
+        formatUptimeLine(line);
+        EXPECT_STREQ(c.line, line) << c.ticks;
+    }
+}
+
+TEST(SizeLineTest, MegabytesRightAlignedInTwelveColumnsAndCut) {
+    const char format[] = "Espaco total     (HD) =        %12.12s MB\r\n";
+    const struct {
+        uint64_t megabytes;
+        const char* line;
+    } cases[] = {
+        {1234567, "Espaco total     (HD) =             1234567 MB\r\n"},
+        {0, "Espaco total     (HD) =                   0 MB\r\n"},
+        {1234567890123ull, "Espaco total     (HD) =        123456789012 MB\r\n"},
+        {UINT64_MAX, "Espaco total     (HD) =        184467440737 MB\r\n"},
+    };
+    for (const auto& c : cases) {
+        char line[reportLineCapacity];
+        formatMegabytesLine(line, format, c.megabytes);
+        EXPECT_STREQ(c.line, line);
+    }
+    char text[reportLineCapacity];
+    formatDecimal(UINT64_MAX, text);
+    EXPECT_STREQ("18446744073709551615", text);
+}
+
+TEST(ProcessorTest, BrandLeavesAboveTheHighestAreLeftEmpty) {
+    char full[processorTextSize] = {};
+    processorName(full);
+    EXPECT_EQ('\0', full[48]);
+
+    char none[processorTextSize];
+    std::memset(none, 0, sizeof none);
+    processorNameUpTo(none, 0x80000001u);
+    EXPECT_EQ(std::string(processorTextSize, '\0'), std::string(none, sizeof none));
+
+    if (full[0] == '\0') GTEST_SKIP() << "this processor has no brand text";
+    char first[processorTextSize] = {};
+    processorNameUpTo(first, 0x80000002u);
+    EXPECT_EQ(std::string(full, 16), std::string(first, 16));
+    EXPECT_EQ(std::string(processorTextSize - 16, '\0'),
+              std::string(first + 16, sizeof first - 16));
+}
+
+using ReportTest = WorkFolderTest;
+
+// The report block of writeReport for the values used below, at the given time.
+std::string expectedBlock(const char* header) {
+    const std::string sep = separator + "\r\n";
+    return std::string(header) + "\r\n" + sep +
+           "Foram realizadas 12345 operacoes de criptografia\r\n\r\n"
+           "Foram realizadas 678 operacoes de escrita\r\n\r\n"
+           "Foram realizadas 91011 operacoes de leitura\r\n\r\n" +
+           sep + "RESULTADO FINAL:\r\n\r\n" + "Criptografia     NOTA: 1\r\n" +
+           "Escrita          NOTA: 1\r\n" + "Leitura          NOTA: 2\r\n" + sep +
+           "CONFIGURACOES:\r\n\r\n"
+           "Nome do computador:        CAIXA-01\r\n"
+           "Sistema Operacional:       WINDOWS 2 v6.1 b7601 \r\n"
+           "Processador:         Intel(R) Pentium(R) 4\r\n"
+           "Espaco total     (HD) =                 100 MB\r\n"
+           "Espaco livre     (HD) =                   0 MB\r\n"
+           "Espaco utilizado (HD) =                 100 MB\r\n"
+           "Memoria total   (RAM) =                4096 MB\r\n"
+           "Memoria livre   (RAM) =                1535 MB\r\n"
+           "Tempo de Atividade    =    [1] Dia(s) 01:01:01\r\n" +
+           sep + "\r\n";
+}
+
+void writeSampleReport(const char* name) {
+    const uint64_t megabyte = 1048576;
+    // 100.9 MB in all and 0.9 MB free show as 100, 0 and 100 used.
+    writeReport(12345, 678, 91011, "CAIXA-01", "WINDOWS 2 v6.1 b7601 ", "  Intel(R) Pentium(R) 4",
+                943718, 100 * megabyte + 943718, 4096 * megabyte, 1536 * megabyte - 1, name);
+}
+
+TEST_F(ReportTest, AppendsOneBlockPerReportAndKeepsWhatWasThere) {
+    Uptime = uptimeFromTicks(90061000u);
+    write("Resultado_Benchmark.txt", "earlier\r\n");
+    fixCurrentTime(localTime(2016, 8, 18, 14, 5, 59));
+    writeSampleReport("Resultado_Benchmark.txt");
+    fixCurrentTime(localTime(2016, 11, 1, 9, 7, 0));
+    writeSampleReport("Resultado_Benchmark.txt");
+    EXPECT_EQ("earlier\r\n" + expectedBlock("v1.08 - 18/08/2016 14:05\r\n") +
+                  expectedBlock("v1.08 - 01/11/2016 09:07\r\n"),
+              read("Resultado_Benchmark.txt"));
+}
+
+TEST_F(ReportTest, ConsoleShowsTheReportsGradeAndConfigurationLines) {
+    fixCurrentTime(localTime(2016, 8, 18, 14, 5, 0));
+    computeUptime();
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(0, showResults(700000, 5000, 100000, "Resultado_Benchmark.txt"));
+    std::string console = consoleText(testing::internal::GetCapturedStdout());
+
+    std::string report = read("Resultado_Benchmark.txt");
+    const std::string sep = separator + "\r\n";
+    size_t from = report.find(sep + "RESULTADO FINAL:");
+    ASSERT_NE(std::string::npos, from);
+    ASSERT_EQ(0u, report.find("v1.08 - 18/08/2016 14:05\r\n\r\n" + sep +
+                              "Foram realizadas 700000 operacoes de criptografia\r\n\r\n"));
+    std::string tail = sep + "\r\n";
+    ASSERT_EQ(report.size() - tail.size(), report.rfind(tail));
+    EXPECT_EQ(consoleText(report.substr(from, report.size() - tail.size() - from)), console);
+
+    EXPECT_NE(std::string::npos, console.find("Criptografia     NOTA: 10\n"
+                                              "Escrita          NOTA: 5\n"
+                                              "Leitura          NOTA: 2\n"));
+    const std::regex lines(
+        "Nome do computador:        [^\n]+\n"
+        "Sistema Operacional:       WINDOWS [0-9]+ v[0-9]+\\.[0-9]+ b[0-9]+ [^\n]*\n"
+        "Processador:       [^\n]*\n"
+        "Espaco total     \\(HD\\) =        [ 0-9]{12} MB\n"
+        "Espaco livre     \\(HD\\) =        [ 0-9]{12} MB\n"
+        "Espaco utilizado \\(HD\\) =        [ 0-9]{12} MB\n"
+        "Memoria total   \\(RAM\\) =        [ 0-9]{12} MB\n"
+        "Memoria livre   \\(RAM\\) =        [ 0-9]{12} MB\n"
+        "Tempo de Atividade    =    \\[[0-9]+\\] Dia\\(s\\) [0-9]{2}:[0-5][0-9]:[0-5][0-9]\n$");
+    EXPECT_TRUE(std::regex_search(console, lines)) << console;
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// Test fixture: each test runs in a fresh temporary folder as the current
+// directory, since the benchmark's work and result files are named relative to it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "common/clock.h"
+#include "tests/support/test_machine.h"
+
+namespace benchmarktest {
+
+class WorkFolderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        saved_ = std::filesystem::current_path();
+        std::filesystem::current_path(machine_.nativeRoot());
+    }
+
+    void TearDown() override {
+        clearFixedTime();
+        // A read-only file would keep Windows from removing the folder.
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(".", error))
+            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add, error);
+        std::filesystem::current_path(saved_);
+    }
+
+    static std::string read(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    static void write(const std::string& name, const std::string& bytes) {
+        std::ofstream out(name, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    static bool exists(const std::string& name) {
+        std::error_code error;
+        return std::filesystem::exists(name, error);
+    }
+
+    static std::string workFile(int index) { return "BENCHMARK" + std::to_string(index) + ".txt"; }
+
+  private:
+    testsupport::TestMachine machine_;
+    std::filesystem::path saved_;
+};
+
+// Console output as written, with the line ends of the two builds made alike:
+// the Windows C runtime's text-mode stdout turns "\n" into "\r\n".
+inline std::string consoleText(std::string captured) {
+    std::string out;
+    for (size_t i = 0; i < captured.size(); ++i) {
+        if (captured[i] == '\r') {
+            size_t next = i;
+            while (next < captured.size() && captured[next] == '\r') ++next;
+            if (next < captured.size() && captured[next] == '\n') {
+                i = next - 1;
+                continue;
+            }
+        }
+        out += captured[i];
+    }
+    return out;
+}
+
+// A local time as the clock's value, for tests that fix "now".
+inline std::time_t localTime(int year, int month, int day, int hour, int minute, int second) {
+    std::tm record{};
+    record.tm_year = year - 1900;
+    record.tm_mon = month - 1;
+    record.tm_mday = day;
+    record.tm_hour = hour;
+    record.tm_min = minute;
+    record.tm_sec = second;
+    record.tm_isdst = -1;
+    return std::mktime(&record);
+}
+
+}  // namespace benchmarktest
