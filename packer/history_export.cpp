@@ -124,13 +124,24 @@ void putField(const char* text) {
     endField();
 }
 
+// What formatText writes for "%u" (and "%lu", and "%d" of a value that is not
+// negative), with "%02u" when minimumDigits is 2. Numbers are most of a line's
+// fields; writing them straight into the line keeps the export fast.
+void putDecimal(uint32_t value, unsigned minimumDigits) {
+    char digits[10];
+    unsigned count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (count < minimumDigits) digits[count++] = '0';
+    while (count > 0 && line.used + 2 < lineCapacity) line.text[line.used++] = digits[--count];
+}
+
 void putNumber(uint16_t tag, bool emptyWhenZero) {
     uint32_t number = 0;
-    if (readNumber(tag, &number) == historyOk && !(emptyWhenZero && number == 0)) {
-        char field[fieldCapacity];
-        formatText(field, sizeof field, "%lu", number);
-        putText(field);
-    }
+    if (readNumber(tag, &number) == historyOk && !(emptyWhenZero && number == 0))
+        putDecimal(number, 1);
     endField();
 }
 
@@ -188,13 +199,20 @@ void putDateTimeText(uint16_t tag) {
     endField();
 }
 
+// "%02u/%02u/%02u %02u:%02u" of day, month, two-digit year, hour and minute.
 void putDateTime(uint16_t tag) {
     HistoryDateTime when{};
     if (readDateTime(tag, &when) != historyOk) when = HistoryDateTime{};
-    char field[fieldCapacity];
-    formatText(field, sizeof field, "%02u/%02u/%02u %02u:%02u", unsigned{when.day},
-               unsigned{when.month}, when.years % 100u, unsigned{when.hour}, unsigned{when.minute});
-    putField(field);
+    putDecimal(when.day, 2);
+    putText("/");
+    putDecimal(when.month, 2);
+    putText("/");
+    putDecimal(when.years % 100u, 2);
+    putText(" ");
+    putDecimal(when.hour, 2);
+    putText(":");
+    putDecimal(when.minute, 2);
+    endField();
 }
 
 void putNetworkName(uint8_t networkIndex) {
@@ -245,14 +263,18 @@ void writeHistoryLine(std::FILE* stream, const uint8_t* header, unsigned termina
     line.used = 0;
 
     putDateTime(69);
-    formatText(field, sizeof field, "%d", statusClass(status));
-    putField(field);
-    formatText(field, sizeof field, "%d (%s)", int{status}, statusText(status));
-    putField(field);
-    formatText(field, sizeof field, "%u", terminal);
-    putField(field);
-    formatText(field, sizeof field, "%u", unsigned{networkIndex});
-    putField(field);
+    putDecimal(static_cast<uint32_t>(statusClass(status)), 1);
+    endField();
+    // "%d (%s)": the code and its status text.
+    putDecimal(status, 1);
+    putText(" (");
+    putText(statusText(status));
+    putText(")");
+    endField();
+    putDecimal(terminal, 1);
+    endField();
+    putDecimal(networkIndex, 1);
+    endField();
     putNetworkName(networkIndex);
     transactionTypeName(field, sizeof field);
     putField(field);

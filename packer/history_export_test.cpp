@@ -9,6 +9,7 @@
 
 #include "common/bounded.h"
 #include "common/clock.h"
+#include "common/formatter.h"
 #include "common/retry_open.h"
 #include "packer/assembly.h"
 #include "packer/calendar.h"
@@ -246,7 +247,8 @@ TEST_F(HistoryExport, WritesEveryFieldOfTheColumnTable) {
         headerLine + lineOf(cancelLine) +
         lineOf(fields({"00/00/00 00:00",
                        "2",
-                       "200 (??" "?)",
+                       "200 (??"
+                       "?)",
                        "3",
                        "0",
                        "",
@@ -477,6 +479,51 @@ TEST(HistoryTables, StatusAndCheckoutNames) {
         EXPECT_GT(lengthBounded(name, 100), 0u);
     }
     EXPECT_EQ(named, 11);
+}
+
+// Numbers go straight into the line; they must read as the formatter writes
+// them ("%lu", "%d", "%u", "%02u").
+TEST_F(HistoryExport, NumbersReadAsTheFormatterWritesThem) {
+    const std::string path = machine.path("numbers.txt");
+    std::FILE* stream = platform::openStream(path.c_str(), "w");
+    ASSERT_NE(stream, nullptr);
+    std::string expected;
+    const uint32_t numbers[] = {0, 7, 10, 99, 100, 65535, 123456789, 4294967295u};
+    for (unsigned i = 0; i < 256; ++i) {
+        const uint32_t number = numbers[i % 8] + (i < 8 ? 0 : i);
+        char dateTime[13];
+        std::snprintf(dateTime, sizeof dateTime, "%02u%02u%02u%02u%02u00", i % 100, (i * 7) % 100,
+                      (i * 3) % 100, (i * 11) % 100, (i * 13) % 100);
+        load(element(69, dateTime) + numberElement(8, number, 4) + numberElement(18, number));
+        const std::string header = historywriter::recordHeader(static_cast<uint8_t>(255 - i),
+                                                               static_cast<uint8_t>(i), 0, 1);
+        writeHistoryLine(stream, reinterpret_cast<const uint8_t*>(header.data()), i % 50);
+
+        char field[100];
+        std::vector<std::string> all(41);
+        formatText(field, sizeof field, "%02u/%02u/%02u %02u:%02u", (i * 3) % 100, (i * 7) % 100,
+                   i % 100, (i * 11) % 100, (i * 13) % 100);
+        all[0] = field;
+        formatText(field, sizeof field, "%d", statusClass(i));
+        all[1] = field;
+        formatText(field, sizeof field, "%d (%s)", i, statusText(i));
+        all[2] = field;
+        formatText(field, sizeof field, "%u", i % 50);
+        all[3] = field;
+        formatText(field, sizeof field, "%u", 255 - i);
+        all[4] = field;
+        all[5] = 255 - i == 1 ? "REDECARD" : 255 - i == 79 ? "ULTIMA" : "";
+        all[6] = "OUTRO/ADM";
+        formatText(field, sizeof field, "%lu", number);
+        all[15] = field;
+        all[31] = field;
+        const char* checkout = checkoutTypeName(number);
+        all[32] = checkout ? checkout : "";
+        for (const std::string& each : all) expected += each + "\t";
+        expected += "\r\n";
+    }
+    std::fclose(stream);
+    EXPECT_EQ(machine.readFile(path), expected);
 }
 
 // The indexed lookups must write what the scan from the record's start

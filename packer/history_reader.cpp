@@ -29,6 +29,57 @@ void recordChanged() {
     if (++recordGeneration == 0) recordGeneration = 1;
 }
 
+struct Element {
+    uint16_t tag;
+    uint16_t length;
+    const uint8_t* value;
+    const uint8_t* first;
+};
+
+// One element from at, with left bytes there; on success at and left are
+// past it (or at its value with skipValue). Inline, since the index pass runs
+// it for every element of every record.
+inline int16_t parseElement(const uint8_t*& at, uint32_t& left, bool skipValue, Element& found) {
+    while (left > 0 && (*at == 0x00 || *at == 0xFF)) {
+        ++at;
+        --left;
+    }
+    if (left == 0) return historyNotFound;
+
+    found.first = at;
+    found.tag = *at++;
+    --left;
+    if ((found.tag & 0x1F) == 0x1F) {
+        if (left == 0) return historyTruncated;
+        found.tag = static_cast<uint16_t>(found.tag << 8 | *at++);
+        --left;
+    }
+
+    if (left == 0) return historyTruncated;
+    const uint8_t lengthByte = *at++;
+    --left;
+    uint32_t length = lengthByte;
+    if (lengthByte >= 0x80) {
+        length = 0;
+        for (int k = lengthByte & 0x7F; k > 0; --k) {
+            // Checked before each shift, so the length never passes 32767.
+            if (length > 127) return historyTooLong;
+            if (left == 0) return historyTruncated;
+            length = length << 8 | *at++;
+            --left;
+        }
+    }
+    found.length = static_cast<uint16_t>(length);
+    found.value = nullptr;
+    if (!skipValue) {
+        if (left < length) return historyTruncated;
+        found.value = at;
+        at += length;
+        left -= length;
+    }
+    return historyOk;
+}
+
 void buildIndex() {
     if (++indexStamp == 0) {
         // Stamps wrapped: old slots could look valid again.
@@ -36,20 +87,18 @@ void buildIndex() {
         indexStamp = 1;
     }
     indexedGeneration = recordGeneration;
-    const uint8_t* cursor = recordData;
-    uint32_t remaining = recordLength;
+    const uint8_t* at = recordData;
+    uint32_t left = recordLength;
     for (;;) {
-        uint16_t tag = 0;
-        uint16_t length = 0;
-        const uint8_t* value = nullptr;
-        const int16_t result =
-            nextElement(&cursor, &remaining, false, &tag, &length, &value, nullptr);
+        Element found;
+        const int16_t result = parseElement(at, left, false, found);
         if (result != historyOk) {
             indexEnd = result;
             return;
         }
-        if (tag < 256 && indexSlots[tag].stamp != indexStamp) {
-            indexSlots[tag] = {indexStamp, static_cast<uint16_t>(value - recordData), length};
+        if (found.tag < 256 && indexSlots[found.tag].stamp != indexStamp) {
+            indexSlots[found.tag] = {indexStamp, static_cast<uint16_t>(found.value - recordData),
+                                     found.length};
         }
     }
 }
@@ -73,14 +122,54 @@ int16_t scanElement(uint16_t tag, unsigned occurrence, uint16_t* length, const u
     }
 }
 
-// Reads count bytes at offset: false when positioning there fails or fewer
-// bytes are there.
-bool readAt(platform::FileHandle file, uint32_t offset, void* buffer, uint32_t count) {
+// Read-ahead over the history file. Record by record, the walk would cost a
+// positioning and two reads each, which is most of an export's time; instead
+// a window of the file is read at once. The walk goes from the newest record
+// down, so a refill takes the bytes below the wanted place too, and a full
+// record above it. The history file is held without sharing for the whole
+// walk, so what the window holds cannot go stale.
+constexpr uint32_t windowCapacity = 128 * 1024;
+constexpr uint32_t largestRecord = historyHeaderSize + historyRecordCapacity;
+
+struct Window {
+    platform::FileHandle file;
+    uint32_t start;
+    uint32_t size;
+    uint8_t bytes[windowCapacity];
+};
+Window window;
+
+void openWindow(platform::FileHandle file) {
+    window.file = file;
+    window.start = 0;
+    window.size = 0;
+}
+
+// Reads count bytes at offset (count at most one record): false when
+// positioning there fails or fewer bytes are there, as with a positioning and
+// a read of the file itself.
+bool readAt(uint32_t offset, void* buffer, uint32_t count) {
     // Offsets from 2^31 on are negative distances, which positioning refuses.
-    if (platform::setFilePointer(file, static_cast<int32_t>(offset), platform::fileBegin) != offset)
-        return false;
-    uint32_t done = 0;
-    return platform::readFile(file, buffer, count, &done) && done == count;
+    if (offset > 0x7FFFFFFFu) return false;
+    const uint32_t end = offset + count;
+    if (offset < window.start || end > window.start + window.size) {
+        const uint32_t wantedEnd = offset + (count > largestRecord ? count : largestRecord);
+        const uint32_t start = wantedEnd > windowCapacity ? wantedEnd - windowCapacity : 0;
+        window.size = 0;
+        if (platform::setFilePointer(window.file, static_cast<int32_t>(start),
+                                     platform::fileBegin) != start)
+            return false;
+        uint32_t done = 0;
+        if (!platform::readFile(window.file, window.bytes, windowCapacity, &done)) return false;
+        window.start = start;
+        window.size = done;
+        // What the file lacks stays lacking: the read stopped at its end.
+        if (end > start + done) return false;
+    }
+    const uint8_t* from = window.bytes + (offset - window.start);
+    uint8_t* to = static_cast<uint8_t*>(buffer);
+    for (uint32_t i = 0; i < count; ++i) to[i] = from[i];
+    return true;
 }
 
 // atoi on a two-character group: blanks, a sign, then the leading digits.
@@ -117,25 +206,22 @@ void setElementIndexing(bool enabled) {
 
 void walkHistoryFile(platform::FileHandle file, unsigned terminal, HistoryRecordAction action,
                      void* context) {
+    openWindow(file);
     uint8_t header[historyHeaderSize];
     uint32_t previous = 0xFFFFFFFFu;
-    if (!readAt(file, 0, header, historyHeaderSize)) return;
+    if (!readAt(0, header, historyHeaderSize)) return;
     uint32_t next = historyLink(header);
     for (;;) {
         // Strictly falling offsets: the walk cannot loop and always ends.
         if (next >= previous) return;
         previous = next;
-        if (!readAt(file, next, header, historyHeaderSize)) return;
+        if (!readAt(next, header, historyHeaderSize)) return;
         int32_t length = historyDataLength(header);
         if (length <= 0) return;
         if (length > historyRecordCapacity) length = historyRecordCapacity;
         recordLength = 0;
         recordChanged();
-        // The data follows the header where the read left off.
-        uint32_t done = 0;
-        if (!platform::readFile(file, recordData, static_cast<uint32_t>(length), &done) ||
-            done != static_cast<uint32_t>(length))
-            return;
+        if (!readAt(next + historyHeaderSize, recordData, static_cast<uint32_t>(length))) return;
         recordLength = static_cast<uint16_t>(length);
         action(context, header, terminal);
         next = historyLink(header);
@@ -146,48 +232,13 @@ int16_t nextElement(const uint8_t** cursor, uint32_t* remaining, bool skipValue,
                     uint16_t* length, const uint8_t** value, const uint8_t** tagStart) {
     const uint8_t* at = *cursor;
     uint32_t left = *remaining;
-    while (left > 0 && (*at == 0x00 || *at == 0xFF)) {
-        ++at;
-        --left;
-    }
-    if (left == 0) return historyNotFound;
-
-    const uint8_t* first = at;
-    uint16_t foundTag = *at++;
-    --left;
-    if ((foundTag & 0x1F) == 0x1F) {
-        if (left == 0) return historyTruncated;
-        foundTag = static_cast<uint16_t>(foundTag << 8 | *at++);
-        --left;
-    }
-
-    if (left == 0) return historyTruncated;
-    const uint8_t lengthByte = *at++;
-    --left;
-    uint32_t foundLength = lengthByte;
-    if (lengthByte >= 0x80) {
-        foundLength = 0;
-        for (int k = lengthByte & 0x7F; k > 0; --k) {
-            // Checked before each shift, so the length never passes 32767.
-            if (foundLength > 127) return historyTooLong;
-            if (left == 0) return historyTruncated;
-            foundLength = foundLength << 8 | *at++;
-            --left;
-        }
-    }
-
-    const uint8_t* foundValue = nullptr;
-    if (!skipValue) {
-        foundValue = at;
-        if (left < foundLength) return historyTruncated;
-        at += foundLength;
-        left -= foundLength;
-    }
-
-    if (tag) *tag = foundTag;
-    if (length) *length = static_cast<uint16_t>(foundLength);
-    if (value && !skipValue) *value = foundValue;
-    if (tagStart) *tagStart = first;
+    Element found;
+    const int16_t result = parseElement(at, left, skipValue, found);
+    if (result != historyOk) return result;
+    if (tag) *tag = found.tag;
+    if (length) *length = found.length;
+    if (value && !skipValue) *value = found.value;
+    if (tagStart) *tagStart = found.first;
     *cursor = at;
     *remaining = left;
     return historyOk;

@@ -154,6 +154,45 @@ TEST(HistoryWalk, RecordCutTo16384ReadsElementsInsideTheCut) {
     EXPECT_EQ(readText(67, text, sizeof text), historyTruncated);
 }
 
+// A file many times the size of one read: every record arrives whole, the
+// large ones cut to 16384 bytes, newest first.
+struct LongWalk {
+    std::vector<Record> records;
+    size_t next;
+};
+
+void checkRecord(void* context, const uint8_t*, unsigned) {
+    auto* walk = static_cast<LongWalk*>(context);
+    ASSERT_GT(walk->next, 0u);
+    const std::string& data = walk->records[--walk->next].data;
+    const std::string expected = data.substr(0, 16384);
+    ASSERT_EQ(currentRecordLength(), expected.size()) << "record " << walk->next;
+    ASSERT_TRUE(std::string(reinterpret_cast<const char*>(currentRecordData()),
+                            currentRecordLength()) == expected)
+        << "record " << walk->next;
+}
+
+TEST(HistoryWalk, LongFileArrivesRecordByRecord) {
+    TestMachine machine;
+    LongWalk expected;
+    for (uint32_t i = 0; i < 1500; ++i) {
+        Record made = historywriter::realisticRecord(i);
+        if (i % 97 == 5) made.data += std::string(17000 + i, static_cast<char>(i));
+        if (i % 89 == 7) made.data.resize(16384);
+        expected.records.push_back(made);
+    }
+    const std::string path = machine.path("term_00.hst");
+    machine.writeFile(path, historyFile(expected.records));
+    platform::FileHandle handle =
+        platform::createFile(path.c_str(), platform::genericRead, platform::shareNone,
+                             platform::openExisting, platform::fileFlagWriteThrough);
+    ASSERT_NE(handle, platform::invalidFile);
+    expected.next = expected.records.size();
+    walkHistoryFile(handle, 0, checkRecord, &expected);
+    platform::closeFile(handle);
+    EXPECT_EQ(expected.next, 0u);
+}
+
 TEST(HistoryWalk, CurrentRecordIsEmptyAfterAFailedDataRead) {
     TestMachine machine;
     load(element(3, bytes({5})));

@@ -1,0 +1,172 @@
+// The history export over 50 terminal files of 20,000 realistic records each
+// (30 to 40 elements a record), against only walking the same files.
+//
+//   cmake --preset release && cmake --build build/release --target history_bench
+//   build/release/bench/history_bench
+//
+// records/s is items_per_second. ExportHistory uses the first-occurrence tag
+// index, ExportHistoryScan the scan from the record's start for every field;
+// their files are byte for byte the same (checked once before timing).
+// walk_ratio is the export's time over the walk's.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/bounded.h"
+#include "common/clock.h"
+#include "common/retry_open.h"
+#include "packer/assembly.h"
+#include "packer/calendar.h"
+#include "packer/discovery.h"
+#include "packer/history_export.h"
+#include "packer/history_reader.h"
+#include "tests/support/test_machine.h"
+#include "tools/history_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr unsigned terminals = 50;
+constexpr unsigned recordsPerFile = 20000;
+
+std::unique_ptr<testsupport::TestMachine> machine;
+std::string packageDir;
+std::string memoryDir;
+double walkSeconds = 0;
+
+std::string exportOf(unsigned terminal) {
+    char name[64];
+    std::snprintf(name, sizeof name, "\\term%02u_ZV_151027_160125.txt", terminal);
+    return machine->readFile(packageDir + name);
+}
+
+void setUpMachine() {
+    machine = std::make_unique<testsupport::TestMachine>();
+    const std::string desktop = machine->makeDesktop();
+    copyBounded(serverPackageName, sizeof serverPackageName, "log_ZVSERV_BENCH");
+    packageDir = desktop + "\\log_ZVSERV_BENCH";
+    // The export's own speed, not the disk's: 300 MB of text a run go to
+    // memory when the machine has /dev/shm.
+    std::error_code error;
+    if (fs::is_directory("/dev/shm", error)) {
+        memoryDir = "/dev/shm/zv-history-bench-" + std::to_string(std::random_device{}());
+        fs::create_directories(memoryDir);
+        fs::create_directory_symlink(memoryDir, machine->native(desktop) + "/log_ZVSERV_BENCH");
+    } else {
+        machine->makeFolder(packageDir);
+    }
+    const std::string dataDir = machine->path("Data");
+    copyBounded(currentDataDir, sizeof currentDataDir, dataDir.c_str());
+    historyWindowStart = {2015, 10, 27};
+    std::tm noon{};
+    noon.tm_year = 116;
+    noon.tm_mday = 25;
+    noon.tm_hour = 12;
+    noon.tm_isdst = -1;
+    fixCurrentTime(std::mktime(&noon));
+    const char* networks[] = {"CIELO", "REDE", "GETNET", "STONE", "SAFRAPAY", "BANRISUL"};
+    for (int i = 0; i < 6; ++i)
+        copyBounded(applicationNames[i], applicationNameCapacity, networks[i]);
+
+    for (unsigned terminal = 0; terminal < terminals; ++terminal) {
+        std::vector<historywriter::Record> records;
+        records.reserve(recordsPerFile);
+        for (unsigned i = 0; i < recordsPerFile; ++i)
+            records.push_back(historywriter::realisticRecord(terminal * recordsPerFile + i));
+        char name[32];
+        std::snprintf(name, sizeof name, "\\term_%02u.hst", terminal);
+        machine->writeFile(dataDir + name, historywriter::historyFile(records));
+    }
+}
+
+void countRecord(void* count, const uint8_t*, unsigned) {
+    ++*static_cast<uint64_t*>(count);
+}
+
+uint64_t walkAll() {
+    uint64_t count = 0;
+    for (unsigned terminal = 0; terminal < terminals; ++terminal) {
+        const std::string path = std::string(currentDataDir) + "\\term_" +
+                                 (terminal < 10 ? "0" : "") + std::to_string(terminal) + ".hst";
+        platform::FileHandle file =
+            createFileWithRetry(path.c_str(), platform::genericRead, platform::shareNone,
+                                platform::openExisting, platform::fileFlagWriteThrough);
+        walkHistoryFile(file, terminal, countRecord, &count);
+        platform::closeFile(file);
+    }
+    return count;
+}
+
+void WalkHistory(benchmark::State& state) {
+    uint64_t records = 0;
+    for (auto _ : state) records += walkAll();
+    state.SetItemsProcessed(static_cast<int64_t>(records));
+}
+
+void exportBenchmark(benchmark::State& state, bool indexed) {
+    setElementIndexing(indexed);
+    double seconds = 0;
+    int64_t runs = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        exportHistory();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++runs;
+    }
+    setElementIndexing(true);
+    state.SetItemsProcessed(runs * terminals * recordsPerFile);
+    state.counters["walk_ratio"] = seconds / runs / walkSeconds;
+}
+
+void ExportHistory(benchmark::State& state) {
+    exportBenchmark(state, true);
+}
+
+void ExportHistoryScan(benchmark::State& state) {
+    exportBenchmark(state, false);
+}
+
+BENCHMARK(WalkHistory)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ExportHistory)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ExportHistoryScan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    setUpMachine();
+
+    // The two paths must write the same bytes before either is timed.
+    setElementIndexing(false);
+    exportHistory();
+    const std::string scanned = exportOf(0) + exportOf(terminals - 1);
+    setElementIndexing(true);
+    exportHistory();
+    if (exportOf(0) + exportOf(terminals - 1) != scanned) {
+        std::fprintf(stderr, "indexed and scanned exports differ\n");
+        return 1;
+    }
+    // The walk's time for walk_ratio: the best of a few runs.
+    for (int i = 0; i < 3; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        walkAll();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (walkSeconds == 0 || seconds < walkSeconds) walkSeconds = seconds;
+    }
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    machine.reset();
+    std::error_code error;
+    if (!memoryDir.empty()) fs::remove_all(memoryDir, error);
+    return 0;
+}
