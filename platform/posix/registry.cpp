@@ -3,6 +3,7 @@
 //
 // The whole hive is read for each query; the programs make a handful of reads,
 // and a file that changes between two of them is then always seen fresh.
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -74,10 +75,9 @@ Units unitsFromAnsi(const char* ansi) {
 // UTF-16 units as Windows-1252 bytes, one byte per unit as RegQueryValueExA
 // gives them: a unit 1252 cannot hold (either half of a surrogate pair too)
 // becomes '?'.
-std::string ansiFromUnits(const char16_t* units, size_t count) {
+std::string ansiFromUnits(const Units& units) {
     std::string utf8;
-    for (size_t i = 0; i < count; ++i) {
-        char16_t c = units[i];
+    for (char16_t c : units) {
         if (c < 0x80) {
             utf8 += static_cast<char>(c);
         } else if (c >= 0xD800 && c <= 0xDFFF) {
@@ -188,6 +188,15 @@ struct Value {
     uint32_t type = 0;
     std::string bytes;  // as stored: texts in UTF-16LE
 };
+
+// Stored texts are UTF-16LE; an odd last byte is not a character.
+Units unitsFromLE(const std::string& bytes) {
+    Units units;
+    for (size_t k = 0; k + 1 < bytes.size(); k += 2)
+        units += static_cast<char16_t>(static_cast<unsigned char>(bytes[k]) |
+                                       static_cast<unsigned char>(bytes[k + 1]) << 8);
+    return units;
+}
 
 void appendUnitsLE(std::string* bytes, const Units& units) {
     for (char16_t c : units) {
@@ -336,21 +345,19 @@ void eachValue(const Hive& hive, size_t offset, Each each) {
 Units linkTarget(const Hive& hive, size_t offset) {
     bool isLink = false;
     Units target;
-    eachValue(
-        hive, offset, [&](const Units& name, std::string_view line, size_t pos, Lines* lines) {
-            if (pos == 0) {  // the "#link" line
-                isLink = true;
-                return false;
-            }
-            Value link;
-            if (!isLink || !sameName(name, u"SymbolicLinkValue") ||
-                !parseData(line, pos, lines, &link))
-                return false;
-            for (size_t k = 0; k + 1 < link.bytes.size(); k += 2)
-                target += static_cast<char16_t>(static_cast<unsigned char>(link.bytes[k]) |
-                                                static_cast<unsigned char>(link.bytes[k + 1]) << 8);
-            return true;
-        });
+    eachValue(hive, offset,
+              [&](const Units& name, std::string_view line, size_t pos, Lines* lines) {
+                  if (pos == 0) {  // the "#link" line
+                      isLink = true;
+                      return false;
+                  }
+                  Value link;
+                  if (!isLink || !sameName(name, u"SymbolicLinkValue") ||
+                      !parseData(line, pos, lines, &link))
+                      return false;
+                  target = unitsFromLE(link.bytes);
+                  return true;
+              });
     return target;
 }
 
@@ -416,8 +423,8 @@ uint32_t lookUp(RegistryRoot root, const char* keyPath, const char* valueName, V
         }
         std::vector<Units> destination;
         if (!linkDestination(target, &root, &destination)) return errorFileNotFound;
-        destination.insert(destination.end(), parts.begin() + static_cast<long>(depth - 1),
-                           parts.end());
+        destination.insert(destination.end(),
+                           parts.begin() + static_cast<std::ptrdiff_t>(depth - 1), parts.end());
         parts = std::move(destination);
     }
     return errorFileNotFound;
@@ -434,11 +441,7 @@ uint32_t readRegistryValue(RegistryRoot root, const char* keyPath, const char* v
     // Texts reach an ANSI caller in Windows-1252, one byte per UTF-16 unit.
     std::string bytes = value.bytes;
     if (value.type == regSz || value.type == regExpandSz || value.type == regMultiSz) {
-        Units units;
-        for (size_t k = 0; k + 1 < bytes.size(); k += 2)
-            units += static_cast<char16_t>(static_cast<unsigned char>(bytes[k]) |
-                                           static_cast<unsigned char>(bytes[k + 1]) << 8);
-        bytes = ansiFromUnits(units.data(), units.size());
+        bytes = ansiFromUnits(unitsFromLE(bytes));
     }
 
     if (type) *type = value.type;
