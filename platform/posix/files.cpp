@@ -134,6 +134,7 @@ FileHandle createFile(const char* name, uint32_t access, uint32_t shareMode, uin
         return invalidFile;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!existed) posix::noteEntryAdded(path);
     // CREATE_ALWAYS and OPEN_ALWAYS report an existing file this way.
     setLastError(existed && (disposition == createAlways || disposition == openAlways)
                      ? errorAlreadyExists
@@ -322,6 +323,7 @@ bool copyFile(const char* from, const char* to, bool failIfExists) {
         errno = savedErrno;
         return failWithErrno();
     }
+    posix::noteEntryAdded(target);
     setLastError(errorSuccess);
     return true;
 }
@@ -332,7 +334,10 @@ bool createDirectory(const char* path) {
         setLastError(errorBadPathname);
         return false;
     }
-    if (mkdir(target.c_str(), 0777) == 0) return true;
+    if (mkdir(target.c_str(), 0777) == 0) {
+        posix::noteEntryAdded(target);
+        return true;
+    }
     return failFor(target, errorAlreadyExists);
 }
 
@@ -343,7 +348,9 @@ bool removeDirectory(const char* path) {
         setLastError(267);  // ERROR_DIRECTORY: not a folder
         return false;
     }
-    return rmdir(target.c_str()) == 0 || failFor(target);
+    if (rmdir(target.c_str()) != 0) return failFor(target);
+    posix::noteEntryRemoved(target);
+    return true;
 }
 
 bool deleteFile(const char* path) {
@@ -354,7 +361,9 @@ bool deleteFile(const char* path) {
         setLastError(errorAccessDenied);
         return false;
     }
-    return unlink(target.c_str()) == 0 || failFor(target);
+    if (unlink(target.c_str()) != 0) return failFor(target);
+    posix::noteEntryRemoved(target);
+    return true;
 }
 
 uint32_t fileAttributes(const char* path) {
@@ -431,8 +440,10 @@ std::FILE* openStream(const char* path, const char* mode) {
             errno = EINVAL;
             return nullptr;
     }
+    bool existed = access(target.c_str(), F_OK) == 0;
     int fd = open(target.c_str(), flags, 0666);
     if (fd < 0) return nullptr;
+    if (!existed) posix::noteEntryAdded(target);
     // The C library shares files with everyone, so only an exclusive holder
     // stops it; it reports that as EACCES.
     if (!lockShared(fd, shareRead)) {

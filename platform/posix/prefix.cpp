@@ -6,10 +6,12 @@
 #include <stdlib.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/platform.h"
@@ -48,21 +50,101 @@ bool exists(const std::string& path) {
     return lstat(path.c_str(), &info) == 0;
 }
 
+// Folder listings for the lookups without regard to case, folded to lower
+// case. A listing is used again while the folder is unchanged (same inode and
+// time of last change); the changes this process makes itself are entered as
+// they happen, so filling a folder with many files does not read it again for
+// each one.
+struct Listing {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec changed{};
+    bool trusted = false;
+    std::unordered_map<std::string, std::string> names;
+};
+std::unordered_map<std::string, Listing> listings;
+
+std::string folded(const std::string& name) {
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+bool sameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+Listing* currentListing(const std::string& folder) {
+    struct stat info;
+    if (stat(folder.empty() ? "." : folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        listings.erase(folder);
+        return nullptr;
+    }
+    Listing& listing = listings[folder];
+    if (listing.trusted && listing.device == info.st_dev && listing.inode == info.st_ino &&
+        sameTime(listing.changed, info.st_mtim))
+        return &listing;
+    if (listings.size() > 256) {
+        listings.clear();
+        return currentListing(folder);
+    }
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return nullptr;
+    listing.names.clear();
+    while (dirent* entry = readdir(dir)) listing.names.emplace(folded(entry->d_name), entry->d_name);
+    closedir(dir);
+    listing.device = info.st_dev;
+    listing.inode = info.st_ino;
+    listing.changed = info.st_mtim;
+    // Folder times move in coarse steps: a change in the same step as the
+    // reading would leave the time as it was. Only a folder left alone for a
+    // while is known to stay as read while its time does not move.
+    timespec now;
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    long long sinceChange = (now.tv_sec - info.st_mtim.tv_sec) * 1000LL +
+                            (now.tv_nsec - info.st_mtim.tv_nsec) / 1000000LL;
+    listing.trusted = sinceChange > 50;
+    return &listing;
+}
+
 // The entry of folder whose name equals name without regard to case, or name
 // itself when there is none.
 std::string matchCase(const std::string& folder, const std::string& name) {
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return name;
-    std::string found = name;
-    while (dirent* entry = readdir(dir)) {
-        if (strcasecmp(entry->d_name, name.c_str()) == 0) {
-            found = entry->d_name;
-            break;
-        }
-    }
-    closedir(dir);
-    return found;
+    Listing* listing = currentListing(folder);
+    if (!listing) return name;
+    auto found = listing->names.find(folded(name));
+    return found == listing->names.end() ? name : found->second;
 }
+
+void noteChange(const std::string& path, bool added) {
+    size_t slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    auto it = listings.find(folder);
+    if (it == listings.end()) return;
+    struct stat info;
+    if (stat(folder.c_str(), &info) != 0) {
+        listings.erase(it);
+        return;
+    }
+    if (it->second.device != info.st_dev || it->second.inode != info.st_ino) {
+        listings.erase(it);
+        return;
+    }
+    if (added)
+        it->second.names.emplace(folded(name), name);
+    else
+        it->second.names.erase(folded(name));
+    it->second.changed = info.st_mtim;
+    it->second.trusted = true;
+}
+
+}  // namespace
+
+void noteEntryAdded(const std::string& path) { noteChange(path, true); }
+void noteEntryRemoved(const std::string& path) { noteChange(path, false); }
+
+namespace {
 
 std::string driveRoot(char letter) {
     char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));

@@ -23,6 +23,12 @@ std::string unixPath(const char* windowsPath);
 // (Z: for the rest of the file system).
 std::string windowsPath(const std::string& unixPath);
 
+// Entries this process created or removed, so that the folder listings kept
+// for lookups without regard to case stay current without reading the folder
+// again. path is a Linux path as unixPath gives it.
+void noteEntryAdded(const std::string& path);
+void noteEntryRemoved(const std::string& path);
+
 // Windows-1252 <-> UTF-8. Characters that 1252 cannot hold become '?'.
 std::string utf8FromAnsi(const std::string& ansi);
 std::string ansiFromUtf8(const std::string& utf8);

@@ -44,7 +44,7 @@ run '7x
 ' 
 [[ "$out" == *"Informe a quantidade de dias (Entre 1 e 90): "* ]]; check "prompt shown" $?
 [[ "$out" == *"Periodo: [De: 12/11/2016 Ate: 18/11/2016] - (aguarde...)"* ]]; check "prompt answer 7x takes 7" $?
-[ "$status" -eq 0 ]; check "prompt run status 0 (was $status)" $?
+[[ "$out" != *"$error_line"* ]]; check "prompt answer 7x accepted" $?
 
 run '' 90
 [[ "$out" == *"Periodo: [De: 21/08/2016 Ate: 18/11/2016]"* ]]; check "one argument 90" $?

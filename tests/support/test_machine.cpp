@@ -54,7 +54,16 @@ void TestMachine::setRegistryValue(platform::RegistryRoot root, const std::strin
             return;
         }
     }
-    entries_.push_back({root, keyPath, name, type, bytes});
+    entries_.push_back({root, keyPath, name, type, bytes, false, 0, {}});
+    uint32_t oldType = 0;
+    char old[4096];
+    uint32_t size = sizeof old;
+    if (platform::readRegistryValue(root, keyPath.c_str(), name.c_str(), &oldType, old, &size) ==
+        0) {
+        entries_.back().replaced = true;
+        entries_.back().oldType = oldType;
+        entries_.back().oldBytes.assign(old, size);
+    }
     writeRegistry();
 }
 

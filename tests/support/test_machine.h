@@ -54,9 +54,13 @@ class TestMachine {
         std::string key, name;
         uint32_t type;
         std::string bytes;
+        // Windows: the value this one replaced, put back when the machine goes.
+        bool replaced = false;
+        uint32_t oldType = 0;
+        std::string oldBytes;
     };
     void writeRegistry();   // Linux: rewrite system.reg and user.reg from entries_
-    void removeRegistry();  // Windows: delete what was set
+    void removeRegistry();  // Windows: delete what was set, restore what it replaced
 
     std::string root_;
     std::string nativeRoot_;

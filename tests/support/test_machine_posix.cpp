@@ -80,9 +80,26 @@ std::string valueLine(const std::string& name, uint32_t type, const std::string&
     char head[16];
     snprintf(head, sizeof head, type == platform::regBinary ? "hex:" : "hex(%x):", type);
     line += head;
-    for (size_t i = 0; i < bytes.size(); ++i) {
+    // Wine keeps the texts of a multi-string in UTF-16.
+    std::string data = bytes;
+    if (type == platform::regMultiSz) {
+        data.clear();
+        std::string utf8 = platform::posix::utf8FromAnsi(bytes);
+        for (size_t i = 0; i < utf8.size();) {
+            unsigned char c = static_cast<unsigned char>(utf8[i]);
+            unsigned code = c;
+            size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : 3;
+            if (length == 2) code = ((c & 0x1F) << 6) | (utf8[i + 1] & 0x3F);
+            if (length == 3)
+                code = ((c & 0x0F) << 12) | ((utf8[i + 1] & 0x3F) << 6) | (utf8[i + 2] & 0x3F);
+            data += static_cast<char>(code & 0xFF);
+            data += static_cast<char>(code >> 8);
+            i += length;
+        }
+    }
+    for (size_t i = 0; i < data.size(); ++i) {
         char byte[4];
-        snprintf(byte, sizeof byte, "%02x", static_cast<unsigned char>(bytes[i]));
+        snprintf(byte, sizeof byte, "%02x", static_cast<unsigned char>(data[i]));
         if (i) line += ",";
         line += byte;
     }

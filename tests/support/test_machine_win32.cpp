@@ -80,7 +80,13 @@ void TestMachine::removeRegistry() {
         if (RegOpenKeyExA(rootKey(each.root), each.key.c_str(), 0, keyAllAccess | keyWow6432,
                           &key) != 0)
             continue;
-        RegDeleteValueA(key, each.name.empty() ? nullptr : each.name.c_str());
+        const char* name = each.name.empty() ? nullptr : each.name.c_str();
+        if (each.replaced)
+            RegSetValueExA(key, name, 0, each.oldType,
+                           reinterpret_cast<const unsigned char*>(each.oldBytes.data()),
+                           static_cast<DWORD>(each.oldBytes.size()));
+        else
+            RegDeleteValueA(key, name);
         RegCloseKey(key);
     }
 }
