@@ -82,8 +82,8 @@ double secondsSince(Clock::time_point start) {
 
 void pairedRounds(benchmark::State& state) {
     uint16_t kind = static_cast<uint16_t>(state.range(0));
-    constexpr uint32_t roundMilliseconds = 300;
-    constexpr int rounds = 12;
+    constexpr uint32_t roundMilliseconds = 150;
+    constexpr int rounds = 31;
     std::vector<double> overheads;
     double phaseRate = 0, bareRate = 0;
     for (auto _ : state) {
