@@ -266,16 +266,10 @@ bool copyFile(const char* from, const char* to, bool failIfExists) {
         setLastError(errorSharingViolation);
         return false;
     }
-    fcntl(in, F_SETFL, fcntl(in, F_GETFL) & ~O_NONBLOCK);
-
-    struct stat existing;
-    if (stat(target.c_str(), &existing) == 0) {
-        if (failIfExists) {
-            close(in);
-            setLastError(errorFileExists);
-            return false;
-        }
-        if (S_ISDIR(existing.st_mode) || isReadOnly(existing)) {
+    if (!failIfExists) {
+        struct stat existing;
+        if (stat(target.c_str(), &existing) == 0 &&
+            (S_ISDIR(existing.st_mode) || isReadOnly(existing))) {
             close(in);
             setLastError(errorAccessDenied);
             return false;
@@ -287,6 +281,8 @@ bool copyFile(const char* from, const char* to, bool failIfExists) {
         close(in);
         return failFor(target);
     }
+    // Reads on a regular file never wait, whatever O_NONBLOCK says. A log the
+    // product is still writing is copied up to where it ends now.
     char buffer[65536];
     bool ok = true;
     for (;;) {

@@ -77,6 +77,7 @@ bool sameTime(const timespec& a, const timespec& b) {
 Listing* currentListing(const std::string& folder) {
     struct stat info;
     if (stat(folder.empty() ? "." : folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        if (errno == 0 || S_ISREG(info.st_mode)) errno = ENOTDIR;
         listings.erase(folder);
         return nullptr;
     }
@@ -91,7 +92,8 @@ Listing* currentListing(const std::string& folder) {
     DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return nullptr;
     listing.names.clear();
-    while (dirent* entry = readdir(dir)) listing.names.emplace(folded(entry->d_name), entry->d_name);
+    while (dirent* entry = readdir(dir))
+        listing.names.emplace(folded(entry->d_name), entry->d_name);
     closedir(dir);
     listing.device = info.st_dev;
     listing.inode = info.st_ino;
@@ -141,19 +143,46 @@ void noteChange(const std::string& path, bool added) {
 
 }  // namespace
 
-void noteEntryAdded(const std::string& path) { noteChange(path, true); }
-void noteEntryRemoved(const std::string& path) { noteChange(path, false); }
+bool folderEntries(const std::string& folder, std::vector<std::string>* names) {
+    Listing* listing = currentListing(folder);
+    if (!listing) return false;
+    names->clear();
+    names->reserve(listing->names.size());
+    for (const auto& entry : listing->names) names->push_back(entry.second);
+    return true;
+}
+
+void noteEntryAdded(const std::string& path) {
+    noteChange(path, true);
+}
+void noteEntryRemoved(const std::string& path) {
+    noteChange(path, false);
+}
 
 namespace {
 
-std::string driveRoot(char letter) {
-    char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
-    std::string link = prefixRoot() + "/dosdevices/" + lower + ":";
+std::string resolveDrive(const std::string& prefix, char lower) {
+    std::string link = prefix + "/dosdevices/" + lower + ":";
     char resolved[PATH_MAX];
     if (realpath(link.c_str(), resolved)) return resolved;
-    if (lower == 'c') return prefixRoot() + "/drive_c";
+    if (lower == 'c') return prefix + "/drive_c";
     if (lower == 'z') return "";
     return {};
+}
+
+// Drive folders are resolved once per prefix and drive and kept: every path
+// of every call goes through here.
+std::string driveRoot(char letter) {
+    char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+    static std::unordered_map<std::string, std::string> resolved;
+    std::string prefix = prefixRoot();
+    std::string key = prefix + '|' + lower;
+    auto found = resolved.find(key);
+    if (found != resolved.end()) return found->second;
+    std::string root = resolveDrive(prefix, lower);
+    // A prefix being built may get its drives later: only found drives are kept.
+    if (!root.empty()) resolved.emplace(key, root);
+    return root;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform::posix {
 
@@ -22,6 +23,10 @@ std::string unixPath(const char* windowsPath);
 // The Windows text of a Linux path that lies on one of the prefix's drives
 // (Z: for the rest of the file system).
 std::string windowsPath(const std::string& unixPath);
+
+// The names in a folder (Linux names), from the listing kept for lookups
+// without regard to case. False when the folder cannot be read.
+bool folderEntries(const std::string& folder, std::vector<std::string>* names);
 
 // Entries this process created or removed, so that the folder listings kept
 // for lookups without regard to case stay current without reading the folder

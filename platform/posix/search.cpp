@@ -4,7 +4,6 @@
 // "*.*" matches every name). "." and ".." are listed like other entries.
 // Windows also matches the 8.3 short names of long names; Wine keeps no such
 // names on Linux and neither do we, so a pattern only meets the long names.
-#include <dirent.h>
 #include <errno.h>
 #include <sys/stat.h>
 
@@ -95,22 +94,21 @@ SearchHandle findFirstFile(const char* pattern, FindData* found) {
         setLastError(errorBadPathname);
         return invalidSearch;
     }
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) {
+    std::vector<std::string> names;
+    if (!posix::folderEntries(folder, &names)) {
         setLastError(errno == ENOENT || errno == ENOTDIR ? errorPathNotFound
                                                          : posix::windowsError(errno));
         return invalidSearch;
     }
     auto* search = new Search;
-    while (dirent* entry = readdir(dir)) {
-        std::string name = posix::ansiFromUtf8(entry->d_name);
+    for (const std::string& linuxName : names) {
+        std::string name = posix::ansiFromUtf8(linuxName);
         if (name.size() >= maxPath || !patternMatches(name.c_str(), namePattern.c_str())) continue;
         FindData data{};
-        data.attributes = attributesOf(folder + "/" + entry->d_name);
+        data.attributes = attributesOf(folder + "/" + linuxName);
         std::memcpy(data.name, name.c_str(), name.size() + 1);
         search->entries.push_back(data);
     }
-    closedir(dir);
     if (search->entries.empty()) {
         delete search;
         setLastError(errorFileNotFound);
