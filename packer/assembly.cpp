@@ -1,5 +1,7 @@
 #include "packer/assembly.h"
 
+#include <initializer_list>
+
 #include "common/bounded.h"
 #include "common/formatter.h"
 #include "packer/discovery.h"
@@ -68,6 +70,21 @@ bool archiveAndDelete(const char* path, bool isFolder) {
         deleteTree(path);
     else
         platform::deleteFile(path);
+    return true;
+}
+
+// The benchmark's result file of today, or of the next day when the benchmark
+// started after midnight, goes into the archive and is deleted.
+bool archiveBenchmarkResult() {
+    char current[pathCapacity];
+    uint32_t length = platform::currentDirectory(current, sizeof current);
+    if (length == 0 || length >= sizeof current) return true;
+    const char* format = current[length - 1] == '\\' ? "%s%s" : "%s\\%s";
+    char result[pathCapacity];
+    for (const char* name : {benchmarkResultName, benchmarkNextDayResultName}) {
+        if (formatPath(result, format, current, name) && platform::canReadAndWrite(result))
+            return archiveAndDelete(result, false);
+    }
     return true;
 }
 
@@ -157,14 +174,7 @@ bool assemblePackages(uint32_t components, const char* serverDir, const char* cl
     if (server && !archiveAndDelete(serverPackageDir, true)) return false;
     if (client && !archiveAndDelete(clientPackageDir, true)) return false;
 
-    char result[pathCapacity];
-    char current[pathCapacity];
-    uint32_t length = platform::currentDirectory(current, sizeof current);
-    if (length != 0 && length < sizeof current &&
-        formatPath(result, current[length - 1] == '\\' ? "%s%s" : "%s\\%s", current,
-                   benchmarkResultName) &&
-        platform::canReadAndWrite(result) && !archiveAndDelete(result, false))
-        return false;
+    if (!archiveBenchmarkResult()) return false;
 
     if (!found) {
         fail(nothingFound);

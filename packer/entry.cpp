@@ -16,6 +16,7 @@
 #include "settings/settings.h"
 
 char benchmarkResultName[260];
+char benchmarkNextDayResultName[260];
 char failureMessage[260];
 
 namespace {
@@ -89,6 +90,13 @@ int runZvZipLog(int argc, char** argv) {
     std::snprintf(benchmarkResultName, sizeof benchmarkResultName,
                   "Resultado_Benchmark_%2.2d%2.2d%2.2d.txt", getYear(today) % 100, getMonth(today),
                   getDay(today));
+    CalendarRecord tomorrow = today;
+    setDay(&tomorrow, getDay(today) + 1);
+    tomorrow.tm_isdst = -1;
+    std::mktime(&tomorrow);
+    std::snprintf(benchmarkNextDayResultName, sizeof benchmarkNextDayResultName,
+                  "Resultado_Benchmark_%2.2d%2.2d%2.2d.txt", getYear(tomorrow) % 100,
+                  getMonth(tomorrow), getDay(tomorrow));
     serverPackageName[0] = '\0';
     clientPackageName[0] = '\0';
     char successText[textCapacity];

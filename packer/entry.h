@@ -2,6 +2,9 @@
 #pragma once
 
 extern char benchmarkResultName[260];
+// The result name of the day after: BenchMark names its file after its own
+// start, which may fall after midnight.
+extern char benchmarkNextDayResultName[260];
 extern char failureMessage[260];
 
 // Runs the packer once and gives the process's exit status.

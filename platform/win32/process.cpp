@@ -163,9 +163,10 @@ CommandOutcome runCommandInNewConsole(const char* program, const char* argument)
     WriteFile(batch, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
     CloseHandle(batch);
 
+    // No line breaks after the batch name: Windows' command interpreter
+    // ignores them, but Wine's takes them as part of the name.
     std::string line = "cmd.exe /c ";
     line += batchName;
-    line += "\n\n";
     bool started = startAndWait(line, createNewConsole, nullptr);
     DeleteFileA(batchName);
     return started ? CommandOutcome::finished : CommandOutcome::notStarted;

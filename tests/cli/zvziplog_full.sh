@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The whole job: ZVZipLog with BenchMark beside it on the sample machine, for a
+# fixed day. BenchMark runs in packer mode, the archive holds the server,
+# client and Tubrix packages, the history exports and the benchmark result,
+# and nothing else is left behind.
+#   zvziplog_full.sh <ZVZipLog> <BenchMark> <make_sample_machine> [emulator]
+# ZV_KEEP_ARCHIVE=<file> keeps a copy of the archive (for the comparison of builds).
+set -u
+program=$(realpath "$1")
+benchmark=$(realpath "$2")
+builder=$(realpath "$3")
+emulator=${4:-}
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+cleanup() {
+  [ -n "$emulator" ] && WINEPREFIX=$work/machine "$(dirname "$emulator")/wineserver64" -k 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
+# faketime starts the clock at the fixed day and lets it run, so BenchMark's phases end.
+export FAKETIME_DONT_FAKE_MONOTONIC=1  # GetTickCount stays the real clock
+start='2016-11-18 12:00:00'
+user=$(id -un)
+failures=0
+check() { if [ "$2" -eq 0 ]; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi; }
+
+machine=$work/machine
+faketime "$start" "$builder" "$machine" "$user" >/dev/null || exit 1
+export WINEPREFIX=$machine
+run=$work/run
+mkdir -p "$run"
+cp "$benchmark" "$run/"
+if [ -n "$emulator" ]; then
+  cp "$(dirname "$program")/7za.exe" "$run/"
+  $emulator wineboot -u </dev/null >/dev/null 2>&1
+fi
+snapshot() { (cd "$machine/drive_c" && find Zelvo Welmar -type f -exec sha256sum {} + | sort); }
+before=$(snapshot)
+
+cd "$run"
+timeout 600 faketime "$start" $emulator "$program" 7 </dev/null >"$work/out" 2>"$work/err"
+status=$?
+tr -d '\r' <"$work/out" | grep -v -E '^(Compressing|Scanning|Creating|Updating|Open|Path|Type|Physical|Add new|Keep old|Files read|Archive size|Everything|7-Zip|p7zip|--|[0-9]+ (folders|files|file)|\+|U |$)' | head -40
+check "exit status 0 (was $status)" $([ $status -eq 0 ]; echo $?)
+benchmark_name=$(basename "$benchmark")
+grep -q "^Executando $benchmark_name - (aguarde...)" <(tr -d '\r' <"$work/out")
+check "BenchMark started" $?
+grep -q '^BenchMark executado com sucesso!' <(tr -d '\r' <"$work/out")
+check "BenchMark ran" $?
+if [ -z "$emulator" ]; then
+  grep -q '^log_ZVSERV_12_log_ZVCli_777.zip$' "$work/out"
+  check "success box names the archive" $?
+fi
+python3 "$here/check_archive.py" "$machine" "$user" 161118 160820 --benchmark
+check "archive contents" $?
+[ "$before" = "$(snapshot)" ]
+check "the product's files are unchanged" $?
+left=$(ls "$run" | grep -v -x -e 7za.exe -e "$benchmark_name")
+[ -z "$left" ]
+check "result, work and batch files gone from the current folder: ${left:-none left}" $?
+if [ -n "${ZV_KEEP_ARCHIVE:-}" ]; then
+  cp "$machine/drive_c/users/$user/Desktop/log_ZVSERV_12_log_ZVCli_777.zip" "$ZV_KEEP_ARCHIVE"
+fi
+
+echo "$failures failed"
+[ $failures -eq 0 ]
