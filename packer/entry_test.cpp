@@ -140,6 +140,20 @@ TEST(EntryNoComponent, EndsWithStatusOneBeforeTheBanner) {
     EXPECT_EQ(status, 1);
 }
 
+TEST_F(EntryTest, ResultOfABenchmarkStartedAfterMidnightIsPacked) {
+    fixCurrentTime(localNoon(2016, 11, 18));
+    machine.writeFile(machine.path("Resultado_Benchmark_161119.txt"), "next day");
+    EXPECT_EQ(run({"1"}).status, 0);
+    EXPECT_FALSE(machine.exists(machine.path("Resultado_Benchmark_161119.txt")));
+
+    // The packer's own day comes first; only one result goes into the archive.
+    machine.writeFile(machine.path("Resultado_Benchmark_161118.txt"), "today");
+    machine.writeFile(machine.path("Resultado_Benchmark_161119.txt"), "next day");
+    EXPECT_EQ(run({"1"}).status, 0);
+    EXPECT_FALSE(machine.exists(machine.path("Resultado_Benchmark_161118.txt")));
+    EXPECT_TRUE(machine.exists(machine.path("Resultado_Benchmark_161119.txt")));
+}
+
 TEST_F(EntryTest, LeftoverTemporaryArchivesAreDeletedPairByPair) {
     for (const char* name : {"Log.zip.tmp", "Data.zip.tmp", "Log.zip.tmp1", "Log.zip.tmp3"})
         machine.writeFile(desktop + "\\" + name, "x");
