@@ -173,12 +173,15 @@ TEST(RetryOpenContention, FileHeldByAnotherProcessOpensOnceReleased) {
     const std::string self = ::testing::internal::GetArgvs().at(0);
     const std::string holdFor = "1000";
     const char* arguments[] = {"--gtest_filter=RetryOpenHolder.*",
-                               "--gtest_also_run_disabled_tests", holderMark, path.c_str(),
+                               "--gtest_also_run_disabled_tests",
+                               "--gtest_brief=1",
+                               holderMark,
+                               path.c_str(),
                                holdFor.c_str()};
     bool started = false;
     uint32_t exitCode = 1;
     std::thread holder(
-        [&] { started = platform::runProgram(self.c_str(), arguments, 5, false, &exitCode); });
+        [&] { started = platform::runProgram(self.c_str(), arguments, 6, false, &exitCode); });
 
     // A Wine process can take seconds to start; give it plenty.
     bool ready = false;

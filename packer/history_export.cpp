@@ -3,6 +3,8 @@
 // field that cannot be read stays empty without stopping the line.
 #include "packer/history_export.h"
 
+#include <cstring>
+
 #include "common/bounded.h"
 #include "common/clock.h"
 #include "common/formatter.h"
@@ -110,8 +112,19 @@ Line line;
 
 // No field is longer than 99 characters, so the limits below never cut a
 // line; they keep the buffer safe all the same. The last byte is the line end's.
+void putBytes(const char* bytes, size_t count) {
+    const size_t room = lineCapacity - 2 - line.used;
+    if (count > room) count = room;
+    std::memcpy(line.text + line.used, bytes, count);
+    line.used += count;
+}
+
 void putText(const char* text) {
-    while (*text != '\0' && line.used + 2 < lineCapacity) line.text[line.used++] = *text++;
+    putBytes(text, std::strlen(text));
+}
+
+void putChar(char c) {
+    if (line.used + 2 < lineCapacity) line.text[line.used++] = c;
 }
 
 // Ends a field: every field, the last one too, is followed by a TAB.
@@ -150,9 +163,17 @@ bool readField(uint16_t tag, char* field) {
     return readText(tag, field, fieldCapacity) == historyOk;
 }
 
+// What readText with capacity 100 and writing the text give, taken straight
+// from the record: the value when it is shorter than 100 bytes, up to a zero
+// byte in it.
 void putTextField(uint16_t tag) {
-    char field[fieldCapacity];
-    if (readField(tag, field)) putText(field);
+    uint16_t length = 0;
+    const uint8_t* value = nullptr;
+    if (findElement(tag, 0, &length, &value) == historyOk && length < fieldCapacity) {
+        const void* zero = std::memchr(value, 0, length);
+        putBytes(reinterpret_cast<const char*>(value),
+                 zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - value) : length);
+    }
     endField();
 }
 
@@ -204,13 +225,13 @@ void putDateTime(uint16_t tag) {
     HistoryDateTime when{};
     if (readDateTime(tag, &when) != historyOk) when = HistoryDateTime{};
     putDecimal(when.day, 2);
-    putText("/");
+    putChar('/');
     putDecimal(when.month, 2);
-    putText("/");
+    putChar('/');
     putDecimal(when.years % 100u, 2);
-    putText(" ");
+    putChar(' ');
     putDecimal(when.hour, 2);
-    putText(":");
+    putChar(':');
     putDecimal(when.minute, 2);
     endField();
 }
@@ -269,7 +290,7 @@ void writeHistoryLine(std::FILE* stream, const uint8_t* header, unsigned termina
     putDecimal(status, 1);
     putText(" (");
     putText(statusText(status));
-    putText(")");
+    putChar(')');
     endField();
     putDecimal(terminal, 1);
     endField();

@@ -91,6 +91,21 @@ void buildIndex() {
     uint32_t left = recordLength;
     for (;;) {
         Element found;
+        // Most elements have a one-byte tag and a one-byte length; take those
+        // here, the rest by the full rules.
+        if (left >= 2 && *at != 0x00 && *at != 0xFF && (*at & 0x1F) != 0x1F && at[1] < 0x80 &&
+            at[1] <= left - 2) {
+            found.tag = at[0];
+            found.length = at[1];
+            found.value = at + 2;
+            at += 2 + found.length;
+            left -= 2u + found.length;
+            if (indexSlots[found.tag].stamp != indexStamp) {
+                indexSlots[found.tag] = {
+                    indexStamp, static_cast<uint16_t>(found.value - recordData), found.length};
+            }
+            continue;
+        }
         const int16_t result = parseElement(at, left, false, found);
         if (result != historyOk) {
             indexEnd = result;

@@ -1,0 +1,137 @@
+// libFuzzer target: arbitrary bytes as one record's data for the element
+// readers, and as a whole terminal history file for the walk and the export.
+// The indexed lookups are checked against the scan from the record's start on
+// every input. Built and run by fuzz/run_history_fuzz.sh.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "common/bounded.h"
+#include "common/clock.h"
+#include "common/retry_open.h"
+#include "packer/assembly.h"
+#include "packer/calendar.h"
+#include "packer/discovery.h"
+#include "packer/history_export.h"
+#include "packer/history_reader.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+struct Machine {
+    testsupport::TestMachine machine;
+    std::string historyPath;
+    std::string exportPath;
+    std::FILE* lines = std::tmpfile();
+
+    Machine() {
+        const std::string desktop = machine.makeDesktop();
+        copyBounded(serverPackageName, sizeof serverPackageName, "log_ZVSERV_FUZZ");
+        machine.makeFolder(desktop + "\\log_ZVSERV_FUZZ");
+        const std::string data = machine.path("Data");
+        machine.makeFolder(data);
+        copyBounded(currentDataDir, sizeof currentDataDir, data.c_str());
+        historyPath = data + "\\term_00.hst";
+        exportPath = desktop + "\\log_ZVSERV_FUZZ\\term00_ZV_151027_160125.txt";
+        std::tm noon{};
+        noon.tm_year = 116;
+        noon.tm_mday = 25;
+        noon.tm_hour = 12;
+        noon.tm_isdst = -1;
+        fixCurrentTime(std::mktime(&noon));
+        historyWindowStart = {2015, 10, 27};
+        copyBounded(applicationNames[1], applicationNameCapacity, "CIELO");
+        setRetrySleep([](uint32_t) {});
+    }
+};
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+void compareLookups(uint16_t tag) {
+    uint16_t lengths[2] = {0, 0};
+    const uint8_t* values[2] = {nullptr, nullptr};
+    int16_t results[2];
+    for (int indexed = 0; indexed < 2; ++indexed) {
+        setElementIndexing(indexed == 1);
+        results[indexed] = findElement(tag, 0, &lengths[indexed], &values[indexed]);
+    }
+    setElementIndexing(true);
+    check(results[0] == results[1]);
+    if (results[0] == historyOk) check(lengths[0] == lengths[1] && values[0] == values[1]);
+}
+
+void readRecord(const uint8_t* data, size_t size) {
+    loadCurrentRecord(data, size);
+    for (unsigned tag = 0; tag < 256; ++tag) compareLookups(static_cast<uint16_t>(tag));
+    if (size >= 2) compareLookups(static_cast<uint16_t>(data[0] << 8 | data[1]));
+
+    uint32_t number = 0;
+    char text[100];
+    uint8_t bytes[100];
+    uint16_t length = 0;
+    HistoryDateTime when{};
+    for (uint16_t tag : {1, 3, 4, 50, 69, 73, 76, 77}) {
+        readNumber(tag, &number);
+        for (int capacity : {-1, 0, 1, 7, 13, 100}) readText(tag, text, capacity);
+        readDateTime(tag, &when);
+        for (uint16_t capacity : {0, 16, 100}) readBytes(tag, bytes, capacity, &length);
+        findElement(tag, 1, &length, nullptr);
+    }
+    transactionTypeName(text, sizeof text);
+    if (readText(4, text, sizeof text) == historyOk) {
+        char amount[100];
+        formatAmount(amount, sizeof amount, text, false);
+        formatAmount(amount, 5, text, true);
+    }
+}
+
+void writeLine(void* stream, const uint8_t* header, unsigned terminal) {
+    writeHistoryLine(static_cast<std::FILE*>(stream), header, terminal);
+}
+
+// The walk with the export's record action, into a scratch stream.
+std::string walkToLines(const std::string& historyPath, std::FILE* stream) {
+    platform::FileHandle file =
+        platform::createFile(historyPath.c_str(), platform::genericRead, platform::shareNone,
+                             platform::openExisting, platform::fileFlagWriteThrough);
+    check(file != platform::invalidFile);
+    std::rewind(stream);
+    walkHistoryFile(file, 0, writeLine, stream);
+    platform::closeFile(file);
+    const long size = std::ftell(stream);
+    std::string text(static_cast<size_t>(size), '\0');
+    std::rewind(stream);
+    check(std::fread(text.data(), 1, text.size(), stream) == text.size());
+    return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static std::unique_ptr<Machine> fixture = std::make_unique<Machine>();
+    readRecord(data, size);
+
+    fixture->machine.writeFile(fixture->historyPath,
+                               std::string(reinterpret_cast<const char*>(data), size));
+    // The walk and the lines, indexed and scanned, must agree byte for byte.
+    std::string lines[2];
+    for (int indexed = 0; indexed < 2; ++indexed) {
+        setElementIndexing(indexed == 1);
+        lines[indexed] = walkToLines(fixture->historyPath, fixture->lines);
+    }
+    setElementIndexing(true);
+    check(lines[0] == lines[1]);
+    // The whole export now and then: it opens fifty names, which is slow.
+    static unsigned runs = 0;
+    if (++runs % 64 == 0) {
+        exportHistory();
+        check(fixture->machine.readFile(fixture->exportPath).size() >= lines[1].size());
+    }
+    return 0;
+}
