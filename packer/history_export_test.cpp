@@ -104,6 +104,16 @@ void load(const std::string& data) {
 
 void noWait(uint32_t) {}
 
+std::time_t localTime(int year, int month, int day, int hour) {
+    std::tm when{};
+    when.tm_year = year - 1900;
+    when.tm_mon = month - 1;
+    when.tm_mday = day;
+    when.tm_hour = hour;
+    when.tm_isdst = -1;
+    return std::mktime(&when);
+}
+
 // A server whose package folder is on the Desktop, exporting on 25 January
 // 2016 with the history window starting on 27 October 2015.
 class HistoryExport : public ::testing::Test {
@@ -118,13 +128,7 @@ class HistoryExport : public ::testing::Test {
         machine.makeFolder(dataDir);
         copyBounded(currentDataDir, sizeof currentDataDir, dataDir.c_str());
         historyWindowStart = {2015, 10, 27};
-        std::tm noon{};
-        noon.tm_year = 116;
-        noon.tm_mon = 0;
-        noon.tm_mday = 25;
-        noon.tm_hour = 12;
-        noon.tm_isdst = -1;
-        fixCurrentTime(std::mktime(&noon));
+        fixCurrentTime(localTime(2016, 1, 25, 12));
         for (auto& name : applicationNames) name[0] = '\0';
         copyBounded(applicationNames[1], applicationNameCapacity, "REDECARD");
         copyBounded(applicationNames[79], applicationNameCapacity, "ULTIMA");
@@ -361,13 +365,7 @@ TEST(HistoryExportFolder, WithoutADesktopExportsIntoTheServerPackageFolder) {
     copyBounded(serverPackageDir, sizeof serverPackageDir, packageDir.c_str());
     copyBounded(serverPackageName, sizeof serverPackageName, "log_ZVSERV_XXXX");
     historyWindowStart = {2016, 8, 20};
-    std::tm day{};
-    day.tm_year = 116;
-    day.tm_mon = 10;
-    day.tm_mday = 18;
-    day.tm_hour = 9;
-    day.tm_isdst = -1;
-    fixCurrentTime(std::mktime(&day));
+    fixCurrentTime(localTime(2016, 11, 18, 9));
     exportHistory();
     clearFixedTime();
     EXPECT_EQ(machine.readFile(packageDir + "\\term07_ZV_160820_161118.txt"), headerLine);
