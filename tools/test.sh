@@ -32,6 +32,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 # One wineserver for the whole run, or every test start waits for a new one.
 "$wineserver" -p
+# Wine's own services start with the first program and live as long as the
+# server; started here, they do not hold on to a test's output, which would
+# keep ctest waiting.
+"$wine" cmd.exe /c exit </dev/null >/dev/null 2>&1
 # Wine processes share one server, so the Windows tests run one after another.
 ctest --preset windows64 || status=1
 "$wineserver" -k 2>/dev/null || true
