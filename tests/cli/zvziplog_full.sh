@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# The whole job: ZVZipLog with BenchMark beside it on the sample machine, for a
-# fixed day. BenchMark runs in packer mode, the archive holds the server,
-# client and Tubrix packages, the history exports and the benchmark result,
-# and nothing else is left behind.
-#   zvziplog_full.sh <ZVZipLog> <BenchMark> <make_sample_machine> [emulator]
+# The whole job: ZVZipLog on the sample machine (server, client and Tubrix)
+# for a fixed day, with BenchMark beside it or ("-") without. BenchMark runs in
+# packer mode; the archive, read back with an independent reader, holds the
+# packages, the history exports and the benchmark result, the product's files
+# are unchanged, and nothing else is left behind.
+#   zvziplog_full.sh <ZVZipLog> <BenchMark or -> <make_sample_machine> [emulator]
+# With an emulator (the Windows build under Wine) the archiver is the Windows
+# 7za.exe beside the program; natively, Debian's 7za.
 # ZV_KEEP_ARCHIVE=<file> keeps a copy of the archive (for the comparison of builds).
 set -u
 program=$(realpath "$1")
-benchmark=$(realpath "$2")
+benchmark=$2
+[ "$benchmark" != - ] && benchmark=$(realpath "$benchmark")
 builder=$(realpath "$3")
 emulator=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -27,10 +31,14 @@ check() { if [ "$2" -eq 0 ]; then echo "ok: $1"; else echo "FAILED: $1"; failure
 
 machine=$work/machine
 faketime "$start" "$builder" "$machine" "$user" >/dev/null || exit 1
+if [ -z "$emulator" ]; then
+  # A FIFO among the logs must not block the copy or the archiver.
+  mkfifo "$machine/drive_c/Zelvo/Servidor/Log/PPfnc_fifo.log"
+fi
 export WINEPREFIX=$machine
 run=$work/run
 mkdir -p "$run"
-cp "$benchmark" "$run/"
+[ "$benchmark" != - ] && cp "$benchmark" "$run/"
 if [ -n "$emulator" ]; then
   cp "$(dirname "$program")/7za.exe" "$run/"
   $emulator wineboot -u </dev/null >/dev/null 2>&1
@@ -44,15 +52,19 @@ status=$?
 tr -d '\r' <"$work/out" | grep -v -E '^(Compressing|Scanning|Creating|Updating|Open|Path|Type|Physical|Add new|Keep old|Files read|Archive size|Everything|7-Zip|p7zip|--|[0-9]+ (folders|files|file)|\+|U |$)' | head -40
 check "exit status 0 (was $status)" $([ $status -eq 0 ]; echo $?)
 benchmark_name=$(basename "$benchmark")
-grep -q "^Executando $benchmark_name - (aguarde...)" <(tr -d '\r' <"$work/out")
-check "BenchMark started" $?
-grep -q '^BenchMark executado com sucesso!' <(tr -d '\r' <"$work/out")
-check "BenchMark ran" $?
+with_benchmark=
+if [ "$benchmark" != - ]; then
+  with_benchmark=--benchmark
+  grep -q "^Executando $benchmark_name - (aguarde...)" <(tr -d '\r' <"$work/out")
+  check "BenchMark started" $?
+  grep -q '^BenchMark executado com sucesso!' <(tr -d '\r' <"$work/out")
+  check "BenchMark ran" $?
+fi
 if [ -z "$emulator" ]; then
   grep -q '^log_ZVSERV_12_log_ZVCli_777.zip$' "$work/out"
   check "success box names the archive" $?
 fi
-python3 "$here/check_archive.py" "$machine" "$user" 161118 160820 --benchmark
+python3 "$here/check_archive.py" "$machine" "$user" 161118 160820 $with_benchmark
 check "archive contents" $?
 [ "$before" = "$(snapshot)" ]
 check "the product's files are unchanged" $?
