@@ -102,7 +102,9 @@ int main(int argc, char** argv) {
           "[CGR]\r\nCGR_Id=" + protectedValue("CGR", "CGR_Id", "12") + "\r\n\r\n" +
           "[Manager]\r\nSolutionIdx=" + protectedValue("Manager", "SolutionIdx", "0") + "\r\n\r\n" +
           "[Terminal]\r\nApp00=CIELO, 1\r\nApp01=REDE\r\nApp02=GETNET\r\nApp03=STONE\r\n"
-          "App05=BANRISUL\r\nMuxxApp128=SODEXO\r\nMuxxApp129=TICKET\r\n");
+          "App04=SAFRAPAY\r\nApp05=BANRISUL\r\nApp06=SICREDI\r\nApp07=  VERO , 2\r\n"
+          "App08=ELO\r\nApp09=AMEX\r\nApp10=HIPERCARD\r\n"
+          "MuxxApp128=SODEXO\r\nMuxxApp129=TICKET\r\n");
     fs::path client = c / "Zelvo" / "Cliente";
     write(client / "Zelvo.ini", "[Client]\r\nServerAddress=192.168.0.10:777\r\n");
 
