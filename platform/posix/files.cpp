@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -387,7 +388,7 @@ namespace {
 // Text-mode output as the Windows C library writes it: "\n" becomes "\r\n".
 ssize_t writeText(void* cookie, const char* data, size_t size) {
     int fd = static_cast<int>(reinterpret_cast<intptr_t>(cookie));
-    char buffer[8192];
+    char buffer[65536];
     size_t used = 0;
     auto drain = [&]() {
         for (size_t done = 0; done < used;) {
@@ -399,10 +400,22 @@ ssize_t writeText(void* cookie, const char* data, size_t size) {
         used = 0;
         return true;
     };
-    for (size_t i = 0; i < size; ++i) {
-        if (used + 2 > sizeof buffer && !drain()) return -1;
-        if (data[i] == '\n') buffer[used++] = '\r';
-        buffer[used++] = data[i];
+    // Runs between line feeds are copied whole; each line feed becomes CR LF.
+    for (size_t i = 0; i < size;) {
+        const char* lineFeed = static_cast<const char*>(std::memchr(data + i, '\n', size - i));
+        size_t run = lineFeed ? static_cast<size_t>(lineFeed - (data + i)) : size - i;
+        while (run > 0) {
+            if (used == sizeof buffer && !drain()) return -1;
+            size_t piece = std::min(run, sizeof buffer - used);
+            std::memcpy(buffer + used, data + i, piece);
+            used += piece, i += piece, run -= piece;
+        }
+        if (lineFeed) {
+            if (used + 2 > sizeof buffer && !drain()) return -1;
+            buffer[used++] = '\r';
+            buffer[used++] = '\n';
+            ++i;
+        }
     }
     return drain() ? static_cast<ssize_t>(size) : -1;
 }
@@ -464,7 +477,12 @@ std::FILE* openStream(const char* path, const char* mode) {
     functions.close = closeText;
     std::FILE* stream =
         fopencookie(reinterpret_cast<void*>(static_cast<intptr_t>(fd)), mode, functions);
-    if (!stream) close(fd);
+    if (!stream) {
+        close(fd);
+        return nullptr;
+    }
+    // Large writes: the conversion and the system calls then come in few pieces.
+    setvbuf(stream, nullptr, _IOFBF, 65536);
     return stream;
 }
 

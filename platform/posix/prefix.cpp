@@ -226,7 +226,7 @@ std::string unixPath(const char* windowsPath) {
             candidate = result + "/" + matchCase(result, component);
         result = candidate;
     }
-    if (result.empty()) result = "/";
+    if (result.empty()) return std::string(1, '/');
     if (result.compare(0, 2, "./") == 0) result.erase(0, 2);
     return result;
 }
