@@ -1,1 +1,193 @@
+// The file layer answers as Windows does; the same rows run against the real
+// Windows calls (under Wine) and against the Linux emulation.
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "platform/platform.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+using testsupport::TestMachine;
+
+std::set<std::string> search(const std::string& pattern) {
+    std::set<std::string> names;
+    platform::FindData found;
+    platform::SearchHandle handle = platform::findFirstFile(pattern.c_str(), &found);
+    if (handle == platform::invalidSearch) return names;
+    do names.insert(found.name);
+    while (platform::findNextFile(handle, &found));
+    platform::findClose(handle);
+    return names;
+}
+
+TEST(FileSearch, WildcardRules) {
+    TestMachine machine;
+    for (const char* name :
+         {"srv_160125.log", "x_160125_2.txt", "NODOT", "Mixed.LOG", "a.b.c", "ab"})
+        machine.writeFile(machine.path("f\\" + std::string(name)), "x");
+    machine.makeFolder(machine.path("f\\sub"));
+    std::string f = machine.path("f\\");
+    struct Case {
+        const char* pattern;
+        std::set<std::string> expected;
+    } cases[] = {
+        {"*_160125*.*", {"srv_160125.log", "x_160125_2.txt"}},
+        {"*.log", {"srv_160125.log", "Mixed.LOG"}},
+        {"MIXED.log", {"Mixed.LOG"}},
+        {"nodot.*", {"NODOT"}},
+        {"*.*",
+         {".", "..", "srv_160125.log", "x_160125_2.txt", "NODOT", "Mixed.LOG", "a.b.c", "ab",
+          "sub"}},
+        {"a?", {"ab"}},
+        {"?", {"."}},
+        {"*.c", {"a.b.c"}},
+        {"none*", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(search(f + c.pattern), c.expected) << c.pattern;
+    // A doubled separator counts as one, and forward slashes separate too.
+    EXPECT_EQ(search(machine.path("f//*.c")), (std::set<std::string>{"a.b.c"}));
+    EXPECT_EQ(search(machine.path("missing\\*")), std::set<std::string>{});
+    EXPECT_EQ(platform::lastError(), platform::errorPathNotFound);
+}
+
+TEST(FileSearch, FolderAttributes) {
+    TestMachine machine;
+    machine.makeFolder(machine.path("sub"));
+    machine.writeFile(machine.path("file.txt"), "x");
+    platform::FindData found;
+    platform::SearchHandle handle = platform::findFirstFile(machine.path("sub").c_str(), &found);
+    ASSERT_NE(handle, platform::invalidSearch);
+    EXPECT_TRUE(found.attributes & platform::fileAttributeDirectory);
+    platform::findClose(handle);
+    EXPECT_TRUE(platform::fileAttributes(machine.path("sub").c_str()) &
+                platform::fileAttributeDirectory);
+    EXPECT_FALSE(platform::fileAttributes(machine.path("file.txt").c_str()) &
+                 platform::fileAttributeDirectory);
+    EXPECT_EQ(platform::fileAttributes(machine.path("none").c_str()),
+              platform::invalidFileAttributes);
+}
+
+TEST(Files, WindowsErrors) {
+    TestMachine machine;
+    std::string a = machine.path("a.txt"), b = machine.path("b.txt"), dir = machine.path("d");
+    machine.writeFile(a, "alpha");
+    machine.writeFile(b, "beta");
+    EXPECT_FALSE(platform::copyFile(a.c_str(), b.c_str(), true));
+    EXPECT_EQ(platform::lastError(), platform::errorFileExists);
+    EXPECT_EQ(machine.readFile(b), "beta");
+    EXPECT_TRUE(platform::copyFile(a.c_str(), b.c_str(), false));
+    EXPECT_EQ(machine.readFile(b), "alpha");
+
+    EXPECT_TRUE(platform::createDirectory(dir.c_str()));
+    EXPECT_FALSE(platform::createDirectory(dir.c_str()));
+    EXPECT_EQ(platform::lastError(), platform::errorAlreadyExists);
+    EXPECT_FALSE(platform::createDirectory(machine.path("x\\y\\z").c_str()));
+    EXPECT_EQ(platform::lastError(), platform::errorPathNotFound);
+
+    EXPECT_FALSE(platform::deleteFile(machine.path("none.txt").c_str()));
+    EXPECT_EQ(platform::lastError(), platform::errorFileNotFound);
+    EXPECT_FALSE(platform::deleteFile(machine.path("x\\none.txt").c_str()));
+    EXPECT_EQ(platform::lastError(), platform::errorPathNotFound);
+
+    platform::FileHandle missing = platform::createFile(
+        machine.path("none.txt").c_str(), platform::genericRead, 0, platform::openExisting, 0);
+    EXPECT_EQ(missing, platform::invalidFile);
+    EXPECT_EQ(platform::lastError(), platform::errorFileNotFound);
+}
+
+TEST(Files, ShareModeZeroKeepsOthersOut) {
+    TestMachine machine;
+    std::string file = machine.path("held.txt");
+    machine.writeFile(file, "data");
+    platform::FileHandle holder =
+        platform::createFile(file.c_str(), platform::genericRead, 0, platform::openExisting, 0);
+    ASSERT_NE(holder, platform::invalidFile);
+    platform::FileHandle second = platform::createFile(
+        file.c_str(), platform::genericRead, platform::shareRead, platform::openExisting, 0);
+    EXPECT_EQ(second, platform::invalidFile);
+    EXPECT_EQ(platform::lastError(), platform::errorSharingViolation);
+    EXPECT_FALSE(platform::copyFile(file.c_str(), machine.path("copy.txt").c_str(), true));
+    EXPECT_EQ(platform::lastError(), platform::errorSharingViolation);
+    EXPECT_TRUE(platform::closeFile(holder));
+    second = platform::createFile(file.c_str(), platform::genericRead, platform::shareRead,
+                                  platform::openExisting, 0);
+    EXPECT_NE(second, platform::invalidFile);
+    platform::closeFile(second);
+}
+
+TEST(Files, ReadWriteSeekAndSize) {
+    TestMachine machine;
+    std::string file = machine.path("rw.bin");
+    platform::FileHandle handle =
+        platform::createFile(file.c_str(), platform::genericRead | platform::genericWrite, 0,
+                             platform::openAlways, platform::fileFlagWriteThrough);
+    ASSERT_NE(handle, platform::invalidFile);
+    uint32_t done = 0;
+    EXPECT_TRUE(platform::writeFile(handle, "0123456789", 10, &done));
+    EXPECT_EQ(done, 10u);
+    EXPECT_EQ(platform::setFilePointer(handle, 4, platform::fileBegin), 4u);
+    char buffer[16] = {};
+    EXPECT_TRUE(platform::readFile(handle, buffer, sizeof buffer, &done));
+    EXPECT_EQ(std::string(buffer, done), "456789");
+    EXPECT_EQ(platform::fileSize(handle), 10u);
+    EXPECT_TRUE(platform::flushFile(handle));
+    EXPECT_TRUE(platform::closeFile(handle));
+    // OPEN_ALWAYS never truncates.
+    handle = platform::createFile(file.c_str(), platform::genericWrite, 0, platform::openAlways, 0);
+    EXPECT_EQ(platform::fileSize(handle), 10u);
+    platform::closeFile(handle);
+}
+
+TEST(Files, TextStreamsEndLinesWithCarriageReturn) {
+    TestMachine machine;
+    std::string file = machine.path("text.txt");
+    std::FILE* stream = platform::openStream(file.c_str(), "w");
+    ASSERT_NE(stream, nullptr);
+    std::fputs("a\tb\nsecond line\n", stream);
+    std::fclose(stream);
+    EXPECT_EQ(machine.readFile(file), "a\tb\r\nsecond line\r\n");
+    stream = platform::openStream(file.c_str(), "wb");
+    std::fputs("raw\n", stream);
+    std::fclose(stream);
+    EXPECT_EQ(machine.readFile(file), "raw\n");
+    EXPECT_EQ(platform::openStream(machine.path("none\\x.txt").c_str(), "w"), nullptr);
+}
+
+TEST(Files, ReadOnlyFilesAndCurrentFolder) {
+    TestMachine machine;
+    std::string file = machine.path("ro.txt");
+    machine.writeFile(file, "x");
+    EXPECT_TRUE(platform::canReadAndWrite(file.c_str()));
+    std::filesystem::permissions(machine.native(file), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    EXPECT_FALSE(platform::canReadAndWrite(file.c_str()));
+    EXPECT_TRUE(platform::fileAttributes(file.c_str()) & platform::fileAttributeReadOnly);
+    EXPECT_FALSE(platform::canReadAndWrite(machine.path("none.txt").c_str()));
+
+    machine.makeCurrent();
+    char current[platform::maxPath];
+    ASSERT_GT(platform::currentDirectory(current, sizeof current), 0u);
+    EXPECT_EQ(std::string(current), machine.root());
+    // A name without a folder is in the current folder.
+    EXPECT_TRUE(platform::fileAttributes("RO.TXT") & platform::fileAttributeReadOnly);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FileSearch, NamesDifferingOnlyInCaseAreAllListed) {
+    if (*platform::programSuffix != '\0') GTEST_SKIP() << "Windows folders cannot hold both names";
+    TestMachine machine;
+    machine.writeFile(machine.path("a.txt"), "lower");
+    std::ofstream(machine.nativeRoot() + "/A.txt") << "upper";
+    EXPECT_EQ(search(machine.path("*.txt")), (std::set<std::string>{"a.txt", "A.txt"}));
+}
+
+}  // namespace

@@ -50,23 +50,25 @@ bool exists(const std::string& path) {
     return lstat(path.c_str(), &info) == 0;
 }
 
-// Folder listings for the lookups without regard to case, folded to lower
-// case. A listing is used again while the folder is unchanged (same inode and
-// time of last change); the changes this process makes itself are entered as
-// they happen, so filling a folder with many files does not read it again for
-// each one.
+// Folder listings, for the lookups without regard to case and for searches.
+// A listing is used again while the folder is unchanged (same inode and time
+// of last change); the changes this process makes itself are entered as they
+// happen, so filling a folder with many files does not read it again for each.
 struct Listing {
     dev_t device = 0;
     ino_t inode = 0;
     timespec changed{};
     bool trusted = false;
-    std::unordered_map<std::string, std::string> names;
+    std::vector<FolderEntry> entries;
+    // The folded Linux name's first entry, for the lookups.
+    std::unordered_map<std::string, size_t> byFoldedName;
 };
 std::unordered_map<std::string, Listing> listings;
 
 std::string folded(const std::string& name) {
     std::string lower = name;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return lower;
 }
 
@@ -74,10 +76,30 @@ bool sameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+void addEntry(Listing& listing, const std::string& name) {
+    std::string ansi = ansiFromUtf8(name);
+    listing.byFoldedName.emplace(folded(name), listing.entries.size());
+    listing.entries.push_back({name, ansi, folded(ansi)});
+}
+
+void removeEntry(Listing& listing, const std::string& name) {
+    for (size_t i = 0; i < listing.entries.size(); ++i) {
+        if (listing.entries[i].name != name) continue;
+        listing.entries[i] = std::move(listing.entries.back());
+        listing.entries.pop_back();
+        // Indexes moved: the lookup table is made again (removals are few).
+        listing.byFoldedName.clear();
+        for (size_t k = 0; k < listing.entries.size(); ++k)
+            listing.byFoldedName.emplace(folded(listing.entries[k].name), k);
+        return;
+    }
+}
+
 Listing* currentListing(const std::string& folder) {
     struct stat info;
+    errno = 0;
     if (stat(folder.empty() ? "." : folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        if (errno == 0 || S_ISREG(info.st_mode)) errno = ENOTDIR;
+        if (errno == 0) errno = ENOTDIR;
         listings.erase(folder);
         return nullptr;
     }
@@ -91,9 +113,9 @@ Listing* currentListing(const std::string& folder) {
     }
     DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return nullptr;
-    listing.names.clear();
-    while (dirent* entry = readdir(dir))
-        listing.names.emplace(folded(entry->d_name), entry->d_name);
+    listing.entries.clear();
+    listing.byFoldedName.clear();
+    while (dirent* entry = readdir(dir)) addEntry(listing, entry->d_name);
     closedir(dir);
     listing.device = info.st_dev;
     listing.inode = info.st_ino;
@@ -114,8 +136,8 @@ Listing* currentListing(const std::string& folder) {
 std::string matchCase(const std::string& folder, const std::string& name) {
     Listing* listing = currentListing(folder);
     if (!listing) return name;
-    auto found = listing->names.find(folded(name));
-    return found == listing->names.end() ? name : found->second;
+    auto found = listing->byFoldedName.find(folded(name));
+    return found == listing->byFoldedName.end() ? name : listing->entries[found->second].name;
 }
 
 void noteChange(const std::string& path, bool added) {
@@ -125,31 +147,34 @@ void noteChange(const std::string& path, bool added) {
     auto it = listings.find(folder);
     if (it == listings.end()) return;
     struct stat info;
-    if (stat(folder.c_str(), &info) != 0) {
+    if (stat(folder.c_str(), &info) != 0 || it->second.device != info.st_dev ||
+        it->second.inode != info.st_ino) {
         listings.erase(it);
         return;
     }
-    if (it->second.device != info.st_dev || it->second.inode != info.st_ino) {
-        listings.erase(it);
-        return;
-    }
-    if (added)
-        it->second.names.emplace(folded(name), name);
-    else
-        it->second.names.erase(folded(name));
+    if (added) {
+        // An overwritten file is there already.
+        Listing& listing = it->second;
+        bool present = false;
+        if (listing.byFoldedName.count(folded(name)))
+            for (const FolderEntry& entry : listing.entries)
+                present = present || entry.name == name;
+        if (!present) addEntry(listing, name);
+    } else
+        removeEntry(it->second, name);
     it->second.changed = info.st_mtim;
     it->second.trusted = true;
 }
 
 }  // namespace
 
-bool folderEntries(const std::string& folder, std::vector<std::string>* names) {
+const std::vector<FolderEntry>* folderEntries(const std::string& folder) {
     Listing* listing = currentListing(folder);
-    if (!listing) return false;
-    names->clear();
-    names->reserve(listing->names.size());
-    for (const auto& entry : listing->names) names->push_back(entry.second);
-    return true;
+    return listing ? &listing->entries : nullptr;
+}
+
+std::string foldCase(const std::string& text) {
+    return folded(text);
 }
 
 void noteEntryAdded(const std::string& path) {

@@ -24,9 +24,19 @@ std::string unixPath(const char* windowsPath);
 // (Z: for the rest of the file system).
 std::string windowsPath(const std::string& unixPath);
 
-// The names in a folder (Linux names), from the listing kept for lookups
-// without regard to case. False when the folder cannot be read.
-bool folderEntries(const std::string& folder, std::vector<std::string>* names);
+// A folder's entries as the listing kept for lookups without regard to case
+// holds them: the Linux name, its Windows-1252 form, and that folded to lower
+// case (ASCII letters, as the searches compare them). nullptr when the folder
+// cannot be read (errno tells why). Valid until the next call into the layer.
+struct FolderEntry {
+    std::string name;
+    std::string ansi;
+    std::string foldedAnsi;
+};
+const std::vector<FolderEntry>* folderEntries(const std::string& folder);
+
+// ASCII letters to lower case, as names are compared.
+std::string foldCase(const std::string& text);
 
 // Entries this process created or removed, so that the folder listings kept
 // for lookups without regard to case stay current without reading the folder

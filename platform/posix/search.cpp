@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,11 +24,7 @@ struct Search {
     size_t next = 0;
 };
 
-bool sameLetter(char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) ==
-           std::tolower(static_cast<unsigned char>(b));
-}
-
+// name and pattern are both folded to lower case.
 bool wildcardMatch(const char* name, const char* pattern) {
     // Greedy match with one backtrack point, linear in practice.
     const char* star = nullptr;
@@ -38,7 +33,7 @@ bool wildcardMatch(const char* name, const char* pattern) {
         if (*pattern == '*') {
             star = pattern++;
             resume = name;
-        } else if (*pattern == '?' || (*pattern && sameLetter(*pattern, *name))) {
+        } else if (*pattern == '?' || (*pattern && *pattern == *name)) {
             ++pattern;
             ++name;
         } else if (star) {
@@ -94,19 +89,21 @@ SearchHandle findFirstFile(const char* pattern, FindData* found) {
         setLastError(errorBadPathname);
         return invalidSearch;
     }
-    std::vector<std::string> names;
-    if (!posix::folderEntries(folder, &names)) {
+    const std::vector<posix::FolderEntry>* entries = posix::folderEntries(folder);
+    if (!entries) {
         setLastError(errno == ENOENT || errno == ENOTDIR ? errorPathNotFound
                                                          : posix::windowsError(errno));
         return invalidSearch;
     }
+    std::string foldedPattern = posix::foldCase(namePattern);
     auto* search = new Search;
-    for (const std::string& linuxName : names) {
-        std::string name = posix::ansiFromUtf8(linuxName);
-        if (name.size() >= maxPath || !patternMatches(name.c_str(), namePattern.c_str())) continue;
+    for (const posix::FolderEntry& entry : *entries) {
+        if (entry.ansi.size() >= maxPath ||
+            !patternMatches(entry.foldedAnsi.c_str(), foldedPattern.c_str()))
+            continue;
         FindData data{};
-        data.attributes = attributesOf(folder + "/" + linuxName);
-        std::memcpy(data.name, name.c_str(), name.size() + 1);
+        data.attributes = attributesOf(folder + "/" + entry.name);
+        std::memcpy(data.name, entry.ansi.c_str(), entry.ansi.size() + 1);
         search->entries.push_back(data);
     }
     if (search->entries.empty()) {
