@@ -1,6 +1,5 @@
 #include "packer/entry.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -36,7 +35,6 @@ const char* const usage =
 // atoi's reading (blanks, sign, digits up to the first non-digit, 0 without
 // digits), with values beyond int kept at its limits instead of undefined.
 int readDecimal(const char* text) {
-    errno = 0;
     long value = std::strtol(text, nullptr, 10);
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;

@@ -1,6 +1,5 @@
 #include "settings/settings.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -99,7 +98,6 @@ int32_t readIntSetting(const char* section, const char* key, int32_t defaultValu
     char text[20];
     readStringSetting(section, key, "", isProtected, sizeof text, text);
     if (text[0] == '\0') return defaultValue;
-    errno = 0;
     long long value = std::strtoll(text, nullptr, 10);
     if (value > INT32_MAX) return INT32_MAX;
     if (value < INT32_MIN) return INT32_MIN;
