@@ -12,16 +12,16 @@ status=0
 
 step() { echo; echo "=== $*"; }
 
+# Everything is built first: some Linux tests also run the Windows build.
 step "Linux build"
 cmake --preset native >/dev/null && cmake --build --preset native -j"$jobs" || exit 1
-step "Linux tests"
-ctest --preset native -j"$jobs" || status=1
-
 step "32-bit Windows build (shipped programs)"
 cmake --preset windows >/dev/null && cmake --build --preset windows -j"$jobs" --target ZVZipLog BenchMark || exit 1
-
 step "Windows test build"
 cmake --preset windows64 >/dev/null && cmake --build --preset windows64 -j"$jobs" || exit 1
+
+step "Linux tests"
+ctest --preset native -j"$jobs" || status=1
 
 step "Windows tests under Wine"
 export WINEPREFIX="$PWD/build/wineprefix" WINEDEBUG=-all
