@@ -8,6 +8,8 @@
 # With an emulator (the Windows build under Wine) the archiver is the Windows
 # 7za.exe beside the program; natively, Debian's 7za.
 # ZV_KEEP_ARCHIVE=<file> keeps a copy of the archive (for the comparison of builds).
+# ZV_NO_ARCHIVER=1: no archiver can be found; the run must fail with a box that
+# names the archive and the cause, and leave the package folders on the Desktop.
 set -u
 program=$(realpath "$1")
 benchmark=$2
@@ -39,16 +41,40 @@ export WINEPREFIX=$machine
 run=$work/run
 mkdir -p "$run"
 [ "$benchmark" != - ] && cp "$benchmark" "$run/"
-if [ -n "$emulator" ]; then
+no_archiver=${ZV_NO_ARCHIVER:-}
+search_path=()
+if [ -n "$no_archiver" ]; then
+  # Windows looks beside the program first: the copy has no 7za beside it.
+  cp "$program" "$run/"
+  program=$run/$(basename "$program")
+  [ -z "$emulator" ] && search_path=(/usr/bin/env PATH=/nonexistent)
+elif [ -n "$emulator" ]; then
   cp "$(dirname "$program")/7za.exe" "$run/"
-  $emulator wineboot -u </dev/null >/dev/null 2>&1
 fi
+[ -n "$emulator" ] && $emulator wineboot -u </dev/null >/dev/null 2>&1
 snapshot() { (cd "$machine/drive_c" && find Zelvo Welmar -type f -exec sha256sum {} + | sort); }
 before=$(snapshot)
 
 cd "$run"
-timeout 600 faketime "$start" $emulator "$program" 7 </dev/null >"$work/out" 2>"$work/err"
+timeout 600 faketime "$start" $emulator "${search_path[@]}" "$program" 7 </dev/null >"$work/out" 2>"$work/err"
 status=$?
+if [ -n "$no_archiver" ]; then
+  check "exit status 1 (was $status)" $([ $status -eq 1 ]; echo $?)
+  if [ -z "$emulator" ]; then
+    grep -q 'Falha ao compactar log_ZVSERV_12_log_ZVCli_777.zip: o arquivador 7za não foi encontrado' "$work/err"
+    check "error box names the archive and the cause" $?
+  fi
+  desktop=$machine/drive_c/users/$user/Desktop
+  [ -f "$desktop/log_ZVSERV_12/Log/PPfnc_servidor.log" ] && [ -d "$desktop/log_ZVCli_777" ]
+  check "the package folders stay on the Desktop" $?
+  [ ! -e "$desktop/log_ZVSERV_12_log_ZVCli_777.zip" ]
+  check "no archive was made" $?
+  [ "$before" = "$(snapshot)" ]
+  check "the product's files are unchanged" $?
+  echo "$failures failed"
+  [ $failures -eq 0 ]
+  exit
+fi
 tr -d '\r' <"$work/out" | grep -v -E '^(Compressing|Scanning|Creating|Updating|Open|Path|Type|Physical|Add new|Keep old|Files read|Archive size|Everything|7-Zip|p7zip|--|[0-9]+ (folders|files|file)|\+|U |$)' | head -40
 check "exit status 0 (was $status)" $([ $status -eq 0 ]; echo $?)
 benchmark_name=$(basename "$benchmark")
