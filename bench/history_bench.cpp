@@ -66,12 +66,7 @@ void setUpMachine() {
     const std::string dataDir = machine->path("Data");
     copyBounded(currentDataDir, sizeof currentDataDir, dataDir.c_str());
     historyWindowStart = {2015, 10, 27};
-    std::tm noon{};
-    noon.tm_year = 116;
-    noon.tm_mday = 25;
-    noon.tm_hour = 12;
-    noon.tm_isdst = -1;
-    fixCurrentTime(std::mktime(&noon));
+    fixCurrentTime(testsupport::localTime(2016, 1, 25));
     const char* networks[] = {"CIELO", "REDE", "GETNET", "STONE", "SAFRAPAY", "BANRISUL"};
     for (int i = 0; i < 6; ++i)
         copyBounded(applicationNames[i], applicationNameCapacity, networks[i]);

@@ -37,12 +37,7 @@ struct Machine {
         copyBounded(currentDataDir, sizeof currentDataDir, data.c_str());
         historyPath = data + "\\term_00.hst";
         exportPath = desktop + "\\log_ZVSERV_FUZZ\\term00_ZV_151027_160125.txt";
-        std::tm noon{};
-        noon.tm_year = 116;
-        noon.tm_mday = 25;
-        noon.tm_hour = 12;
-        noon.tm_isdst = -1;
-        fixCurrentTime(std::mktime(&noon));
+        fixCurrentTime(testsupport::localTime(2016, 1, 25));
         historyWindowStart = {2015, 10, 27};
         copyBounded(applicationNames[1], applicationNameCapacity, "CIELO");
         setRetrySleep([](uint32_t) {});

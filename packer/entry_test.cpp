@@ -12,17 +12,8 @@
 namespace {
 
 using platform::RegistryRoot;
+using testsupport::localTime;
 using testsupport::TestMachine;
-
-std::time_t localNoon(int year, int month, int day) {
-    std::tm when{};
-    when.tm_year = year - 1900;
-    when.tm_mon = month - 1;
-    when.tm_mday = day;
-    when.tm_hour = 12;
-    when.tm_isdst = -1;
-    return std::mktime(&when);
-}
 
 struct Outcome {
     int status;
@@ -73,17 +64,17 @@ TEST_F(EntryTest, PeriodTexts) {
         std::vector<std::string> arguments;
         const char* period;
     } cases[] = {
-        {localNoon(2016, 11, 18), {"1"}, "[De: 18/11/2016 Ate: 18/11/2016]"},
-        {localNoon(2016, 11, 18), {"90"}, "[De: 21/08/2016 Ate: 18/11/2016]"},
-        {localNoon(2016, 11, 18), {"30"}, "[De: 20/10/2016 Ate: 18/11/2016]"},
-        {localNoon(2016, 3, 1), {"3"}, "[De: 28/02/2016 Ate: 01/03/2016]"},
-        {localNoon(2016, 3, 1), {" +3"}, "[De: 28/02/2016 Ate: 01/03/2016]"},
-        {localNoon(2017, 1, 2), {"4"}, "[De: 30/12/2016 Ate: 02/01/2017]"},
+        {localTime(2016, 11, 18), {"1"}, "[De: 18/11/2016 Ate: 18/11/2016]"},
+        {localTime(2016, 11, 18), {"90"}, "[De: 21/08/2016 Ate: 18/11/2016]"},
+        {localTime(2016, 11, 18), {"30"}, "[De: 20/10/2016 Ate: 18/11/2016]"},
+        {localTime(2016, 3, 1), {"3"}, "[De: 28/02/2016 Ate: 01/03/2016]"},
+        {localTime(2016, 3, 1), {" +3"}, "[De: 28/02/2016 Ate: 01/03/2016]"},
+        {localTime(2017, 1, 2), {"4"}, "[De: 30/12/2016 Ate: 02/01/2017]"},
         // Dates stand as typed: reversed, or out of range.
-        {localNoon(2016, 11, 18),
+        {localTime(2016, 11, 18),
          {"1", "2", "2016", "31", "1", "2016"},
          "[De: 01/02/2016 Ate: 31/01/2016]"},
-        {localNoon(2016, 11, 18),
+        {localTime(2016, 11, 18),
          {"32", "1", "2016", "5", "2", "2016"},
          "[De: 32/01/2016 Ate: 05/02/2016]"},
     };
@@ -96,7 +87,7 @@ TEST_F(EntryTest, PeriodTexts) {
 }
 
 TEST_F(EntryTest, PrintsBannerThenPeriod) {
-    fixCurrentTime(localNoon(2016, 11, 18));
+    fixCurrentTime(localTime(2016, 11, 18));
     Outcome result = run({"1"});
     EXPECT_EQ(result.out.substr(0, result.out.find("Compactando")),
               " ==============================================================================\n"
@@ -110,7 +101,7 @@ TEST_F(EntryTest, PrintsBannerThenPeriod) {
 }
 
 TEST_F(EntryTest, HistoryWindowIsNinetyDaysBackWhateverThePeriod) {
-    fixCurrentTime(localNoon(2016, 11, 18));
+    fixCurrentTime(localTime(2016, 11, 18));
     for (auto arguments : {std::vector<std::string>{"7"}, {"1", "1", "2010", "2", "1", "2010"}}) {
         run(arguments);
         EXPECT_EQ(historyWindowStart.year, 2016);
@@ -141,7 +132,7 @@ TEST(EntryNoComponent, EndsWithStatusOneBeforeTheBanner) {
 }
 
 TEST_F(EntryTest, ResultOfABenchmarkStartedAfterMidnightIsPacked) {
-    fixCurrentTime(localNoon(2016, 11, 18));
+    fixCurrentTime(localTime(2016, 11, 18));
     machine.writeFile(machine.path("Resultado_Benchmark_161119.txt"), "next day");
     EXPECT_EQ(run({"1"}).status, 0);
     EXPECT_FALSE(machine.exists(machine.path("Resultado_Benchmark_161119.txt")));

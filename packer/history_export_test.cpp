@@ -104,15 +104,7 @@ void load(const std::string& data) {
 
 void noWait(uint32_t) {}
 
-std::time_t localTime(int year, int month, int day, int hour) {
-    std::tm when{};
-    when.tm_year = year - 1900;
-    when.tm_mon = month - 1;
-    when.tm_mday = day;
-    when.tm_hour = hour;
-    when.tm_isdst = -1;
-    return std::mktime(&when);
-}
+using testsupport::localTime;
 
 // A server whose package folder is on the Desktop, exporting on 25 January
 // 2016 with the history window starting on 27 October 2015.

@@ -10,6 +10,18 @@ namespace testsupport {
 
 namespace fs = std::filesystem;
 
+std::time_t localTime(int year, int month, int day, int hour, int minute, int second) {
+    std::tm record{};
+    record.tm_year = year - 1900;
+    record.tm_mon = month - 1;
+    record.tm_mday = day;
+    record.tm_hour = hour;
+    record.tm_min = minute;
+    record.tm_sec = second;
+    record.tm_isdst = -1;
+    return std::mktime(&record);
+}
+
 std::string TestMachine::path(const std::string& relative) const {
     return root_ + "\\" + relative;
 }

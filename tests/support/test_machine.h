@@ -6,12 +6,16 @@
 // temporary folder; registry values set through it are removed again.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
 
 namespace testsupport {
+
+// A local date and time as the clock's value, for tests that fix "now".
+std::time_t localTime(int year, int month, int day, int hour = 12, int minute = 0, int second = 0);
 
 class TestMachine {
   public:

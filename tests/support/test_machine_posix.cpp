@@ -62,12 +62,21 @@ std::string escapeText(const std::string& ansi) {
 }
 
 std::string valueLine(const std::string& name, uint32_t type, const std::string& bytes) {
-    std::string line = name.empty() ? "@=" : "\"" + escapeText(name) + "\"=";
+    std::string line;
+    if (name.empty()) {
+        line = "@=";
+    } else {
+        line += '"';
+        line += escapeText(name);
+        line += "\"=";
+    }
     if (type == platform::regSz || type == platform::regExpandSz) {
         std::string text = bytes;
         if (!text.empty() && text.back() == '\0') text.pop_back();
         if (type == platform::regExpandSz) line += "str(2):";
-        line += "\"" + escapeText(text) + "\"";
+        line += '"';
+        line += escapeText(text);
+        line += '"';
         return line;
     }
     if (type == platform::regDword && bytes.size() == 4) {
