@@ -18,7 +18,10 @@
 
 #include "packer/assembly.h"
 #include "packer/calendar.h"
+#include "packer/archive_check.h"
 #include "packer/discovery.h"
+#include "packer/manifest.h"
+#include "platform/platform.h"
 #include "packer/selection.h"
 
 namespace fs = std::filesystem;
@@ -109,6 +112,37 @@ void BM_DeletePackage(benchmark::State& state) {
     }
 }
 
+// What the packer adds before deleting: the archiver's own test of the archive
+// and the packer's read-back of every file's entry and size.
+void BM_VerifyArchive(benchmark::State& state) {
+    machine();
+    setNinetyDayPeriod();
+    freshPackage();
+    selectPeriodLogs("C:\\Log", ComponentKind::server, "C:\\Package");
+    fs::remove(machine().prefix / "drive_c" / "Package.zip");
+    runArchiver("C:\\Package", "C:\\Package");
+    std::string archive = (machine().prefix / "drive_c" / "Package.zip").string();
+    for (auto _ : state) {
+        const char* arguments[] = {"t", "--", archive.c_str()};
+        uint32_t exitCode = 0;
+        platform::runProgram("7za", arguments, 3, false, &exitCode);
+        if (exitCode != 0 || !archiveHolds("C:\\Package.zip", "C:\\Package", true))
+            state.SkipWithError("the archive did not verify");
+    }
+}
+
+// The manifest of a 50,000-file package, written once (its lines are gathered
+// during the copy above).
+void BM_WriteManifest(benchmark::State& state) {
+    machine();
+    setNinetyDayPeriod();
+    freshPackage();
+    manifestReset();
+    manifestPackageRoot("C:\\Package");
+    selectPeriodLogs("C:\\Log", ComponentKind::server, "C:\\Package");
+    for (auto _ : state) writeManifest("C:\\Manifest.txt");
+}
+
 // Select and copy, archive, delete: what one component costs a run.
 void BM_WholePackageLife(benchmark::State& state) {
     machine();
@@ -166,6 +200,8 @@ void BM_ReferenceDelete(benchmark::State& state) {
 
 BENCHMARK(BM_SelectAndCopy90Days)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ArchivePackage)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_VerifyArchive)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_WriteManifest)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_DeletePackage)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_WholePackageLife)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ReferenceCopy)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
