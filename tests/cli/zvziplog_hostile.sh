@@ -13,6 +13,8 @@ emulator=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 cleanup() {
+  mountpoint -q "$work/machine/drive_c/users/$user/Desktop" 2>/dev/null &&
+    umount "$work/machine/drive_c/users/$user/Desktop"
   [ -n "$emulator" ] && WINEPREFIX=$work/machine "$(dirname "$emulator")/wineserver64" -k 2>/dev/null
   chmod -R u+w "$work" 2>/dev/null
   rm -rf "$work"
@@ -183,6 +185,19 @@ for line in text.decode("cp1252").split("\r\n")[1:]:
         print(line)
 EOF
 }
+
+# The Desktop's disk fills up during the copies: the run stops with status 1,
+# the box says why, and the partial packages go so that the disk is not left
+# full. A small memory file system stands for the disk (mounting needs root).
+reset_desktop
+if mount -t tmpfs -o size=16k zvziplog-full-disk "$desktop" 2>/dev/null; then
+  row "Desktop disk full" 1 "O disco do Desktop ( Área de Trabalho ) está cheio"
+  [ -z "$(ls -A "$desktop")" ]
+  check "full disk: the partial packages are gone" $?
+  umount "$desktop"
+else
+  echo "skipped: Desktop disk full (mounting a small file system needs root)"
+fi
 
 # A log another program holds without sharing is left out, named with error
 # 32 in the manifest and on the console, and the run still succeeds.
