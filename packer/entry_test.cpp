@@ -7,6 +7,8 @@
 
 #include "common/clock.h"
 #include "packer/calendar.h"
+#include "packer/run_lock.h"
+#include "platform/platform.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -143,6 +145,28 @@ TEST_F(EntryTest, ResultOfABenchmarkStartedAfterMidnightIsPacked) {
     EXPECT_EQ(run({"1"}).status, 0);
     EXPECT_FALSE(machine.exists(machine.path("Resultado_Benchmark_161118.txt")));
     EXPECT_TRUE(machine.exists(machine.path("Resultado_Benchmark_161119.txt")));
+}
+
+TEST_F(EntryTest, OneRunAtATimePerDesktop) {
+    fixCurrentTime(localTime(2016, 11, 18));
+    // Another run holds the Desktop's lock as the packer does.
+    const std::string lock = desktop + "\\" + runLockName;
+    platform::FileHandle other = platform::createFile(
+        lock.c_str(), platform::genericRead | platform::genericWrite, platform::shareNone,
+        platform::openAlways, platform::fileFlagDeleteOnClose);
+    ASSERT_NE(other, platform::invalidFile);
+    const auto before = machine.snapshot(machine.root());
+    Outcome second = run({"1"});
+    EXPECT_EQ(second.status, 1);
+    // Linux shows boxes on stderr; Windows shows a window, which the test cannot read.
+    if (*platform::programSuffix == '\0') {
+        EXPECT_NE(second.err.find("Outra execu"), std::string::npos) << second.err;
+    }
+    EXPECT_EQ(machine.snapshot(machine.root()), before);
+    platform::closeFile(other);
+
+    EXPECT_EQ(run({"1"}).status, 0);
+    EXPECT_FALSE(machine.exists(lock));
 }
 
 TEST_F(EntryTest, LeftoverTemporaryArchivesAreDeletedPairByPair) {
