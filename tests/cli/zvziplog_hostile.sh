@@ -11,6 +11,7 @@ builder=$(realpath "$2")
 standin=$(realpath "$3")
 emulator=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
+faketime=$here/../../tools/faketime.sh  # reaches 32-bit Wine too
 work=$(mktemp -d)
 cleanup() {
   mountpoint -q "$work/machine/drive_c/users/$user/Desktop" 2>/dev/null &&
@@ -28,7 +29,7 @@ failures=0
 check() { if [ "$2" -eq 0 ]; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi; }
 
 machine=$work/machine
-faketime "$start" "$builder" "$machine" "$user" >/dev/null || exit 1
+"$faketime" "$start" "$builder" "$machine" "$user" >/dev/null || exit 1
 export WINEPREFIX=$machine
 c=$machine/drive_c
 desktop=$c/users/$user/Desktop
@@ -89,7 +90,7 @@ elsewhere() {
 product_before=$(product)
 
 pack() {  # pack [env...]: runs "ZVZipLog 7" in the run folder; sets status, err
-  (cd "$run" && timeout 600 env "$@" faketime "$start" $emulator "$program" 7 </dev/null \
+  (cd "$run" && timeout 600 env "$@" "$faketime" "$start" $emulator "$program" 7 </dev/null \
     >"$work/out" 2>"$work/err")
   status=$?
   err=$(tr -d '\r' <"$work/err")
@@ -254,7 +255,7 @@ check "lying archiver: both package folders stay" $?
 reset_desktop
 mark=$work/standin-started
 (cd "$run" && timeout 600 env ZV_STANDIN=slow ZV_STANDIN_SECONDS=6 ZV_STANDIN_MARK="$(winpath "$mark")" \
-  ZV_REAL_ARCHIVER="$(winpath "$real_archiver")" faketime "$start" $emulator "$program" 7 </dev/null \
+  ZV_REAL_ARCHIVER="$(winpath "$real_archiver")" "$faketime" "$start" $emulator "$program" 7 </dev/null \
   >"$work/first.out" 2>"$work/first.err") &
 first=$!
 for _ in $(seq 300); do [ -e "$mark" ] && break; sleep 0.1; done
