@@ -11,7 +11,6 @@ builder=$(realpath "$2")
 standin=$(realpath "$3")
 emulator=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
-faketime=$here/../../tools/faketime.sh  # reaches 32-bit Wine too
 work=$(mktemp -d)
 cleanup() {
   mountpoint -q "$work/machine/drive_c/users/$user/Desktop" 2>/dev/null &&
@@ -21,12 +20,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
-export FAKETIME_DONT_FAKE_MONOTONIC=1
-start='2016-11-18 12:00:00'
-user=$(id -un)
-failures=0
-check() { if [ "$2" -eq 0 ]; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi; }
+. "$here/common.sh"
 
 machine=$work/machine
 "$faketime" "$start" "$builder" "$machine" "$user" >/dev/null || exit 1
