@@ -54,22 +54,17 @@ fi
 # A path as the program under test takes it: through drive Z: under Wine.
 winpath() { if [ -n "$emulator" ]; then echo "Z:${1//\//\\}"; else echo "$1"; fi; }
 
-shell_folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders'
 desktop_value="C:\\users\\$user\\Desktop"
-set_desktop() {  # set_desktop <Windows path text>
-  if [ -n "$emulator" ]; then
-    $emulator reg add "$shell_folders" /v Desktop /t REG_SZ /d "$1" /f </dev/null >/dev/null 2>&1
-    "$wineserver" -w
-  else
-    local escaped=${1//\\/\\\\}
-    python3 - "$machine/user.reg" "$escaped" <<'EOF'
+set_desktop() {  # set_desktop <Windows path text> (Linux build only, see below)
+  [ -n "$emulator" ] && return
+  local escaped=${1//\\/\\\\}
+  python3 - "$machine/user.reg" "$escaped" <<'EOF'
 import re, sys
 path, value = sys.argv[1], sys.argv[2]
 text = open(path, encoding="latin-1").read()
 text = re.sub(r'^"Desktop"=".*"$', lambda m: '"Desktop"="%s"' % value, text, flags=re.M)
 open(path, "w", encoding="latin-1").write(text)
 EOF
-  fi
 }
 
 product() { (cd "$c" && find Zelvo Welmar \( -type f -o -type l \) -exec sha256sum {} + | sort; find Zelvo Welmar -printf '%p %m\n' | sort); }
@@ -127,17 +122,23 @@ ln -s "$outside" "$desktop/log_ZVCli_777/Log/linked"
 [ -z "$emulator" ] && ln -s "$outside/keep.txt" "$desktop/log_ZVCli_777/Log/keep.txt"
 row "links inside a leftover package folder" $links_status -
 
-# Desktop settings that name no folder of their own.
-for value in "" ".." "Desktop"; do
+# Desktop settings that name no folder of their own. Under Wine its desktop
+# rewrites "Shell Folders" from "User Shell Folders" as a program starts, so an
+# odd setting does not hold there; the in-process tests cover both builds.
+if [ -z "$emulator" ]; then
+  for value in "" ".." "Desktop"; do
+    reset_desktop
+    set_desktop "$value"
+    row "Desktop \"$value\"" 1 "Não foi possivel ler o caminho do Desktop"
+    [ -z "$(find "$run/.." "$c" -maxdepth 1 -name '*.zip')" ]
+    check "Desktop \"$value\": no archive anywhere near" $?
+  done
   reset_desktop
-  set_desktop "$value"
-  row "Desktop \"$value\"" 1 "Não foi possivel ler o caminho do Desktop"
-  [ -z "$(find "$run/.." "$c" -maxdepth 1 -name '*.zip')" ]
-  check "Desktop \"$value\": no archive anywhere near" $?
-done
-reset_desktop
-set_desktop "C:\\users\\$user\\NoDesktop"
-row "missing Desktop folder" 1 "Não foi possivel criar as pastas no Desktop"
+  set_desktop "C:\\users\\$user\\NoDesktop"
+  row "missing Desktop folder" 1 "Não foi possivel criar as pastas no Desktop"
+else
+  echo "skipped: odd Desktop settings (Wine rewrites them when a program starts)"
+fi
 
 # A client identifier whose package folder just fits but makes the archive
 # name one character too long. The settings file is changed for this row only.
