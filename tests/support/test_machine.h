@@ -17,6 +17,24 @@ namespace testsupport {
 // A local date and time as the clock's value, for tests that fix "now".
 std::time_t localTime(int year, int month, int day, int hour = 12, int minute = 0, int second = 0);
 
+// The C library's local time zone (TZ) for as long as the object lives, then
+// the one before. Windows' C runtime reads only TZ's simple form ("BRT3BRST")
+// and applies its own daylight saving rules to it.
+// Sets TZ (nullptr removes it) and has the C library read it again.
+void setTimeZoneVariable(const char* zone);
+
+class TimeZone {
+  public:
+    explicit TimeZone(const char* zone);
+    ~TimeZone();
+    TimeZone(const TimeZone&) = delete;
+    TimeZone& operator=(const TimeZone&) = delete;
+
+  private:
+    bool had_ = false;
+    std::string saved_;
+};
+
 class TestMachine {
   public:
     TestMachine();

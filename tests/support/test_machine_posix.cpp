@@ -1,5 +1,6 @@
 // Linux: every test machine is a Wine prefix of its own in a temporary folder.
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -173,5 +174,13 @@ void TestMachine::writeRegistry() {
 }
 
 void TestMachine::removeRegistry() {}
+
+void setTimeZoneVariable(const char* zone) {
+    if (zone)
+        setenv("TZ", zone, 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
 
 }  // namespace testsupport
