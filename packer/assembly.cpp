@@ -6,6 +6,7 @@
 #include "common/formatter.h"
 #include "packer/discovery.h"
 #include "packer/entry.h"
+#include "packer/launch.h"
 #include "packer/paths.h"
 #include "packer/selection.h"
 #include "platform/platform.h"
@@ -82,7 +83,7 @@ bool archiveBenchmarkResult() {
     const char* format = current[length - 1] == '\\' ? "%s%s" : "%s\\%s";
     char result[pathCapacity];
     for (const char* name : {benchmarkResultName, benchmarkNextDayResultName}) {
-        if (formatPath(result, format, current, name) && platform::canReadAndWrite(result))
+        if (formatPath(result, format, current, name) && isOrdinaryFile(result))
             return archiveAndDelete(result, false);
     }
     return true;

@@ -106,7 +106,8 @@ std::set<std::string> archivedDayLogs(const TestMachine& machine, const std::str
 
 // Six-argument periods: what is refused, and which days the others collect.
 TEST_F(EntryTest, SixArgumentPeriods) {
-    const std::string range = "E obrigatorio fornecer datas validas entre 01/01/1980 e 31/12/2107\n";
+    const std::string range =
+        "E obrigatorio fornecer datas validas entre 01/01/1980 e 31/12/2107\n";
     const std::string reversed =
         "A data inicial do periodo deve ser anterior ou igual a data final\n";
     // Logs of days around every row's bounds.
@@ -212,14 +213,12 @@ TEST_F(EntryTest, DayCountsAcrossDaylightSavingChanges) {
         const char* days;
         const char* period;
     } rows[] = {
-        {"America/Sao_Paulo", 2016, 11, 18, 0, 30, "40",
-         "[De: 10/10/2016 Ate: 18/11/2016]"},
+        {"America/Sao_Paulo", 2016, 11, 18, 0, 30, "40", "[De: 10/10/2016 Ate: 18/11/2016]"},
         {"<-03>3<-02>,M10.3.0/0,M2.3.0/0", 2016, 11, 18, 0, 30, "90",
          "[De: 21/08/2016 Ate: 18/11/2016]"},
         {"<-04>4<-03>,M9.1.6/24,M4.1.6/24", 2025, 9, 10, 0, 10, "5",
          "[De: 06/09/2025 Ate: 10/09/2025]"},
-        {"CET-1CEST,M3.5.0,M10.5.0/3", 2016, 3, 28, 0, 15, "2",
-         "[De: 27/03/2016 Ate: 28/03/2016]"},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 2016, 3, 28, 0, 15, "2", "[De: 27/03/2016 Ate: 28/03/2016]"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.zone);

@@ -139,9 +139,9 @@ TEST_F(SelectionTest, WalkTakesEveryDayOnceInAnyTimeZone) {
         EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::server, target.c_str()), 1);
         std::set<std::string> expected;
         for (sys_days day = first; day <= last; day += days{1}) expected.insert(dayLogName(day));
-        EXPECT_EQ(copied(), expected) << static_cast<int>(row.first.year()) << "-"
-                                      << static_cast<unsigned>(row.first.month()) << "-"
-                                      << static_cast<unsigned>(row.first.day());
+        EXPECT_EQ(copied(), expected)
+            << static_cast<int>(row.first.year()) << "-" << static_cast<unsigned>(row.first.month())
+            << "-" << static_cast<unsigned>(row.first.day());
     }
 }
 
