@@ -15,8 +15,11 @@ step() { echo; echo "=== $*"; }
 # Everything is built first: some Linux tests also run the Windows build.
 step "Linux build"
 cmake --preset native >/dev/null && cmake --build --preset native -j"$jobs" || exit 1
+# The packer's tests are built for it too: its period table must compile
+# against the 32-bit build's 64-bit time.
 step "32-bit Windows build (shipped programs)"
-cmake --preset windows >/dev/null && cmake --build --preset windows -j"$jobs" --target ZVZipLog BenchMark || exit 1
+cmake --preset windows >/dev/null &&
+  cmake --build --preset windows -j"$jobs" --target ZVZipLog BenchMark packer_test || exit 1
 step "Windows test build"
 cmake --preset windows64 >/dev/null && cmake --build --preset windows64 -j"$jobs" || exit 1
 
