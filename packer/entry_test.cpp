@@ -289,6 +289,22 @@ TEST_F(EntryTest, ResultOfABenchmarkStartedAfterMidnightIsPacked) {
     EXPECT_TRUE(machine.exists(machine.path("Resultado_Benchmark_161119.txt")));
 }
 
+// A folder named like the result (as left by a BenchMark that could not save
+// its result) is not a result: it is neither packed nor touched.
+TEST_F(EntryTest, AFolderNamedLikeTheResultIsNotPacked) {
+    fixCurrentTime(localTime(2016, 11, 18));
+    machine.writeFile(machine.path("Resultado_Benchmark_161118.txt\\inside.txt"), "x");
+    EXPECT_EQ(run({"1"}).status, 0);
+    EXPECT_EQ(machine.readFile(machine.path("Resultado_Benchmark_161118.txt\\inside.txt")), "x");
+    std::string archive;
+    for (const auto& entry : std::filesystem::directory_iterator(machine.native(desktop))) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        archive.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    EXPECT_NE(archive.find("PPfnc_1.log"), std::string::npos);
+    EXPECT_EQ(archive.find("Resultado_Benchmark"), std::string::npos);
+}
+
 TEST_F(EntryTest, LeftoverTemporaryArchivesAreDeletedPairByPair) {
     for (const char* name : {"Log.zip.tmp", "Data.zip.tmp", "Log.zip.tmp1", "Log.zip.tmp3"})
         machine.writeFile(desktop + "\\" + name, "x");
