@@ -119,8 +119,10 @@ bool runArchiver(const char* base, const char* path) {
                    exitCode);
         return false;
     }
-    // A warning is fine as long as the archive is there.
-    if (exitCode == 1 && platform::fileAttributes(archive) == platform::invalidFileAttributes) {
+    // Whatever the exit code says, an archive that is not there holds nothing:
+    // the folders must not be deleted on the archiver's word alone.
+    uint32_t made = platform::fileAttributes(archive);
+    if (made == platform::invalidFileAttributes || (made & platform::fileAttributeDirectory)) {
         copyBounded(archiverFailure, sizeof archiverFailure, "o 7za n\xE3o criou o arquivo");
         return false;
     }
@@ -134,30 +136,36 @@ void deleteArchive(const char* base) {
 
 bool assemblePackages(uint32_t components, const char* serverDir, const char* clientDir,
                       const char* tubrixDir) {
-    if (!createPackageFolders(components, serverDir, clientDir, tubrixDir)) return false;
+    // Every name is formed before anything is made, so a name that does not
+    // fit ends the run with nothing created or deleted.
+    if (!namePackageFolders(components, serverDir, clientDir, tubrixDir)) return false;
 
     bool server = components & componentServer;
     bool client = components & componentClient;
     bool tubrix = components & componentTubrix;
-    archiveName[0] = '\0';
+    bool named;
     if (server && client)
-        formatPath(archiveName, "\\%s_%s", serverPackageName, clientPackageName);
+        named = formatPath(archiveName, "\\%s_%s", serverPackageName, clientPackageName);
     else if (server)
-        formatPath(archiveName, "\\%s", serverPackageName);
+        named = formatPath(archiveName, "\\%s", serverPackageName);
     else if (client)
-        formatPath(archiveName, "\\%s", clientPackageName);
+        named = formatPath(archiveName, "\\%s", clientPackageName);
     else
-        formatPath(archiveName, "\\Log_Tubrix");  // the tunnel alone: named after its folder
+        named =
+            formatPath(archiveName, "\\Log_Tubrix");  // the tunnel alone: named after its folder
 
     char desktop[pathCapacity];
-    if (!readDesktopPath(desktop) || !formatPath(archiveBase, "%s%s", desktop, archiveName)) {
-        // No archive can be made: the empty folders just created go again.
-        if (tubrix) deleteTree(tubrixPackageDir);
-        if (server) deleteTree(serverPackageDir);
-        if (client) deleteTree(clientPackageDir);
+    if (!readDesktopPath(desktop)) {
         fail(noDesktop);
         return false;
     }
+    char archive[pathCapacity];
+    if (!named || !formatPath(archiveBase, "%s%s", desktop, archiveName) ||
+        !formatPath(archive, "%s.zip", archiveBase)) {
+        fail(namesTooLongMessage);
+        return false;
+    }
+    if (!createNamedPackageFolders(components)) return false;
 
     bool found = false;
     if (client) {

@@ -7,6 +7,7 @@
 
 #include "packer/entry.h"
 #include "packer/paths.h"
+#include "platform/platform.h"
 #include "settings/settings.h"
 #include "tests/support/test_machine.h"
 #include "tools/setting_cipher.h"
@@ -171,6 +172,147 @@ TEST_F(DiscoveryTest, LeftoverPackageFolderIsEmptiedAndFolderFailureReported) {
     EXPECT_FALSE(createPackageFolders(components, serverDataDir, clientDataDir, tubrixDataDir));
     EXPECT_STREQ(failureMessage,
                  "N\xE3o foi possivel criar as pastas no Desktop ( \xC1rea de Trabalho )");
+}
+
+bool underWine() {
+    // The Windows build's tests run under Wine, whose links are Linux symlinks.
+    return *platform::programSuffix != '\0';
+}
+
+TEST_F(DiscoveryTest, DeleteTreeRemovesLinksAsLinks) {
+    machine.writeFile(machine.path("Outside\\keep.txt"), "keep");
+    machine.writeFile(machine.path("Outside\\sub\\deep.txt"), "deep");
+    const std::string leftover = desktop + "\\log_ZVSERV_12";
+    machine.writeFile(leftover + "\\Log\\old.log", "old");
+    machine.makeLink(leftover + "\\Log\\linked", machine.path("Outside"));
+    machine.makeLink(desktop + "\\log_ZVCli_777", machine.path("Outside"));
+    const auto outside = machine.snapshot(machine.path("Outside"));
+
+    deleteTree(leftover.c_str());
+    deleteTree((desktop + "\\log_ZVCli_777").c_str());
+    EXPECT_EQ(machine.snapshot(machine.path("Outside")), outside);
+    EXPECT_FALSE(machine.exists(leftover + "\\Log\\old.log"));
+    // Wine 8 cannot remove a link; Windows and Linux remove it, and the folder with it.
+    if (!underWine()) {
+        EXPECT_FALSE(machine.exists(leftover));
+        EXPECT_FALSE(machine.exists(desktop + "\\log_ZVCli_777"));
+    }
+}
+
+TEST_F(DiscoveryTest, DeleteTreeRemovesALinkToAFileOnly) {
+    if (underWine()) GTEST_SKIP() << "Wine presents a Linux link to a file as the file itself";
+    machine.writeFile(machine.path("Outside\\keep.txt"), "keep");
+    machine.makeFolder(desktop + "\\log_ZVSERV_12");
+    machine.makeLink(desktop + "\\log_ZVSERV_12\\keep.txt", machine.path("Outside\\keep.txt"));
+    deleteTree((desktop + "\\log_ZVSERV_12").c_str());
+    EXPECT_FALSE(machine.exists(desktop + "\\log_ZVSERV_12"));
+    EXPECT_EQ(machine.readFile(machine.path("Outside\\keep.txt")), "keep");
+}
+
+TEST_F(DiscoveryTest, ReadOnlyLeftoversDoNotBlockTheNextRun) {
+    installServer("");
+    const std::string copy = desktop + "\\log_ZVSERV_XXXX\\Log\\locked.log";
+    machine.writeFile(copy, "old");
+    ASSERT_TRUE(platform::setFileAttributes(copy.c_str(), platform::fileAttributeReadOnly));
+    ASSERT_TRUE(createPackageFolders(start(), serverDataDir, clientDataDir, tubrixDataDir));
+    EXPECT_FALSE(machine.exists(copy));
+}
+
+TEST_F(DiscoveryTest, OnlyAnAbsoluteDesktopIsRead) {
+    struct Case {
+        const char* value;
+        bool read;
+    } cases[] = {
+        {"C:\\Users\\caixa\\Desktop", true},
+        {"c:/Users/caixa/Desktop", true},
+        {"\\\\server\\share\\Desktop", true},
+        {"", false},
+        {"..", false},
+        {"Desktop", false},
+        {"C:Desktop", false},
+        {"\\Users\\Desktop", false},
+        {"\\\\", false},
+    };
+    for (const Case& c : cases) {
+        machine.setRegistryString(
+            RegistryRoot::currentUser,
+            "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Desktop",
+            c.value);
+        char read[pathCapacity];
+        EXPECT_EQ(readDesktopPath(read), c.read) << c.value;
+        if (c.read) {
+            EXPECT_STREQ(read, c.value);
+        }
+    }
+}
+
+TEST_F(DiscoveryTest, OutsideTheDesktopNothingIsReplaced) {
+    machine.setRegistryString(
+        RegistryRoot::currentUser,
+        "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Desktop", "");
+    installServer("");
+    const std::string notes = machine.path("Servidor\\log_ZVSERV_XXXX\\notes.txt");
+    machine.writeFile(notes, "the shop's own notes");
+    failureMessage[0] = '\0';
+    EXPECT_FALSE(createPackageFolders(start(), serverDataDir, clientDataDir, tubrixDataDir));
+    EXPECT_EQ(machine.readFile(notes), "the shop's own notes");
+    EXPECT_EQ(std::string(failureMessage),
+              "A pasta " + machine.path("Servidor\\log_ZVSERV_XXXX") +
+                  " j\xE1 existe e n\xE3o \xE9 do ZVZipLog; ela n\xE3o foi apagada. Remova-a ou "
+                  "renomeie-a e execute de novo.");
+}
+
+TEST_F(DiscoveryTest, TunnelFolderInItsDataFolderIsOnlyTakenOverWhenEmpty) {
+    // The tunnel alone: its folder lies in its own data folder. An empty one
+    // (left by a run without tunnel logs) is taken over; one with files is not.
+    machine.setRegistryString(RegistryRoot::localMachine, serverKey, "VPNName", "TUBRIX");
+    machine.setRegistryString(RegistryRoot::localMachine, "Software\\Welmar\\Tubrix", "Dados",
+                              machine.path("Tubrix"));
+    machine.makeFolder(machine.path("Tubrix\\Log_Tubrix"));
+    ASSERT_EQ(start(), componentTubrix);
+    EXPECT_TRUE(createPackageFolders(componentTubrix, serverDataDir, clientDataDir, tubrixDataDir));
+    machine.writeFile(machine.path("Tubrix\\Log_Tubrix\\mine.txt"), "mine");
+    EXPECT_FALSE(
+        createPackageFolders(componentTubrix, serverDataDir, clientDataDir, tubrixDataDir));
+    EXPECT_EQ(machine.readFile(machine.path("Tubrix\\Log_Tubrix\\mine.txt")), "mine");
+}
+
+TEST_F(DiscoveryTest, NamesThatDoNotFitCreateNothing) {
+    // The server's longest entry, term00_ZV_yymmdd_yymmdd.txt, must fit below its folder.
+    const size_t room = pathCapacity - 1 - desktop.size() - std::string("\\log_ZVSERV_").size() -
+                        std::string("\\term00_ZV_000000_000000.txt").size();
+    struct Case {
+        size_t serverIdentifier;
+        size_t clientIdentifier;
+        bool fits;
+    } cases[] = {
+        {room, 3, true},
+        {room + 1, 3, false},
+        {3, 250, false},
+        {250, 3, false},
+    };
+    for (const Case& c : cases) {
+        installServer("[CGR]\r\n" +
+                      protectedLine("CGR", "CGR_Id", std::string(c.serverIdentifier, 's').c_str()));
+        installClient("Cliente", "[Client]\r\nServerAddress=h:" +
+                                     std::string(c.clientIdentifier, 'c') + "\r\n");
+        machine.setRegistryString(RegistryRoot::localMachine, serverKey, "VPNName", "TUBRIX");
+        machine.setRegistryString(RegistryRoot::localMachine, "Software\\Welmar\\Tubrix", "Dados",
+                                  machine.path("Tubrix"));
+        uint32_t components = start();
+        std::filesystem::remove_all(machine.native(desktop));
+        machine.makeFolder(desktop);
+        const auto before = machine.snapshot(machine.root());
+        failureMessage[0] = '\0';
+        EXPECT_EQ(createPackageFolders(components, serverDataDir, clientDataDir, tubrixDataDir),
+                  c.fits)
+            << c.serverIdentifier << " " << c.clientIdentifier;
+        if (c.fits) continue;
+        EXPECT_STREQ(failureMessage, namesTooLongMessage);
+        EXPECT_EQ(machine.snapshot(machine.root()), before);
+        // Never the drive root of a folder name that could not be formed.
+        EXPECT_FALSE(machine.exists("\\Log_Tubrix"));
+    }
 }
 
 TEST(PackerPaths, TooLongPathsAreRefusedNotCut) {

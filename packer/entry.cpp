@@ -11,6 +11,7 @@
 #include "packer/calendar.h"
 #include "packer/discovery.h"
 #include "packer/launch.h"
+#include "packer/run_lock.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
 
@@ -51,6 +52,35 @@ void startOfDay(CalendarRecord* record) {
     record->tm_min = 0;
     record->tm_sec = 0;
     record->tm_isdst = -1;
+}
+
+// From the benchmark to the outcome box, while the run holds the Desktop.
+int packAndReport(const char* periodText, char* successText, uint32_t components) {
+    if (!launchBenchmark()) {
+        // Without its batch file the benchmark cannot start; say so rather than
+        // end without a word.
+        platform::messageBox(
+            "N\xE3o foi possivel criar o arquivo tempor\xE1rio do BenchMark na pasta atual.", title,
+            platform::MessageKind::error);
+        return 1;
+    }
+
+    platform::consoleWrite("Compactando logs do Zelvo \nPeriodo: ");
+    platform::consoleWrite(periodText);
+    platform::consoleWrite(" - (aguarde...)\n");
+
+    if (!assemblePackages(components, serverDataDir, clientDataDir, tubrixDataDir)) {
+        platform::messageBox(failureMessage, title, platform::MessageKind::error);
+        return 1;
+    }
+    appendBounded(successText, textCapacity, archiveName + 1);
+    appendBounded(successText, textCapacity,
+                  ".zip\nEncontra-se no Desktop ( \xC1rea de Trabalho )");
+    platform::messageBox(successText, title, platform::MessageKind::information);
+
+    cleanTemporaryArchives();
+    releasePeriod();
+    return 0;
 }
 
 }  // namespace
@@ -155,29 +185,15 @@ int runZvZipLog(int argc, char** argv) {
                   getDay(*periodStart), getMonth(*periodStart), getYear(*periodStart),
                   getDay(*periodEnd), getMonth(*periodEnd), getYear(*periodEnd));
 
-    if (!launchBenchmark()) {
-        // Without its batch file the benchmark cannot start; say so rather than
-        // end without a word.
+    // Taken before anything is written: a second run touches nothing.
+    if (acquireRunLock() == RunLock::busy) {
         platform::messageBox(
-            "N\xE3o foi possivel criar o arquivo tempor\xE1rio do BenchMark na pasta atual.", title,
-            platform::MessageKind::error);
+            "Outra execu\xE7\xE3o do ZVZipLog est\xE1 em andamento neste Desktop ( \xC1rea de "
+            "Trabalho ). Aguarde o fim dela e execute de novo.",
+            title, platform::MessageKind::error);
         return 1;
     }
-
-    platform::consoleWrite("Compactando logs do Zelvo \nPeriodo: ");
-    platform::consoleWrite(periodText);
-    platform::consoleWrite(" - (aguarde...)\n");
-
-    if (!assemblePackages(components, serverDataDir, clientDataDir, tubrixDataDir)) {
-        platform::messageBox(failureMessage, title, platform::MessageKind::error);
-        return 1;
-    }
-    appendBounded(successText, textCapacity, archiveName + 1);
-    appendBounded(successText, textCapacity,
-                  ".zip\nEncontra-se no Desktop ( \xC1rea de Trabalho )");
-    platform::messageBox(successText, title, platform::MessageKind::information);
-
-    cleanTemporaryArchives();
-    releasePeriod();
-    return 0;
+    int status = packAndReport(periodText, successText, components);
+    releaseRunLock();
+    return status;
 }

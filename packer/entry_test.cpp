@@ -12,6 +12,8 @@
 
 #include "common/clock.h"
 #include "packer/calendar.h"
+#include "packer/run_lock.h"
+#include "platform/platform.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -88,18 +90,19 @@ TEST_F(EntryTest, PeriodTexts) {
     }
 }
 
-// The day logs the run put into its archive: the names are stored as they
-// are in the zip file.
+// The day logs the run put into its archive.
 std::set<std::string> archivedDayLogs(const TestMachine& machine, const std::string& desktop) {
     std::set<std::string> names;
     std::error_code error;
+    const std::regex dayLog("srv_[0-9]{6}\\.log");
     for (const auto& entry : std::filesystem::directory_iterator(machine.native(desktop), error)) {
         if (entry.path().extension() != ".zip") continue;
         std::ifstream in(entry.path(), std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::regex name("srv_[0-9]{6}\\.log");
-        for (std::sregex_iterator it(bytes.begin(), bytes.end(), name), end; it != end; ++it)
-            names.insert(it->str());
+        for (const std::string& name : testsupport::zipEntryNames(bytes)) {
+            std::string file = name.substr(name.find_last_of("/\\") + 1);
+            if (std::regex_match(file, dayLog)) names.insert(file);
+        }
     }
     return names;
 }
@@ -296,13 +299,40 @@ TEST_F(EntryTest, AFolderNamedLikeTheResultIsNotPacked) {
     machine.writeFile(machine.path("Resultado_Benchmark_161118.txt\\inside.txt"), "x");
     EXPECT_EQ(run({"1"}).status, 0);
     EXPECT_EQ(machine.readFile(machine.path("Resultado_Benchmark_161118.txt\\inside.txt")), "x");
-    std::string archive;
+    std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(machine.native(desktop))) {
         std::ifstream in(entry.path(), std::ios::binary);
-        archive.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const std::string& name : testsupport::zipEntryNames(bytes)) names.push_back(name);
     }
-    EXPECT_NE(archive.find("PPfnc_1.log"), std::string::npos);
-    EXPECT_EQ(archive.find("Resultado_Benchmark"), std::string::npos);
+    bool logPacked = false;
+    for (const std::string& name : names) {
+        logPacked = logPacked || name.find("PPfnc_1.log") != std::string::npos;
+        EXPECT_EQ(name.find("Resultado_Benchmark"), std::string::npos) << name;
+    }
+    EXPECT_TRUE(logPacked);
+}
+
+TEST_F(EntryTest, OneRunAtATimePerDesktop) {
+    fixCurrentTime(localTime(2016, 11, 18));
+    // Another run holds the Desktop's lock as the packer does.
+    const std::string lock = desktop + "\\" + runLockName;
+    platform::FileHandle other = platform::createFile(
+        lock.c_str(), platform::genericRead | platform::genericWrite, platform::shareNone,
+        platform::openAlways, platform::fileFlagDeleteOnClose);
+    ASSERT_NE(other, platform::invalidFile);
+    const auto before = machine.snapshot(machine.root());
+    Outcome second = run({"1"});
+    EXPECT_EQ(second.status, 1);
+    // Linux shows boxes on stderr; Windows shows a window, which the test cannot read.
+    if (*platform::programSuffix == '\0') {
+        EXPECT_NE(second.err.find("Outra execu"), std::string::npos) << second.err;
+    }
+    EXPECT_EQ(machine.snapshot(machine.root()), before);
+    platform::closeFile(other);
+
+    EXPECT_EQ(run({"1"}).status, 0);
+    EXPECT_FALSE(machine.exists(lock));
 }
 
 TEST_F(EntryTest, LeftoverTemporaryArchivesAreDeletedPairByPair) {

@@ -13,6 +13,7 @@
 #include "packer/calendar.h"
 #include "packer/discovery.h"
 #include "packer/history_reader.h"
+#include "packer/paths.h"
 
 const char* const historyColumnLabels[historyColumnCount] = {
     "data/hora",
@@ -452,29 +453,30 @@ void exportHistory() {
     const std::tm today = localCalendar(currentTime());
     char exportDir[260];
     char desktop[260];
-    if (readDesktopPath(desktop))
-        formatText(exportDir, sizeof exportDir, "%s\\%s", desktop, serverPackageName);
-    else
-        copyBounded(exportDir, sizeof exportDir, serverPackageDir);
+    // A folder or name that does not fit is never written to: cut, it would
+    // name another file, and every terminal would overwrite the same one.
+    bool named = readDesktopPath(desktop)
+                     ? formatPath(exportDir, "%s\\%s", desktop, serverPackageName)
+                     : formatPath(exportDir, "%s", serverPackageDir);
+    if (!named) return;
 
     for (int terminal = 0; terminal < terminalCount; ++terminal) {
         char historyPath[260];
-        formatText(historyPath, sizeof historyPath, "%s\\term_%02u.hst", currentDataDir,
-                   static_cast<unsigned>(terminal));
+        if (!formatPath(historyPath, "%s\\term_%02u.hst", currentDataDir,
+                        static_cast<unsigned>(terminal)))
+            continue;
+        char exportPath[260];
+        if (!formatPath(exportPath, "%s\\term%02d_ZV_%02u%02u%02u_%02u%02u%02u.txt", exportDir,
+                        terminal, historyWindowStart.year % 100u,
+                        unsigned{historyWindowStart.month}, unsigned{historyWindowStart.day},
+                        static_cast<unsigned>((today.tm_year + 1900) % 100),
+                        static_cast<unsigned>(today.tm_mon + 1),
+                        static_cast<unsigned>(today.tm_mday)))
+            continue;
         platform::FileHandle history =
             createFileWithRetry(historyPath, platform::genericRead, platform::shareNone,
                                 platform::openExisting, platform::fileFlagWriteThrough);
         if (history == platform::invalidFile) continue;
-
-        char name[260];
-        formatText(name, sizeof name, "\\term%02d_ZV_%02u%02u%02u_%02u%02u%02u.txt", terminal,
-                   historyWindowStart.year % 100u, unsigned{historyWindowStart.month},
-                   unsigned{historyWindowStart.day},
-                   static_cast<unsigned>((today.tm_year + 1900) % 100),
-                   static_cast<unsigned>(today.tm_mon + 1), static_cast<unsigned>(today.tm_mday));
-        char exportPath[260];
-        copyBounded(exportPath, sizeof exportPath, exportDir);
-        appendBounded(exportPath, sizeof exportPath, name);
 
         std::FILE* stream = openStreamWithRetry(exportPath, "w");
         if (stream == nullptr) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "packer/calendar.h"
+#include "packer/discovery.h"
 #include "packer/history_export.h"
 #include "packer/paths.h"
 #include "platform/platform.h"
@@ -53,7 +54,9 @@ int copyMatchingFiles(const char* sourcePrefix, const char* destinationFolder,
         if (!formatPath(source, "%s%s", sourcePrefix, found.name) ||
             !formatPath(target, "%s\\%s", destinationFolder, found.name))
             continue;
-        platform::copyFile(source, target, true);
+        // The copy is the packer's own: a read-only attribute carried over from
+        // the product's file would keep the package folder from being deleted.
+        if (platform::copyFile(source, target, true)) clearReadOnly(target, found.attributes);
     } while (platform::findNextFile(search, &found));
     platform::findClose(search);
     return 1;

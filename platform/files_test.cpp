@@ -190,4 +190,80 @@ TEST(FileSearch, NamesDifferingOnlyInCaseAreAllListed) {
     EXPECT_EQ(search(machine.path("*.txt")), (std::set<std::string>{"a.txt", "A.txt"}));
 }
 
+bool isWine() {
+    // The Windows build's tests run under Wine, whose links are Linux symlinks.
+    return *platform::programSuffix != '\0';
+}
+
+TEST(Links, SeenAsLinksAndRemovedAsLinks) {
+    TestMachine machine;
+    machine.writeFile(machine.path("target\\keep.txt"), "keep");
+    machine.makeLink(machine.path("f\\link"), machine.path("target"));
+    uint32_t attributes = platform::fileAttributes(machine.path("f\\link").c_str());
+    EXPECT_EQ(attributes & (platform::fileAttributeReparsePoint | platform::fileAttributeDirectory),
+              platform::fileAttributeReparsePoint | platform::fileAttributeDirectory);
+    platform::FindData found;
+    platform::SearchHandle search =
+        platform::findFirstFile(machine.path("f\\link").c_str(), &found);
+    ASSERT_NE(search, platform::invalidSearch);
+    platform::findClose(search);
+    EXPECT_TRUE(found.attributes & platform::fileAttributeReparsePoint);
+    // Wine 8 cannot remove a link to a folder; Windows and Linux remove the link only.
+    if (!isWine()) {
+        EXPECT_TRUE(platform::removeDirectory(machine.path("f\\link").c_str()));
+        EXPECT_FALSE(machine.exists(machine.path("f\\link")));
+    }
+    EXPECT_EQ(machine.readFile(machine.path("target\\keep.txt")), "keep");
+}
+
+TEST(Links, LinkToAFileIsALinkOnLinux) {
+    // Wine shows a Linux symlink to a file as the file itself.
+    if (isWine()) GTEST_SKIP() << "Wine presents file links as plain files";
+    TestMachine machine;
+    machine.writeFile(machine.path("target.txt"), "keep");
+    machine.makeLink(machine.path("link.txt"), machine.path("target.txt"));
+    EXPECT_EQ(platform::fileAttributes(machine.path("link.txt").c_str()),
+              uint32_t{platform::fileAttributeReparsePoint});
+    EXPECT_TRUE(platform::deleteFile(machine.path("link.txt").c_str()));
+    EXPECT_EQ(machine.readFile(machine.path("target.txt")), "keep");
+}
+
+TEST(Files, DeleteOnCloseHoldsOthersOutThenGoes) {
+    TestMachine machine;
+    const std::string lock = machine.path("run.lock");
+    const uint32_t access = platform::genericRead | platform::genericWrite;
+    platform::FileHandle first =
+        platform::createFile(lock.c_str(), access, platform::shareNone, platform::openAlways,
+                             platform::fileFlagDeleteOnClose);
+    ASSERT_NE(first, platform::invalidFile);
+    platform::FileHandle second =
+        platform::createFile(lock.c_str(), access, platform::shareNone, platform::openAlways,
+                             platform::fileFlagDeleteOnClose);
+    EXPECT_EQ(second, platform::invalidFile);
+    EXPECT_EQ(platform::lastError(), platform::errorSharingViolation);
+    EXPECT_TRUE(machine.exists(lock));
+    platform::closeFile(first);
+    EXPECT_FALSE(machine.exists(lock));
+    // A file left by a run that died is taken over, and goes with the new holder.
+    machine.writeFile(lock, "");
+    platform::FileHandle third =
+        platform::createFile(lock.c_str(), access, platform::shareNone, platform::openAlways,
+                             platform::fileFlagDeleteOnClose);
+    ASSERT_NE(third, platform::invalidFile);
+    platform::closeFile(third);
+    EXPECT_FALSE(machine.exists(lock));
+}
+
+TEST(Files, ReadOnlyAttributeSetAndCleared) {
+    TestMachine machine;
+    const std::string file = machine.path("copy.log");
+    machine.writeFile(file, "x");
+    ASSERT_TRUE(platform::setFileAttributes(file.c_str(), platform::fileAttributeReadOnly));
+    EXPECT_TRUE(platform::fileAttributes(file.c_str()) & platform::fileAttributeReadOnly);
+    EXPECT_FALSE(platform::deleteFile(file.c_str()));
+    ASSERT_TRUE(platform::setFileAttributes(file.c_str(), platform::fileAttributeNormal));
+    EXPECT_FALSE(platform::fileAttributes(file.c_str()) & platform::fileAttributeReadOnly);
+    EXPECT_TRUE(platform::deleteFile(file.c_str()));
+}
+
 }  // namespace

@@ -58,11 +58,15 @@ enum : uint32_t {
 
 enum : uint32_t {
     fileAttributeReadOnly = 0x01,
+    fileAttributeHidden = 0x02,
     fileAttributeDirectory = 0x10,
     fileAttributeArchive = 0x20,
     fileAttributeDevice = 0x40,
     fileAttributeNormal = 0x80,
+    // A junction or symbolic link: the entry itself, not what it points to.
+    fileAttributeReparsePoint = 0x400,
     fileFlagWriteThrough = 0x80000000u,
+    fileFlagDeleteOnClose = 0x04000000u,
     invalidFileAttributes = 0xFFFFFFFFu,
 };
 
@@ -134,9 +138,15 @@ void findClose(SearchHandle search);
 
 bool copyFile(const char* from, const char* to, bool failIfExists);
 bool createDirectory(const char* path);
+// RemoveDirectoryA: an empty folder, or a link to a folder (the link only).
 bool removeDirectory(const char* path);
 bool deleteFile(const char* path);
+// GetFileAttributesA: the attributes of the entry itself; a link is not
+// followed (fileAttributeReparsePoint, with fileAttributeDirectory when it
+// points to a folder).
 uint32_t fileAttributes(const char* path);
+// SetFileAttributesA; on POSIX only the read-only attribute means anything.
+bool setFileAttributes(const char* path, uint32_t attributes);
 
 // _access(path, 6): the file exists and its permissions allow reading and writing.
 bool canReadAndWrite(const char* path);
@@ -152,6 +162,8 @@ inline FileHandle const invalidFile = reinterpret_cast<FileHandle>(static_cast<i
 
 // CreateFileA without security attributes or template. Share mode 0 keeps every
 // other opener out while the handle is open (error 32 for them).
+// fileFlagDeleteOnClose removes the file when the handle is closed (on POSIX
+// only by closeFile; a process that dies leaves it, unlocked).
 FileHandle createFile(const char* name, uint32_t access, uint32_t shareMode, uint32_t disposition,
                       uint32_t flagsAndAttributes);
 bool readFile(FileHandle file, void* buffer, uint32_t count, uint32_t* done);

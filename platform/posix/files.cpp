@@ -29,6 +29,8 @@ namespace {
 struct OpenFile {
     int fd;
     bool writable;
+    // Set for fileFlagDeleteOnClose: the file is removed before its lock goes.
+    std::string deleteOnClose;
 };
 
 OpenFile* fromHandle(FileHandle handle) {
@@ -67,10 +69,8 @@ bool lockShared(int fd, uint32_t shareMode) {
     return true;
 }
 
-}  // namespace
-
-FileHandle createFile(const char* name, uint32_t access, uint32_t shareMode, uint32_t disposition,
-                      uint32_t flagsAndAttributes) {
+FileHandle openFile(const char* name, uint32_t access, uint32_t shareMode, uint32_t disposition,
+                    uint32_t flagsAndAttributes, int attemptsLeft) {
     std::string path = unixPath(name);
     if (path.empty()) {
         setLastError(errorBadPathname);
@@ -128,6 +128,23 @@ FileHandle createFile(const char* name, uint32_t access, uint32_t shareMode, uin
         if (!existed) unlink(path.c_str());
         return invalidFile;
     }
+    bool deleteOnClose = flagsAndAttributes & fileFlagDeleteOnClose;
+    if (deleteOnClose) {
+        // The holder before us may have removed the file between our open and
+        // our lock: a lock on a file that no longer has this name guards
+        // nothing, so the open starts again on the name as it is now.
+        struct stat named;
+        if (stat(path.c_str(), &named) != 0 || named.st_dev != info.st_dev ||
+            named.st_ino != info.st_ino) {
+            close(fd);
+            if (attemptsLeft <= 1) {
+                setLastError(errorSharingViolation);
+                return invalidFile;
+            }
+            return openFile(name, access, shareMode, disposition, flagsAndAttributes,
+                            attemptsLeft - 1);
+        }
+    }
     // Truncate only once the lock is ours, so a refused opener changes nothing.
     if ((disposition == createAlways || disposition == truncateExisting) && ftruncate(fd, 0) != 0) {
         failWithErrno();
@@ -140,7 +157,14 @@ FileHandle createFile(const char* name, uint32_t access, uint32_t shareMode, uin
     setLastError(existed && (disposition == createAlways || disposition == openAlways)
                      ? errorAlreadyExists
                      : errorSuccess);
-    return new OpenFile{fd, writing};
+    return new OpenFile{fd, writing, deleteOnClose ? path : std::string()};
+}
+
+}  // namespace
+
+FileHandle createFile(const char* name, uint32_t access, uint32_t shareMode, uint32_t disposition,
+                      uint32_t flagsAndAttributes) {
+    return openFile(name, access, shareMode, disposition, flagsAndAttributes, 100);
 }
 
 bool readFile(FileHandle file, void* buffer, uint32_t count, uint32_t* done) {
@@ -249,6 +273,9 @@ bool closeFile(FileHandle file) {
         setLastError(errorInvalidHandle);
         return false;
     }
+    // Removed while the lock is still held, so nobody locks the old file.
+    if (!open->deleteOnClose.empty() && unlink(open->deleteOnClose.c_str()) == 0)
+        posix::noteEntryRemoved(open->deleteOnClose);
     int result = close(open->fd);
     delete open;
     // The handle is released either way.
@@ -352,6 +379,16 @@ bool createDirectory(const char* path) {
 bool removeDirectory(const char* path) {
     std::string target = unixPath(path);
     struct stat info;
+    if (lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        // A link to a folder goes as a link, as a junction does on Windows;
+        // what it points to is not touched.
+        struct stat pointed;
+        if (stat(target.c_str(), &pointed) == 0 && S_ISDIR(pointed.st_mode)) {
+            if (unlink(target.c_str()) != 0) return failFor(target);
+            posix::noteEntryRemoved(target);
+            return true;
+        }
+    }
     if (lstat(target.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
         setLastError(267);  // ERROR_DIRECTORY: not a folder
         return false;
@@ -377,14 +414,31 @@ bool deleteFile(const char* path) {
 uint32_t fileAttributes(const char* path) {
     std::string target = unixPath(path);
     struct stat info;
-    if (target.empty() || stat(target.c_str(), &info) != 0) {
+    if (target.empty() || lstat(target.c_str(), &info) != 0) {
         failFor(target);
         return invalidFileAttributes;
+    }
+    if (S_ISLNK(info.st_mode)) {
+        struct stat pointed;
+        bool folder = stat(target.c_str(), &pointed) == 0 && S_ISDIR(pointed.st_mode);
+        return fileAttributeReparsePoint | (folder ? fileAttributeDirectory : 0u);
     }
     uint32_t attributes = 0;
     if (S_ISDIR(info.st_mode)) attributes |= fileAttributeDirectory;
     if (isReadOnly(info)) attributes |= fileAttributeReadOnly;
     return attributes ? attributes : fileAttributeNormal;
+}
+
+bool setFileAttributes(const char* path, uint32_t attributes) {
+    std::string target = unixPath(path);
+    struct stat info;
+    if (target.empty() || lstat(target.c_str(), &info) != 0) return failFor(target);
+    // A Linux link has no permissions of its own; chmod would change its target.
+    if (S_ISLNK(info.st_mode)) return true;
+    mode_t mode = info.st_mode & 07777;
+    mode = (attributes & fileAttributeReadOnly) ? mode & ~mode_t{S_IWUSR | S_IWGRP | S_IWOTH}
+                                                : mode | S_IWUSR;
+    return chmod(target.c_str(), mode) == 0 || failWithErrno();
 }
 
 bool canReadAndWrite(const char* path) {

@@ -60,8 +60,13 @@ struct Listing {
     timespec changed{};
     bool trusted = false;
     std::vector<FolderEntry> entries;
-    // The folded Linux name's first entry, for the lookups.
-    std::unordered_map<std::string, size_t> byFoldedName;
+    // Per folded Linux name: its first entry, and how many entries share it
+    // (Linux folders may hold names that differ only in case).
+    struct Lookup {
+        size_t first;
+        size_t count;
+    };
+    std::unordered_map<std::string, Lookup> byFoldedName;
 };
 std::unordered_map<std::string, Listing> listings;
 
@@ -78,20 +83,43 @@ bool sameTime(const timespec& a, const timespec& b) {
 
 void addEntry(Listing& listing, const std::string& name) {
     std::string ansi = ansiFromUtf8(name);
-    listing.byFoldedName.emplace(folded(name), listing.entries.size());
+    auto lookup =
+        listing.byFoldedName.try_emplace(folded(name), Listing::Lookup{listing.entries.size(), 0})
+            .first;
+    ++lookup->second.count;
     listing.entries.push_back({name, ansi, folded(ansi)});
 }
 
+// Constant time for the usual case, so emptying a large folder stays linear.
 void removeEntry(Listing& listing, const std::string& name) {
-    for (size_t i = 0; i < listing.entries.size(); ++i) {
-        if (listing.entries[i].name != name) continue;
-        listing.entries[i] = std::move(listing.entries.back());
-        listing.entries.pop_back();
-        // Indexes moved: the lookup table is made again (removals are few).
-        listing.byFoldedName.clear();
-        for (size_t k = 0; k < listing.entries.size(); ++k)
-            listing.byFoldedName.emplace(folded(listing.entries[k].name), k);
-        return;
+    std::string key = folded(name);
+    auto lookup = listing.byFoldedName.find(key);
+    if (lookup == listing.byFoldedName.end()) return;
+    size_t index = lookup->second.first;
+    if (listing.entries[index].name != name) {
+        // One of several names that differ only in case.
+        index = listing.entries.size();
+        for (size_t i = 0; i < listing.entries.size(); ++i)
+            if (listing.entries[i].name == name) index = i;
+        if (index == listing.entries.size()) return;
+    }
+    size_t last = listing.entries.size() - 1;
+    if (index != last) {
+        std::string movedKey = folded(listing.entries[last].name);
+        listing.entries[index] = std::move(listing.entries[last]);
+        Listing::Lookup& moved = listing.byFoldedName[movedKey];
+        if (moved.first == last) moved.first = index;
+    }
+    listing.entries.pop_back();
+    if (--lookup->second.count == 0) {
+        listing.byFoldedName.erase(lookup);
+    } else if (lookup->second.first == index) {
+        // The first entry went: another of the same folded name takes its place.
+        for (size_t i = 0; i < listing.entries.size(); ++i)
+            if (folded(listing.entries[i].name) == key) {
+                lookup->second.first = i;
+                break;
+            }
     }
 }
 
@@ -137,7 +165,7 @@ std::string matchCase(const std::string& folder, const std::string& name) {
     Listing* listing = currentListing(folder);
     if (!listing) return name;
     auto found = listing->byFoldedName.find(folded(name));
-    return found == listing->byFoldedName.end() ? name : listing->entries[found->second].name;
+    return found == listing->byFoldedName.end() ? name : listing->entries[found->second.first].name;
 }
 
 void noteChange(const std::string& path, bool added) {

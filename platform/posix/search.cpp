@@ -47,9 +47,15 @@ bool wildcardMatch(const char* name, const char* pattern) {
     return *pattern == '\0';
 }
 
+// As the Windows search reports them: a link is the link itself.
 uint32_t attributesOf(const std::string& path) {
     struct stat info;
-    if (stat(path.c_str(), &info) != 0) return fileAttributeNormal;
+    if (lstat(path.c_str(), &info) != 0) return fileAttributeNormal;
+    if (S_ISLNK(info.st_mode)) {
+        struct stat target;
+        bool folder = stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+        return fileAttributeReparsePoint | (folder ? fileAttributeDirectory : 0u);
+    }
     uint32_t attributes = 0;
     if (S_ISDIR(info.st_mode)) {
         attributes |= fileAttributeDirectory;

@@ -43,6 +43,7 @@ ZV_IMPORT BOOL ZV_WINAPI CreateDirectoryA(const char* path, void* security);
 ZV_IMPORT BOOL ZV_WINAPI RemoveDirectoryA(const char* path);
 ZV_IMPORT BOOL ZV_WINAPI DeleteFileA(const char* path);
 ZV_IMPORT DWORD ZV_WINAPI GetFileAttributesA(const char* path);
+ZV_IMPORT BOOL ZV_WINAPI SetFileAttributesA(const char* path, DWORD attributes);
 ZV_IMPORT DWORD ZV_WINAPI GetCurrentDirectoryA(DWORD size, char* buffer);
 ZV_IMPORT HANDLE ZV_WINAPI FindFirstFileA(const char* pattern, Win32FindDataA* found);
 ZV_IMPORT BOOL ZV_WINAPI FindNextFileA(HANDLE search, Win32FindDataA* found);
@@ -132,6 +133,9 @@ bool deleteFile(const char* path) {
 }
 uint32_t fileAttributes(const char* path) {
     return GetFileAttributesA(path);
+}
+bool setFileAttributes(const char* path, uint32_t attributes) {
+    return SetFileAttributesA(path, attributes) != 0;
 }
 bool canReadAndWrite(const char* path) {
     return _access(path, 6) == 0;

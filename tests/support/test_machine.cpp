@@ -63,6 +63,90 @@ void TestMachine::makeFolder(const std::string& windowsPath) const {
     fs::create_directories(native(windowsPath));
 }
 
+std::map<std::string, std::string> TestMachine::snapshot(const std::string& windowsFolder,
+                                                         const std::string& skipped) const {
+    std::map<std::string, std::string> entries;
+    fs::path base = native(windowsFolder);
+    fs::path skip = skipped.empty() ? fs::path() : fs::path(native(windowsFolder + "\\" + skipped));
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(base, error);
+         it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (error) break;
+        if (!skip.empty() && it->path() == skip) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        std::string relative = fs::relative(it->path(), base).generic_string();
+        if (it->is_symlink())
+            entries[relative] = "<link>";
+        else if (it->is_directory())
+            entries[relative] = "<folder>";
+        else
+            entries[relative] = readFile(windowsFolder + "\\" + relative);
+    }
+    return entries;
+}
+
+std::vector<std::string> zipEntryNames(const std::string& zip) {
+    auto word = [&](size_t at) {
+        return static_cast<uint32_t>(static_cast<unsigned char>(zip[at])) |
+               static_cast<uint32_t>(static_cast<unsigned char>(zip[at + 1])) << 8;
+    };
+    auto dword = [&](size_t at) { return word(at) | word(at + 2) << 16; };
+    std::vector<std::string> names;
+    if (zip.size() < 22) return names;
+    // The end-of-central-directory record, searched from the end (a comment may follow it).
+    size_t end = zip.size() - 22;
+    while (dword(end) != 0x06054b50u) {
+        if (end == 0) return names;
+        --end;
+    }
+    size_t count = word(end + 10);
+    size_t at = dword(end + 16);
+    for (size_t i = 0; i < count && at + 46 <= zip.size() && dword(at) == 0x02014b50u; ++i) {
+        size_t nameLength = word(at + 28);
+        size_t extraLength = word(at + 30);
+        size_t commentLength = word(at + 32);
+        if (at + 46 + nameLength > zip.size()) break;
+        names.push_back(zip.substr(at + 46, nameLength));
+        at += 46 + nameLength + extraLength + commentLength;
+    }
+    return names;
+}
+
+std::string storedZip(const std::string& name, const std::string& content) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : content) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    std::string zip;
+    auto put16 = [&](uint32_t value) {
+        zip += static_cast<char>(value & 0xFF);
+        zip += static_cast<char>((value >> 8) & 0xFF);
+    };
+    auto put32 = [&](uint32_t value) {
+        put16(value & 0xFFFF);
+        put16(value >> 16);
+    };
+    const uint32_t size = static_cast<uint32_t>(content.size());
+    const uint32_t nameLength = static_cast<uint32_t>(name.size());
+    // Local header: version 10, no flags, stored, a fixed DOS time (1 Jan 2016).
+    put32(0x04034b50u), put16(10), put16(0), put16(0), put16(0), put16(0x4821);
+    put32(crc), put32(size), put32(size), put16(nameLength), put16(0);
+    zip += name + content;
+    const uint32_t directory = static_cast<uint32_t>(zip.size());
+    put32(0x02014b50u), put16(10), put16(10), put16(0), put16(0), put16(0), put16(0x4821);
+    put32(crc), put32(size), put32(size), put16(nameLength), put16(0), put16(0), put16(0);
+    put16(0), put32(0), put32(0);
+    zip += name;
+    const uint32_t directorySize = static_cast<uint32_t>(zip.size()) - directory;
+    put32(0x06054b50u), put16(0), put16(0), put16(1), put16(1);
+    put32(directorySize), put32(directory), put16(0);
+    return zip;
+}
+
 void TestMachine::setRegistryString(platform::RegistryRoot root, const std::string& keyPath,
                                     const std::string& name, const std::string& value) {
     setRegistryValue(root, keyPath, name, platform::regSz, value + std::string(1, '\0'));

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,18 @@ namespace testsupport {
 // A local date and time as the clock's value, for tests that fix "now".
 std::time_t localTime(int year, int month, int day, int hour = 12, int minute = 0, int second = 0);
 
-// The C library's local time zone (TZ) for as long as the object lives, then
-// the one before. Windows' C runtime reads only TZ's simple form ("BRT3BRST")
-// and applies its own daylight saving rules to it.
+// The names of a zip file's entries, read from its central directory (an
+// independent reader: not the archiver that wrote it). Empty when it is no zip.
+std::vector<std::string> zipEntryNames(const std::string& zipBytes);
+// A zip file holding one stored file, as an earlier run might have left.
+std::string storedZip(const std::string& name, const std::string& content);
+
 // Sets TZ (nullptr removes it) and has the C library read it again.
 void setTimeZoneVariable(const char* zone);
 
+// The C library's local time zone (TZ) for as long as the object lives, then
+// the one before. Windows' C runtime reads only TZ's simple form ("BRT3BRST")
+// and applies its own daylight saving rules to it.
 class TimeZone {
   public:
     explicit TimeZone(const char* zone);
@@ -54,6 +61,15 @@ class TestMachine {
     std::string readFile(const std::string& windowsPath) const;
     bool exists(const std::string& windowsPath) const;
     void makeFolder(const std::string& windowsPath) const;
+    // A symbolic link to target (a folder or a file). Linux: a Linux symlink.
+    // Windows: a symbolic link; under Wine, which cannot make one, a Linux
+    // symlink in the prefix, which Wine shows as a link to a folder.
+    void makeLink(const std::string& windowsLink, const std::string& windowsTarget) const;
+    // Every entry below a folder, by its path relative to the folder: the
+    // bytes of files, "<folder>" and "<link>" for the others. Entries below
+    // skipped (a folder relative to it) are left out. Links are not followed.
+    std::map<std::string, std::string> snapshot(const std::string& windowsFolder,
+                                                const std::string& skipped = "") const;
 
     // Sets a REG_SZ value (other types: setRegistryValue). keyPath has single
     // backslashes, relative to the root.

@@ -175,6 +175,12 @@ void TestMachine::writeRegistry() {
 
 void TestMachine::removeRegistry() {}
 
+void TestMachine::makeLink(const std::string& windowsLink, const std::string& windowsTarget) const {
+    fs::path link = native(windowsLink);
+    fs::create_directories(link.parent_path());
+    fs::create_symlink(native(windowsTarget), link);
+}
+
 void setTimeZoneVariable(const char* zone) {
     if (zone)
         setenv("TZ", zone, 1);

@@ -1,5 +1,6 @@
 // Windows: the machine is the real one (under Wine, the test run's prefix);
 // each test gets a temporary folder, and registry values it sets are removed.
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <time.h>
 
@@ -22,6 +23,11 @@ ZV_IMPORT LONG ZV_WINAPI RegDeleteValueA(HKEY key, const char* name);
 ZV_IMPORT LONG ZV_WINAPI RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, DWORD access,
                                        HKEY* result);
 ZV_IMPORT LONG ZV_WINAPI RegCloseKey(HKEY key);
+ZV_IMPORT unsigned char ZV_WINAPI CreateSymbolicLinkA(const char* link, const char* target,
+                                                      DWORD flags);
+ZV_IMPORT DWORD ZV_WINAPI GetFileAttributesA(const char* path);
+ZV_IMPORT void* ZV_WINAPI GetModuleHandleA(const char* name);
+ZV_IMPORT void* ZV_WINAPI GetProcAddress(void* module, const char* name);
 
 namespace testsupport {
 
@@ -75,6 +81,30 @@ void TestMachine::writeRegistry() {
                        static_cast<DWORD>(each.bytes.size()));
         RegCloseKey(key);
     }
+}
+
+void TestMachine::makeLink(const std::string& windowsLink, const std::string& windowsTarget) const {
+    fs::create_directories(fs::path(windowsLink).parent_path());
+    DWORD folder = GetFileAttributesA(windowsTarget.c_str());
+    bool toFolder = folder != 0xFFFFFFFFu && (folder & 0x10);
+    CreateSymbolicLinkA(windowsLink.c_str(), windowsTarget.c_str(), toFolder ? 1 : 0);
+    if (GetFileAttributesA(windowsLink.c_str()) != 0xFFFFFFFFu) return;
+    // Wine's CreateSymbolicLink makes nothing; Wine can start Linux programs,
+    // and presents a Linux symlink as a link.
+    using UnixName = char*(ZV_WINAPI*)(const wchar_t*);
+    auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    ASSERT_NE(unixName, nullptr) << "cannot make a link on this system";
+    auto wide = [](const std::string& text) { return std::wstring(text.begin(), text.end()); };
+    std::string link = unixName(wide(windowsLink).c_str());
+    std::string target = unixName(wide(windowsTarget).c_str());
+    const char* arguments[] = {"-s", target.c_str(), link.c_str()};
+    platform::runProgram("Z:\\bin\\ln", arguments, 3, false, nullptr);
+    // Wine does not wait for a Linux program to end: the link appears a little later.
+    for (int wait = 0; wait < 100 && GetFileAttributesA(windowsLink.c_str()) == 0xFFFFFFFFu; ++wait)
+        platform::sleepMilliseconds(50);
+    ASSERT_NE(GetFileAttributesA(windowsLink.c_str()), 0xFFFFFFFFu)
+        << "no link made: " << link << " -> " << target;
 }
 
 void TestMachine::removeRegistry() {

@@ -1,0 +1,238 @@
+#include "packer/assembly.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/bounded.h"
+#include "common/clock.h"
+#include "packer/calendar.h"
+#include "packer/discovery.h"
+#include "packer/entry.h"
+#include "packer/paths.h"
+#include "settings/settings.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+using platform::RegistryRoot;
+using testsupport::localTime;
+using testsupport::TestMachine;
+using testsupport::zipEntryNames;
+
+const char* const serverKey = "Software\\ORVEL\\Zelvo Servidor";
+const char* const clientKey = "Software\\ORVEL\\Zelvo Cliente";
+const char* const shellFolders =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+// A shop with the server (identifier XXXX), the client (777) and the tunnel
+// installed as a case asks, each with a log of 18 November 2016, on that day.
+class Shop {
+  public:
+    Shop() {
+        desktop = machine.makeDesktop();
+        machine.makeFolder(machine.path("run"));
+        machine.makeCurrent(machine.path("run"));
+        fixCurrentTime(localTime(2016, 11, 18, 9));
+        computeDefaultPeriod();
+        *periodEnd = localCalendar(currentTime());
+        *periodStart = *periodEnd;
+        periodStart->tm_hour = periodEnd->tm_hour = 0;
+        copyBounded(benchmarkResultName, sizeof benchmarkResultName,
+                    "Resultado_Benchmark_161118.txt");
+        copyBounded(benchmarkNextDayResultName, sizeof benchmarkNextDayResultName,
+                    "Resultado_Benchmark_161119.txt");
+        failureMessage[0] = '\0';
+    }
+    ~Shop() {
+        releasePeriod();
+        clearFixedTime();
+    }
+    Shop(const Shop&) = delete;
+    Shop& operator=(const Shop&) = delete;
+
+    uint32_t install(uint32_t components, bool clientLogs = true) {
+        if (components & componentServer) {
+            machine.setRegistryString(RegistryRoot::localMachine, serverKey, "AppData",
+                                      machine.path("Servidor"));
+            machine.setRegistryString(RegistryRoot::localMachine, serverKey, "IniFile",
+                                      machine.path("Servidor\\Zelvo.ini"));
+            machine.writeFile(machine.path("Servidor\\Zelvo.ini"), "[CGR]\r\n");
+            machine.writeFile(machine.path("Servidor\\Log\\srv_161118.log"), "server");
+        }
+        if (components & componentClient) {
+            machine.setRegistryString(RegistryRoot::localMachine, clientKey, "AppData",
+                                      machine.path("Cliente"));
+            machine.writeFile(machine.path("Cliente\\Zelvo.ini"),
+                              "[Client]\r\nServerAddress=h:777\r\n");
+            machine.makeFolder(machine.path("Cliente\\Log"));
+            if (clientLogs)
+                machine.writeFile(machine.path("Cliente\\Log\\cli_161118.log"), "client");
+        }
+        if (components & componentTubrix) {
+            machine.setRegistryString(RegistryRoot::localMachine, serverKey, "VPNName", "TUBRIX");
+            machine.setRegistryString(RegistryRoot::localMachine, "Software\\Welmar\\Tubrix",
+                                      "Dados", machine.path("Tubrix"));
+            machine.writeFile(machine.path("Tubrix\\log\\Tubrix.log"), "tunnel");
+        }
+        settingsInit("SOFTWARE\\ORVEL\\Zelvo Servidor", "Zelvo.ini");
+        return detectComponents();
+    }
+
+    std::vector<std::string> desktopNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(machine.native(desktop)))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::vector<std::string> archived(const std::string& name) const {
+        return zipEntryNames(machine.readFile(desktop + "\\" + name));
+    }
+    static bool holds(const std::vector<std::string>& entries, const std::string& name) {
+        for (std::string entry : entries) {
+            std::replace(entry.begin(), entry.end(), '\\', '/');
+            if (!entry.empty() && entry.back() == '/') entry.pop_back();  // a folder
+            if (entry == name) return true;
+        }
+        return false;
+    }
+
+    TestMachine machine;
+    std::string desktop;
+};
+
+TEST(Assembly, ComponentSets) {
+    struct Case {
+        const char* name;
+        uint32_t components;
+        bool clientLogs;
+        bool succeeds;
+        const char* archive;
+        std::vector<std::string> entries;
+    } cases[] = {
+        {"server only",
+         componentServer,
+         true,
+         true,
+         "log_ZVSERV_XXXX.zip",
+         {"log_ZVSERV_XXXX/Log/srv_161118.log"}},
+        {"client only",
+         componentClient,
+         true,
+         true,
+         "log_ZVCli_777.zip",
+         {"log_ZVCli_777/Log/cli_161118.log"}},
+        {"server and client",
+         componentServer | componentClient,
+         true,
+         true,
+         "log_ZVSERV_XXXX_log_ZVCli_777.zip",
+         {"log_ZVSERV_XXXX/Log/srv_161118.log", "log_ZVCli_777/Log/cli_161118.log"}},
+        {"server and tunnel",
+         componentServer | componentTubrix,
+         true,
+         true,
+         "log_ZVSERV_XXXX.zip",
+         {"log_ZVSERV_XXXX/Log/srv_161118.log", "log_ZVSERV_XXXX/Log_Tubrix/Tubrix.log"}},
+        {"client and tunnel",
+         componentClient | componentTubrix,
+         true,
+         true,
+         "log_ZVCli_777.zip",
+         {"Log_Tubrix/Tubrix.log", "log_ZVCli_777/Log/cli_161118.log"}},
+        {"tunnel alone", componentTubrix, true, true, "Log_Tubrix.zip", {"Log_Tubrix/Tubrix.log"}},
+        // Its empty folder is still archived; the run reports that nothing was found.
+        {"client without logs",
+         componentClient,
+         false,
+         false,
+         "log_ZVCli_777.zip",
+         {"log_ZVCli_777"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shop shop;
+        TestMachine& machine = shop.machine;
+        const std::string& desktop = shop.desktop;
+        uint32_t components = shop.install(c.components, c.clientLogs);
+        ASSERT_EQ(components, c.components);
+        // What an earlier run left, where the archive goes.
+        machine.writeFile(desktop + "\\" + c.archive, testsupport::storedZip("earlier.txt", "x"));
+        const auto outside = machine.snapshot(machine.root(), "Desktop");
+
+        EXPECT_EQ(assemblePackages(components, serverDataDir, clientDataDir, tubrixDataDir),
+                  c.succeeds);
+        if (!c.succeeds) {
+            EXPECT_STREQ(failureMessage,
+                         "N\xE3o foi encontrada nenhuma aplica\xE7\xE3o Zelvo/Kadro usadas nos "
+                         "ultimos 90 dias!");
+        }
+        EXPECT_EQ(std::string(archiveName), "\\" + std::string(c.archive, strlen(c.archive) - 4));
+        EXPECT_EQ(shop.desktopNames(), std::vector<std::string>{c.archive});
+        std::vector<std::string> entries = shop.archived(c.archive);
+        for (const std::string& entry : c.entries)
+            EXPECT_TRUE(Shop::holds(entries, entry)) << entry;
+        // The tunnel without a server starts a new archive; the others add to it.
+        bool fresh = !(c.components & componentServer) && (c.components & componentTubrix);
+        EXPECT_EQ(Shop::holds(entries, "earlier.txt"), !fresh);
+        EXPECT_FALSE(machine.exists(machine.path("Tubrix\\Log_Tubrix")));
+        EXPECT_EQ(machine.snapshot(machine.root(), "Desktop"), outside);
+    }
+}
+
+TEST(Assembly, UnreadableDesktopCreatesNothing) {
+    Shop shop;
+    TestMachine& machine = shop.machine;
+    uint32_t components = shop.install(componentServer | componentClient | componentTubrix);
+    for (const char* value : {"", "..", "Desktop"}) {
+        machine.setRegistryString(RegistryRoot::currentUser, shellFolders, "Desktop", value);
+        const auto before = machine.snapshot(machine.root());
+        EXPECT_FALSE(assemblePackages(components, serverDataDir, clientDataDir, tubrixDataDir))
+            << value;
+        EXPECT_STREQ(failureMessage,
+                     "N\xE3o foi possivel ler o caminho do Desktop ( \xC1rea de Trabalho )");
+        EXPECT_EQ(machine.snapshot(machine.root()), before) << value;
+    }
+}
+
+TEST(Assembly, ArchiveNameThatDoesNotFitCreatesNothing) {
+    Shop shop;
+    TestMachine& machine = shop.machine;
+    // The client's folder and its longest entry (\\Data\\term_00.hst) just fit;
+    // the archive named after both packages does not.
+    std::string identifier(pathCapacity - 1 - shop.desktop.size() -
+                               std::string("\\log_ZVCli_\\Data\\term_00.hst").size(),
+                           'c');
+    shop.install(componentServer | componentClient);
+    machine.writeFile(machine.path("Cliente\\Zelvo.ini"),
+                      "[Client]\r\nServerAddress=h:" + identifier + "\r\n");
+    machine.writeFile(machine.path("Servidor\\Zelvo.ini"), "[CGR]\r\n");
+    uint32_t components = detectComponents();
+    const auto before = machine.snapshot(machine.root());
+    EXPECT_FALSE(assemblePackages(components, serverDataDir, clientDataDir, tubrixDataDir));
+    EXPECT_STREQ(failureMessage, namesTooLongMessage);
+    EXPECT_EQ(machine.snapshot(machine.root()), before);
+}
+
+TEST(Assembly, ReadOnlyLogsAreCopiedWritableAndTheNextRunSucceeds) {
+    Shop shop;
+    TestMachine& machine = shop.machine;
+    uint32_t components = shop.install(componentServer);
+    const std::string log = machine.path("Servidor\\Log\\srv_161118.log");
+    ASSERT_TRUE(platform::setFileAttributes(log.c_str(), platform::fileAttributeReadOnly));
+    for (int run = 0; run < 2; ++run) {
+        // A read-only copy would stay on the Desktop and block every later run.
+        EXPECT_TRUE(assemblePackages(components, serverDataDir, clientDataDir, tubrixDataDir))
+            << failureMessage;
+        EXPECT_EQ(shop.desktopNames(), std::vector<std::string>{"log_ZVSERV_XXXX.zip"});
+    }
+    EXPECT_TRUE(platform::fileAttributes(log.c_str()) & platform::fileAttributeReadOnly);
+    platform::setFileAttributes(log.c_str(), platform::fileAttributeNormal);
+}
+
+}  // namespace
