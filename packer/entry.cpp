@@ -11,6 +11,7 @@
 #include "packer/calendar.h"
 #include "packer/discovery.h"
 #include "packer/launch.h"
+#include "packer/manifest.h"
 #include "packer/run_lock.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
@@ -54,6 +55,19 @@ void startOfDay(CalendarRecord* record) {
     record->tm_isdst = -1;
 }
 
+// The console's closing line when files were left out; the manifest lists them all.
+void reportOmissions() {
+    char first[textCapacity];
+    uint32_t count = manifestOmissions(first, sizeof first);
+    if (count == 0) return;
+    char line[textCapacity * 2];
+    formatText(line, sizeof line,
+               "Atencao: %u arquivo(s) ou pasta(s) nao puderam ser copiados (veja %s). "
+               "O primeiro: %s\n",
+               count, manifestName, first);
+    platform::consoleWrite(line);
+}
+
 // From the benchmark to the outcome box, while the run holds the Desktop.
 int packAndReport(const char* periodText, char* successText, uint32_t components) {
     if (!launchBenchmark()) {
@@ -69,7 +83,9 @@ int packAndReport(const char* periodText, char* successText, uint32_t components
     platform::consoleWrite(periodText);
     platform::consoleWrite(" - (aguarde...)\n");
 
-    if (!assemblePackages(components, serverDataDir, clientDataDir, tubrixDataDir)) {
+    bool packed = assemblePackages(components, serverDataDir, clientDataDir, tubrixDataDir);
+    reportOmissions();
+    if (!packed) {
         platform::messageBox(failureMessage, title, platform::MessageKind::error);
         return 1;
     }
@@ -110,6 +126,7 @@ int runZvZipLog(int argc, char** argv) {
         return 1;
     }
 
+    manifestBegin(argc, argv);
     settingsInit("SOFTWARE\\ORVEL\\Zelvo Servidor", "Zelvo.ini");
     uint32_t components = detectComponents();
     if (components == 0) {
@@ -184,6 +201,9 @@ int runZvZipLog(int argc, char** argv) {
     std::snprintf(periodText, sizeof periodText, "[De: %2.2d/%2.2d/%4.4d Ate: %2.2d/%2.2d/%4.4d]",
                   getDay(*periodStart), getMonth(*periodStart), getYear(*periodStart),
                   getDay(*periodEnd), getMonth(*periodEnd), getYear(*periodEnd));
+
+    manifestPeriod(getDay(*periodStart), getMonth(*periodStart), getYear(*periodStart),
+                   getDay(*periodEnd), getMonth(*periodEnd), getYear(*periodEnd));
 
     // Taken before anything is written: a second run touches nothing.
     if (acquireRunLock() == RunLock::busy) {

@@ -122,6 +122,9 @@ bool volumeSerialNumber(const char* root, uint32_t* serial);
 
 struct FindData {
     uint32_t attributes;
+    uint64_t size;
+    // Time of last write, in seconds since 1 January 1970 (UTC).
+    int64_t lastWriteTime;
     char name[maxPath];
 };
 
@@ -232,6 +235,10 @@ void pauseForKey();
 // GetTickCount: milliseconds since the system started, wrapping at 2^32.
 uint32_t tickCount();
 void sleepMilliseconds(uint32_t milliseconds);
+
+// The folder that stands for the machine: the Wine prefix on POSIX. False on
+// Windows, where the machine is itself.
+bool machinePrefix(char* buffer, uint32_t size);
 
 // GetComputerNameA: on entry *size is the capacity; on success the length.
 bool computerName(char* buffer, uint32_t* size);

@@ -32,6 +32,13 @@ void sleepMilliseconds(uint32_t milliseconds) {
     }
 }
 
+bool machinePrefix(char* buffer, uint32_t size) {
+    std::string prefix = posix::prefixRoot();
+    if (prefix.size() + 1 > size) return false;
+    std::memcpy(buffer, prefix.c_str(), prefix.size() + 1);
+    return true;
+}
+
 bool computerName(char* buffer, uint32_t* size) {
     if (callFails(FailingCall::computerName)) return false;
     char host[256] = {};

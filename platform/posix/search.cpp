@@ -48,14 +48,16 @@ bool wildcardMatch(const char* name, const char* pattern) {
 }
 
 // As the Windows search reports them: a link is the link itself.
-uint32_t attributesOf(const std::string& path) {
+uint32_t attributesOf(const std::string& path, FindData* data) {
     struct stat info;
     if (lstat(path.c_str(), &info) != 0) return fileAttributeNormal;
+    data->lastWriteTime = info.st_mtim.tv_sec;
     if (S_ISLNK(info.st_mode)) {
         struct stat target;
         bool folder = stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
         return fileAttributeReparsePoint | (folder ? fileAttributeDirectory : 0u);
     }
+    if (S_ISREG(info.st_mode)) data->size = static_cast<uint64_t>(info.st_size);
     uint32_t attributes = 0;
     if (S_ISDIR(info.st_mode)) {
         attributes |= fileAttributeDirectory;
@@ -108,7 +110,7 @@ SearchHandle findFirstFile(const char* pattern, FindData* found) {
             !patternMatches(entry.foldedAnsi.c_str(), foldedPattern.c_str()))
             continue;
         FindData data{};
-        data.attributes = attributesOf(folder + "/" + entry.name);
+        data.attributes = attributesOf(folder + "/" + entry.name, &data);
         std::memcpy(data.name, entry.ansi.c_str(), entry.ansi.size() + 1);
         search->entries.push_back(data);
     }

@@ -57,6 +57,10 @@ namespace {
 
 void copyFound(const Win32FindDataA& from, FindData* to) {
     to->attributes = from.dwFileAttributes;
+    to->size = (uint64_t{from.nFileSizeHigh} << 32) | from.nFileSizeLow;
+    // 100-nanosecond steps since 1601 to seconds since 1970.
+    uint64_t ticks = (uint64_t{from.ftLastWriteTime.high} << 32) | from.ftLastWriteTime.low;
+    to->lastWriteTime = static_cast<int64_t>(ticks / 10000000u) - 11644473600LL;
     std::memcpy(to->name, from.cFileName, sizeof to->name);
     to->name[sizeof to->name - 1] = '\0';
 }

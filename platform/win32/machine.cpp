@@ -43,6 +43,10 @@ void sleepMilliseconds(uint32_t milliseconds) {
     Sleep(milliseconds);
 }
 
+bool machinePrefix(char*, uint32_t) {
+    return false;
+}
+
 bool computerName(char* buffer, uint32_t* size) {
     if (callFails(FailingCall::computerName)) return false;
     DWORD length = *size;
