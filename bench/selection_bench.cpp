@@ -74,6 +74,18 @@ void freshPackage() {
     fs::create_directories(machine().prefix / "drive_c" / "Package");
 }
 
+void selectIntoPackage() {
+    selectPeriodLogs("C:\\Log", ComponentKind::server, "C:\\Package");
+}
+
+// A fresh package filled with the period's logs, for the steps after the copy.
+void filledPackage() {
+    machine();
+    setNinetyDayPeriod();
+    freshPackage();
+    selectIntoPackage();
+}
+
 void BM_SelectAndCopy90Days(benchmark::State& state) {
     machine();
     setNinetyDayPeriod();
@@ -81,17 +93,14 @@ void BM_SelectAndCopy90Days(benchmark::State& state) {
         state.PauseTiming();
         freshPackage();
         state.ResumeTiming();
-        selectPeriodLogs("C:\\Log", ComponentKind::server, "C:\\Package");
+        selectIntoPackage();
     }
     state.counters["files"] = static_cast<double>(
         std::distance(fs::directory_iterator(machine().prefix / "drive_c" / "Package"), {}));
 }
 
 void BM_ArchivePackage(benchmark::State& state) {
-    machine();
-    setNinetyDayPeriod();
-    freshPackage();
-    selectPeriodLogs("C:\\Log", ComponentKind::server, "C:\\Package");
+    filledPackage();
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove(machine().prefix / "drive_c" / "Package.zip");
@@ -106,7 +115,7 @@ void BM_DeletePackage(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         freshPackage();
-        selectPeriodLogs("C:\\Log", ComponentKind::server, "C:\\Package");
+        selectIntoPackage();
         state.ResumeTiming();
         deleteTree("C:\\Package");
     }
@@ -115,10 +124,7 @@ void BM_DeletePackage(benchmark::State& state) {
 // What the packer adds before deleting: the archiver's own test of the archive
 // and the packer's read-back of every file's entry and size.
 void BM_VerifyArchive(benchmark::State& state) {
-    machine();
-    setNinetyDayPeriod();
-    freshPackage();
-    selectPeriodLogs("C:\\Log", ComponentKind::server, "C:\\Package");
+    filledPackage();
     fs::remove(machine().prefix / "drive_c" / "Package.zip");
     runArchiver("C:\\Package", "C:\\Package");
     std::string archive = (machine().prefix / "drive_c" / "Package.zip").string();
@@ -134,12 +140,9 @@ void BM_VerifyArchive(benchmark::State& state) {
 // The manifest of a 50,000-file package, written once (its lines are gathered
 // during the copy above).
 void BM_WriteManifest(benchmark::State& state) {
-    machine();
-    setNinetyDayPeriod();
-    freshPackage();
     manifestReset();
     manifestPackageRoot("C:\\Package");
-    selectPeriodLogs("C:\\Log", ComponentKind::server, "C:\\Package");
+    filledPackage();
     for (auto _ : state) writeManifest("C:\\Manifest.txt");
 }
 
@@ -151,7 +154,7 @@ void BM_WholePackageLife(benchmark::State& state) {
         state.PauseTiming();
         freshPackage();
         state.ResumeTiming();
-        selectPeriodLogs("C:\\Log", ComponentKind::server, "C:\\Package");
+        selectIntoPackage();
         runArchiver("C:\\Package", "C:\\Package");
         deleteTree("C:\\Package");
     }

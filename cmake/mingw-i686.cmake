@@ -8,5 +8,6 @@ set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# Only compiled here: no 32-bit process can run on the build hosts.
+# 32-bit Wine; on hosts that refuse 32-bit code it runs on qemu-user's
+# emulated CPU (tools/enable-32bit.sh).
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine)

@@ -1,6 +1,7 @@
-# 64-bit Windows build of the same sources. The programs ship as 32-bit; this
-# build exists so the Windows test suite can run under wine64 on hosts that
-# cannot execute 32-bit code.
+# 64-bit Windows build of the same sources. The programs ship as 32-bit; the
+# test suite runs on this build as well, under wine64, so what differs between
+# the two (time type, pointer size, calling convention, registry view) is
+# tried both ways.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)

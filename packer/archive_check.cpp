@@ -20,8 +20,7 @@ uint64_t little64(const uint8_t* at) {
 bool readAt(platform::FileHandle file, uint64_t offset, uint8_t* buffer, uint32_t count) {
     // The layer positions with 32-bit signed distances: archives up to 2 GiB.
     if (offset + count > 0x7FFFFFFFu) return false;
-    if (platform::setFilePointer(file, static_cast<int32_t>(offset), platform::fileBegin) !=
-        offset)
+    if (platform::setFilePointer(file, static_cast<int32_t>(offset), platform::fileBegin) != offset)
         return false;
     uint32_t done = 0;
     return platform::readFile(file, buffer, count, &done) && done == count;
@@ -81,8 +80,8 @@ bool collectFiles(const char* folder, const std::string& prefix,
 
 bool readZipDirectory(const char* archivePath, std::vector<ZipEntry>* entries) {
     entries->clear();
-    platform::FileHandle file = platform::createFile(archivePath, platform::genericRead,
-                                                     platform::shareRead, platform::openExisting, 0);
+    platform::FileHandle file = platform::createFile(
+        archivePath, platform::genericRead, platform::shareRead, platform::openExisting, 0);
     if (file == platform::invalidFile) return false;
     uint32_t fileSize = platform::fileSize(file);
     bool ok = false;
@@ -111,8 +110,7 @@ bool readZipDirectory(const char* archivePath, std::vector<ZipEntry>* entries) {
         }
         if (directorySize > 0x7FFFFFFFu) break;
         std::vector<uint8_t> directory(directorySize);
-        if (!readAt(file, directoryOffset, directory.data(),
-                    static_cast<uint32_t>(directorySize)))
+        if (!readAt(file, directoryOffset, directory.data(), static_cast<uint32_t>(directorySize)))
             break;
         size_t position = 0;
         for (uint64_t i = 0; i < count; ++i) {

@@ -159,8 +159,8 @@ bool keepManifest(uint32_t components) {
     };
     for (const char* folder : kept) {
         char path[pathCapacity];
-        uint32_t attributes = folder[0] ? platform::fileAttributes(folder)
-                                        : platform::invalidFileAttributes;
+        uint32_t attributes =
+            folder[0] ? platform::fileAttributes(folder) : platform::invalidFileAttributes;
         if (attributes == platform::invalidFileAttributes ||
             !(attributes & platform::fileAttributeDirectory))
             continue;
@@ -273,7 +273,8 @@ bool assemblePackages(uint32_t components, const char* serverDir, const char* cl
         currentDataDir[0] = '\0';
     }
     if (server)
-        found = fillPackage(serverDir, ComponentKind::server, serverPackageDir, "Servidor") || found;
+        found =
+            fillPackage(serverDir, ComponentKind::server, serverPackageDir, "Servidor") || found;
     bool tunnel = false;
     if (tubrix) {
         startCopyProgress("Tubrix");

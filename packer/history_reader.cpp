@@ -232,14 +232,18 @@ HistoryWalkOutcome walkHistoryFile(platform::FileHandle file, unsigned terminal,
     uint8_t header[historyHeaderSize];
     uint32_t previous = 0xFFFFFFFFu;
     if (!readAt(0, header, historyHeaderSize))
-        return damage(0, "cabe\xE7" "alho do arquivo incompleto");
+        return damage(0,
+                      "cabe\xE7"
+                      "alho do arquivo incompleto");
     uint32_t next = historyLink(header);
     for (;;) {
         // Strictly falling offsets: the walk cannot loop and always ends.
         if (next >= previous) return outcome;
         previous = next;
         if (!readAt(next, header, historyHeaderSize))
-            return damage(next, "cabe\xE7" "alho de registro fora do arquivo");
+            return damage(next,
+                          "cabe\xE7"
+                          "alho de registro fora do arquivo");
         int32_t length = historyDataLength(header);
         if (length <= 0) return damage(next, "tamanho de registro inv\xE1lido");
         if (length > historyRecordCapacity) length = historyRecordCapacity;

@@ -136,23 +136,21 @@ void manifestPeriod(int firstDay, int firstMonth, int firstYear, int lastDay, in
 }
 
 void manifestComponent(const char* kind, const char* dataFolder, const char* packageName) {
-    lines.push_back({"componente", field(packageName), false, "", "", field(dataFolder),
-                     field(kind), ""});
+    lines.push_back(
+        {"componente", field(packageName), false, "", "", field(dataFolder), field(kind), ""});
 }
 
 void manifestPackageRoot(const char* packageFolder) {
     roots.push_back(packageFolder);
 }
 
-void manifestTaken(const char* copyPath, uint64_t size, int64_t lastWriteTime,
-                   const char* source) {
+void manifestTaken(const char* copyPath, uint64_t size, int64_t lastWriteTime, const char* source) {
     lines.push_back({"arquivo", field(copyPath), true, number(size), dateText(lastWriteTime),
                      field(source), "", ""});
 }
 
 void manifestNotTaken(const char* path, Omission reason, uint32_t error) {
-    lines.push_back(
-        {"omitido", field(path), false, "", "", "", reasonText(reason), number(error)});
+    lines.push_back({"omitido", field(path), false, "", "", "", reasonText(reason), number(error)});
     if (omissions++ == 0) {
         firstOmission = field(path) + " (" + reasonText(reason) + ", erro " + number(error) + ")";
     }

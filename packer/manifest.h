@@ -22,8 +22,7 @@ void manifestPeriod(int firstDay, int firstMonth, int firstYear, int lastDay, in
 void manifestComponent(const char* kind, const char* dataFolder, const char* packageName);
 // A file copied into a package: where the copy lies (its entry in the archive
 // is formed from that), its size and time of last write, and its source.
-void manifestTaken(const char* copyPath, uint64_t size, int64_t lastWriteTime,
-                   const char* source);
+void manifestTaken(const char* copyPath, uint64_t size, int64_t lastWriteTime, const char* source);
 // A file or folder left out; error is the Windows error number.
 void manifestNotTaken(const char* path, Omission reason, uint32_t error);
 // A history export: the history file, the export written, how many records it

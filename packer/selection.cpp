@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/formatter.h"
 #include "packer/calendar.h"
 #include "packer/discovery.h"
-#include "common/formatter.h"
 #include "packer/history_export.h"
 #include "packer/manifest.h"
 #include "packer/paths.h"

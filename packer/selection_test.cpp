@@ -10,6 +10,9 @@
 #include <string>
 
 #include "packer/calendar.h"
+#include "packer/manifest.h"
+#include "packer/paths.h"
+#include "platform/platform.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -203,6 +206,37 @@ TEST_F(SelectionTest, FoldersMatchingAPatternAreNotCopied) {
     period(25, 1, 2016, 25, 1, 2016);
     EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::client, target.c_str()), 1);
     EXPECT_EQ(copied(), (std::set<std::string>{"PPfnc_a.log"}));
+}
+
+TEST_F(SelectionTest, WhatCannotBeTakenIsNamedWithItsReason) {
+    manifestReset();
+    machine.makeFolder(source + "\\PPfnc_dir.log");
+    sources({"PPfnc_a.log", "PPfnc_locked.log"});
+    // A name whose copy would not fit the 260-byte path while the log itself does.
+    const std::string longName =
+        "PPfnc_" + std::string(pathCapacity - 1 - target.size() - 10, 'x') + ".log";
+    ASSERT_EQ((target + "\\" + longName).size(), pathCapacity);
+    machine.writeFile(source + "\\" + longName, "long");
+    // Another program keeps this log open without sharing.
+    const std::string locked = source + "\\PPfnc_locked.log";
+    platform::FileHandle holder = platform::createFile(
+        locked.c_str(), platform::genericRead, platform::shareNone, platform::openExisting, 0);
+    ASSERT_NE(holder, platform::invalidFile);
+    period(25, 1, 2016, 25, 1, 2016);
+    EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::client, target.c_str()), 1);
+    platform::closeFile(holder);
+    EXPECT_EQ(copied(), (std::set<std::string>{"PPfnc_a.log"}));
+
+    char first[pathCapacity];
+    EXPECT_EQ(manifestOmissions(first, sizeof first), 3u);
+    ASSERT_TRUE(writeManifest(machine.path("m.txt").c_str()));
+    const std::string manifest = machine.readFile(machine.path("m.txt"));
+    for (const std::string& line :
+         {"omitido\t" + source + "\\PPfnc_dir.log\t\t\t\tnao e um arquivo comum\t0\r\n",
+          "omitido\t" + locked + "\t\t\t\tbloqueado por outro programa\t32\r\n",
+          "omitido\t" + source + "\\" + longName + "\t\t\t\tcaminho longo demais\t206\r\n"})
+        EXPECT_NE(manifest.find(line), std::string::npos) << line;
+    manifestReset();
 }
 
 }  // namespace

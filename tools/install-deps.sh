@@ -1,31 +1,134 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks to build and test the kit: the
-# compilers, the Windows cross compilers, Wine, faketime, the archiver, and the
-# Windows archiver from the npm package 7zip-bin (into tools/vendor, never
-# committed). Safe to run again: it only installs what is missing.
+# compilers, the Windows cross compilers, Wine (64-bit, and 32-bit for the
+# shipped programs), faketime, the archiver, the Windows archiver from the npm
+# package 7zip-bin (into tools/vendor, never committed), and, where the CPU
+# refuses 32-bit code, the qemu-user emulator that runs 32-bit Wine. Safe to
+# run again: it only installs what is missing, and says what it did.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+apt() { "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q "$@"; }
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libssl-dev googletest
           g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 faketime p7zip-full
           clang libclang-rt-14-dev python3 unzip)
 missing=()
 for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+  installed "$package" || missing+=("$package")
 done
 # Node.js may come from elsewhere than Debian; only a machine without npm gets Debian's.
 command -v npm >/dev/null || missing+=(nodejs npm)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  as_root=()
-  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+  apt update
+  apt install -y "${missing[@]}"
 fi
 
 # The Windows archiver, placed beside the Windows programs by the build.
 if [ ! -f tools/vendor/node_modules/7zip-bin/win/x64/7za.exe ]; then
+  echo "Fetching the Windows archiver (npm package 7zip-bin) into tools/vendor"
   mkdir -p tools/vendor
   (cd tools/vendor && npm install --no-save --no-audit --no-fund --silent 7zip-bin@5.2.0 >/dev/null)
+fi
+
+# 32-bit Wine for the shipped programs, and faketime's 32-bit library for it.
+# Where the CPU refuses 32-bit code, qemu-user emulates it: version 10 or
+# later, as older ones are too slow and crash under Wine; Debian 12 has it in
+# its backports suite.
+codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+backports=$codename-backports
+# Prints "suite URI keyring" for each enabled Debian package source.
+sources() {
+  local file
+  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$file" ] || continue
+    awk '$1 == "deb" {
+      key = "-"; i = 2
+      if ($2 ~ /^\[/) {
+        for (; i <= NF; i++) {
+          if ($i ~ /^\[?signed-by=/) { key = $i; sub(/^\[?signed-by=/, "", key); sub(/\]$/, "", key) }
+          if ($i ~ /\]$/) break
+        }
+        i++
+      }
+      print $(i + 1), $i, key
+    }' "$file"
+  done
+  for file in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$file" ] || continue
+    awk 'BEGIN { RS = "" }
+    {
+      n = split($0, lines, "\n"); deb = 0; enabled = 1; uri = ""; suites = ""; key = "-"
+      for (i = 1; i <= n; i++) {
+        line = lines[i]
+        if (line ~ /^#/) continue
+        if (line ~ /^Types:/ && line ~ /[ \t]deb([ \t]|$)/) deb = 1
+        if (line ~ /^Enabled:[ \t]*no/) enabled = 0
+        if (line ~ /^URIs:/) { sub(/^URIs:[ \t]*/, "", line); split(line, words, " "); uri = words[1] }
+        if (line ~ /^Suites:/) { sub(/^Suites:[ \t]*/, "", line); suites = line }
+        if (line ~ /^Signed-By:[ \t]*\//) { sub(/^Signed-By:[ \t]*/, "", line); key = line }
+      }
+      if (deb && enabled && uri != "") {
+        m = split(suites, names, " ")
+        for (j = 1; j <= m; j++) print names[j], uri, key
+      }
+    }' "$file"
+  done
+}
+need_update=
+emulator_needed=
+if bash tools/enable-32bit.sh --native; then
+  echo "This CPU runs 32-bit programs: no emulator needed"
+else
+  emulator_needed=1
+  qemu=$(dpkg-query -W -f='${Version}' qemu-user 2>/dev/null || true)
+  if [ -z "$qemu" ] || dpkg --compare-versions "$qemu" lt 1:10.0; then
+    if ! sources | awk -v s="$backports" '$1 == s { found = 1 } END { exit !found }'; then
+      # The backports suite of the same mirror, signed by the same keyring.
+      read -r uri key < <(sources | awk -v s="$codename" '$1 == s { print $2, $3; exit }') || true
+      if [ -z "${uri:-}" ]; then
+        echo "No enabled Debian source for $codename: cannot add $backports for qemu-user" >&2
+        exit 1
+      fi
+      echo "Adding the $backports suite (from the mirror of $codename) to apt's sources"
+      {
+        echo "Types: deb"
+        echo "URIs: $uri"
+        echo "Suites: $backports"
+        echo "Components: main"
+        [ "$key" = - ] || echo "Signed-By: $key"
+      } | "${as_root[@]}" tee "/etc/apt/sources.list.d/$backports.sources" >/dev/null
+    fi
+    install_qemu=1
+    need_update=1
+  fi
+fi
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  echo "Adding the i386 architecture to dpkg"
+  "${as_root[@]}" dpkg --add-architecture i386
+  need_update=1
+fi
+missing32=()
+for package in wine32:i386 libfaketime:i386; do
+  installed "$package" || missing32+=("$package")
+done
+[ ${#missing32[@]} -eq 0 ] || need_update=1
+[ -z "$need_update" ] || apt update
+if [ -n "${install_qemu:-}" ]; then
+  echo "Installing qemu-user from $backports"
+  apt install -y --no-install-recommends -t "$backports" qemu-user
+fi
+# Registered before the 32-bit packages, whose set-up runs 32-bit helpers. A
+# registration made with an older emulator keeps running that one.
+[ -z "$emulator_needed" ] || bash tools/enable-32bit.sh ${install_qemu:+--renew}
+if [ ${#missing32[@]} -gt 0 ]; then
+  # Both architectures' copies of a library must be the same version, so this
+  # may upgrade 64-bit libraries as well.
+  echo "Installing: ${missing32[*]}"
+  apt install -y --no-install-recommends "${missing32[@]}"
 fi
 echo "Dependencies ready."

@@ -1,48 +1,95 @@
 #!/usr/bin/env bash
-# Builds the kit and runs the whole test suite twice: natively on Linux (with
-# AddressSanitizer and UndefinedBehaviorSanitizer) and the Windows build under
-# Wine. The shipped 32-bit Windows programs are built as well; they cannot run
-# on hosts without 32-bit process support, so the Windows tests run on the
-# 64-bit Windows build of the same sources.
+# Builds the kit and runs the whole test suite on each build: natively on Linux
+# (with AddressSanitizer and UndefinedBehaviorSanitizer), then the shipped
+# 32-bit Windows build under 32-bit Wine, then the 64-bit Windows build under
+# wine64. Where the CPU refuses 32-bit code, 32-bit Wine runs on qemu-user's
+# emulated CPU; that registration does not survive a restart, so it is made
+# here (as root, or through sudo). The log ends with which builds ran and how.
 # Run tools/install-deps.sh first on a fresh machine.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 status=0
+summary=()
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
 
 step() { echo; echo "=== $*"; }
 
-# Everything is built first: some Linux tests also run the Windows build.
+# suite <name> <how it runs> <test preset> [ctest options...]: runs one suite
+# and keeps its counts and time for the summary.
+suite() {
+  local name=$1 how=$2 preset=$3
+  shift 3
+  step "$name tests ($how)"
+  ctest --preset "$preset" "$@" 2>&1 | tee "$logs/$preset"
+  local result=${PIPESTATUS[0]}
+  local counts seconds
+  counts=$(grep -E '^[0-9]+% tests passed' "$logs/$preset" | tail -1)
+  seconds=$(sed -n 's/^Total Test time (real) = *\([0-9.]*\) sec$/\1/p' "$logs/$preset" | tail -1)
+  summary+=("$name, $how: ${counts:-no test ran}${seconds:+, $seconds s}")
+  [ "$result" -eq 0 ] || status=1
+}
+
+# 32-bit programs: natively, or on an emulated CPU registered now.
+step "32-bit programs"
+wine32=/usr/lib/wine/wine
+if how32=$(bash tools/enable-32bit.sh); then
+  echo "$how32"
+  if [ ! -x "$wine32" ]; then
+    how32=
+    echo "32-bit Wine ($wine32) is missing: run tools/install-deps.sh"
+  fi
+else
+  how32=
+fi
+case $how32 in
+  *natively*) wine32_how="32-bit Wine, natively" ;;
+  ?*) wine32_how="32-bit Wine on an emulated CPU, ${how32#*: }" ;;
+esac
+
+# Everything is built first: some Linux tests also run the Windows builds.
 step "Linux build"
 cmake --preset native >/dev/null && cmake --build --preset native -j"$jobs" || exit 1
-# The packer's tests are built for it too: its period table must compile
-# against the 32-bit build's 64-bit time.
-step "32-bit Windows build (shipped programs)"
-cmake --preset windows >/dev/null &&
-  cmake --build --preset windows -j"$jobs" --target ZVZipLog BenchMark packer_test || exit 1
-step "Windows test build"
+step "32-bit Windows build (the shipped programs)"
+cmake --preset windows >/dev/null && cmake --build --preset windows -j"$jobs" || exit 1
+step "64-bit Windows build"
 cmake --preset windows64 >/dev/null && cmake --build --preset windows64 -j"$jobs" || exit 1
 
-step "Linux tests"
-ctest --preset native -j"$jobs" || status=1
+# First, so that the Windows builds' runs find the Linux build's archive.
+suite "Linux" "natively" native -j"$jobs"
 
-step "Windows tests under Wine"
+step "Wine"
 export WINEPREFIX="$PWD/build/wineprefix" WINEDEBUG=-all
-wine=/usr/lib/wine/wine64
+wine64=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
+# A prefix booted while 32-bit Wine could not run lacks its 32-bit part.
+if [ -n "$how32" ] && [ -f "$WINEPREFIX/system.reg" ] &&
+   [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
+  echo "The test prefix has no 32-bit part: booting it anew"
+  rm -rf "$WINEPREFIX"
+fi
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  "$wine" wineboot -i </dev/null >/dev/null 2>&1
+  "$wine64" wineboot -i </dev/null >/dev/null 2>&1
 fi
 # One wineserver for the whole run, or every test start waits for a new one.
 "$wineserver" -p
 # Wine's own services start with the first program and live as long as the
 # server; started here, they do not hold on to a test's output, which would
 # keep ctest waiting.
-"$wine" cmd.exe /c exit </dev/null >/dev/null 2>&1
+"$wine64" cmd.exe /c exit </dev/null >/dev/null 2>&1
+"$wine64" --version
 # Wine processes share one server, so the Windows tests run one after another.
-ctest --preset windows64 || status=1
+if [ -n "$how32" ]; then
+  suite "32-bit Windows (shipped programs)" "$wine32_how" windows
+else
+  summary+=("32-bit Windows (shipped programs): NOT RUN, 32-bit programs cannot run here")
+  status=1
+fi
+suite "64-bit Windows" "wine64, natively" windows64
 "$wineserver" -k 2>/dev/null || true
 
-echo
-if [ $status -eq 0 ]; then echo "All tests passed on both builds."; else echo "Some tests failed."; fi
+step "Summary"
+printf '%s\n' "${summary[@]}"
+if [ $status -eq 0 ]; then echo "All tests passed on all three builds."; else echo "Some tests failed or did not run."; fi
 exit $status

@@ -23,16 +23,12 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
-# faketime starts the clock at the fixed day and lets it run, so BenchMark's phases end.
-export FAKETIME_DONT_FAKE_MONOTONIC=1  # GetTickCount stays the real clock
-start='2016-11-18 12:00:00'
-user=$(id -un)
-failures=0
-check() { if [ "$2" -eq 0 ]; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi; }
+# A copy left by an earlier run must not stand in for this run's archive.
+[ -z "${ZV_KEEP_ARCHIVE:-}" ] || rm -f "$ZV_KEEP_ARCHIVE"
+. "$here/common.sh"
 
 machine=$work/machine
-faketime "$start" "$builder" "$machine" "$user" >/dev/null || exit 1
+"$faketime" "$start" "$builder" "$machine" "$user" >/dev/null || exit 1
 if [ -z "$emulator" ]; then
   # A FIFO among the logs must not block the copy or the archiver.
   mkfifo "$machine/drive_c/Zelvo/Servidor/Log/PPfnc_fifo.log"
@@ -56,7 +52,7 @@ snapshot() { (cd "$machine/drive_c" && find Zelvo Welmar -type f -exec sha256sum
 before=$(snapshot)
 
 cd "$run"
-timeout 600 faketime "$start" $emulator "${search_path[@]}" "$program" 7 </dev/null >"$work/out" 2>"$work/err"
+timeout 600 "$faketime" "$start" $emulator "${search_path[@]}" "$program" 7 </dev/null >"$work/out" 2>"$work/err"
 status=$?
 if [ -n "$no_archiver" ]; then
   check "exit status 1 (was $status)" $([ $status -eq 1 ]; echo $?)

@@ -13,20 +13,17 @@ emulator=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 cleanup() {
+  mountpoint -q "$work/machine/drive_c/users/$user/Desktop" 2>/dev/null &&
+    umount "$work/machine/drive_c/users/$user/Desktop"
   [ -n "$emulator" ] && WINEPREFIX=$work/machine "$(dirname "$emulator")/wineserver64" -k 2>/dev/null
   chmod -R u+w "$work" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
-export FAKETIME_DONT_FAKE_MONOTONIC=1
-start='2016-11-18 12:00:00'
-user=$(id -un)
-failures=0
-check() { if [ "$2" -eq 0 ]; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi; }
+. "$here/common.sh"
 
 machine=$work/machine
-faketime "$start" "$builder" "$machine" "$user" >/dev/null || exit 1
+"$faketime" "$start" "$builder" "$machine" "$user" >/dev/null || exit 1
 export WINEPREFIX=$machine
 c=$machine/drive_c
 desktop=$c/users/$user/Desktop
@@ -87,7 +84,7 @@ elsewhere() {
 product_before=$(product)
 
 pack() {  # pack [env...]: runs "ZVZipLog 7" in the run folder; sets status, err
-  (cd "$run" && timeout 600 env "$@" faketime "$start" $emulator "$program" 7 </dev/null \
+  (cd "$run" && timeout 600 env "$@" "$faketime" "$start" $emulator "$program" 7 </dev/null \
     >"$work/out" 2>"$work/err")
   status=$?
   err=$(tr -d '\r' <"$work/err")
@@ -184,6 +181,19 @@ for line in text.decode("cp1252").split("\r\n")[1:]:
 EOF
 }
 
+# The Desktop's disk fills up during the copies: the run stops with status 1,
+# the box says why, and the partial packages go so that the disk is not left
+# full. A small memory file system stands for the disk (mounting needs root).
+reset_desktop
+if mount -t tmpfs -o size=16k zvziplog-full-disk "$desktop" 2>/dev/null; then
+  row "Desktop disk full" 1 "O disco do Desktop ( Área de Trabalho ) está cheio"
+  [ -z "$(ls -A "$desktop")" ]
+  check "full disk: the partial packages are gone" $?
+  umount "$desktop"
+else
+  echo "skipped: Desktop disk full (mounting a small file system needs root)"
+fi
+
 # A log another program holds without sharing is left out, named with error
 # 32 in the manifest and on the console, and the run still succeeds.
 reset_desktop
@@ -239,7 +249,7 @@ check "lying archiver: both package folders stay" $?
 reset_desktop
 mark=$work/standin-started
 (cd "$run" && timeout 600 env ZV_STANDIN=slow ZV_STANDIN_SECONDS=6 ZV_STANDIN_MARK="$(winpath "$mark")" \
-  ZV_REAL_ARCHIVER="$(winpath "$real_archiver")" faketime "$start" $emulator "$program" 7 </dev/null \
+  ZV_REAL_ARCHIVER="$(winpath "$real_archiver")" "$faketime" "$start" $emulator "$program" 7 </dev/null \
   >"$work/first.out" 2>"$work/first.err") &
 first=$!
 for _ in $(seq 300); do [ -e "$mark" ] && break; sleep 0.1; done

@@ -7,6 +7,7 @@
 set -u
 program=$(realpath "$1")
 emulator=${2:-}
+faketime=$(cd "$(dirname "$0")/../../tools" && pwd)/faketime.sh  # reaches 32-bit Wine too
 failures=0
 # faketime preloads itself; the sanitizers of the test build must let it.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
@@ -23,7 +24,7 @@ run() {  # run <stdin text> <args...>: sets out, status
   local input=$1
   shift
   printf '%s' "$input" >"$work/stdin"
-  faketime '2016-11-18 12:00:00' $emulator "$program" "$@" <"$work/stdin" >"$work/stdout" 2>/dev/null
+  "$faketime" '2016-11-18 12:00:00' $emulator "$program" "$@" <"$work/stdin" >"$work/stdout" 2>/dev/null
   status=$?
   out=$(tr -d '\r' <"$work/stdout")
 }

@@ -50,8 +50,8 @@ void touch(const char* path) {
 }
 
 int hold(const char* path, uint32_t seconds) {
-    platform::FileHandle file = platform::createFile(path, platform::genericRead,
-                                                     platform::shareNone, platform::openExisting, 0);
+    platform::FileHandle file = platform::createFile(
+        path, platform::genericRead, platform::shareNone, platform::openExisting, 0);
     if (file == platform::invalidFile) return 2;
     touch(std::getenv("ZV_STANDIN_HELD"));
     // Held until the test says so (ZV_STANDIN_RELEASE appears) or the time is up.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A prefix that Wine wrote itself, read by both builds: boots a fresh prefix,
 # gives it the product's keys with Wine's own "reg add", then runs the Linux
-# platform_test natively and the Windows one under wine64 against it. Both
+# platform_test natively and the Windows one (either build: wine64 hands a
+# 32-bit program to 32-bit Wine) against it. Both
 # check the same list of expected reads, so both read the same values.
 #
 # Usage: wine_prefix_test.sh <Linux platform_test> <Windows platform_test.exe>
