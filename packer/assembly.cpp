@@ -7,6 +7,7 @@
 #include "packer/archive_check.h"
 #include "packer/discovery.h"
 #include "packer/entry.h"
+#include "packer/launch.h"
 #include "packer/manifest.h"
 #include "packer/paths.h"
 #include "packer/selection.h"
@@ -135,7 +136,7 @@ bool archiveBenchmarkResult() {
     const char* format = current[length - 1] == '\\' ? "%s%s" : "%s\\%s";
     char result[pathCapacity];
     for (const char* name : {benchmarkResultName, benchmarkNextDayResultName}) {
-        if (formatPath(result, format, current, name) && platform::canReadAndWrite(result)) {
+        if (formatPath(result, format, current, name) && isOrdinaryFile(result)) {
             platform::FindData found;
             platform::SearchHandle search = platform::findFirstFile(result, &found);
             if (search != platform::invalidSearch) {

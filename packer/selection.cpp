@@ -1,7 +1,7 @@
 #include "packer/selection.h"
 
+#include <cstdint>
 #include <cstring>
-#include <ctime>
 
 #include "common/formatter.h"
 #include "packer/calendar.h"
@@ -17,21 +17,11 @@ bool isDotEntry(const char* name) {
     return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
 }
 
-struct Day {
-    int year, month, day;
-};
-
-bool notAfter(const Day& a, const Day& b) {
-    if (a.year != b.year) return a.year < b.year;
-    if (a.month != b.month) return a.month < b.month;
-    return a.day <= b.day;
-}
-
 // One copy step per pattern of the day; true when any matched.
 bool copyDay(const char* prefix, ComponentKind kind, const char* destination,
-             const CalendarRecord& day) {
+             const CalendarDay& day) {
     char pattern[pathCapacity];
-    int year = getYear(day), month = getMonth(day), dayOfMonth = getDay(day);
+    int year = day.year, month = day.month, dayOfMonth = day.day;
     int found = 0;
     if (kind == ComponentKind::server) {
         if (formatPath(pattern, "%s*_%.2d%02d%02d*.*", prefix, year % 100, month, dayOfMonth))
@@ -166,14 +156,13 @@ int selectPeriodLogs(const char* sourceFolder, ComponentKind kind, const char* d
     char prefix[pathCapacity];
     bool found = false;
     if (formatPath(prefix, "%s\\", sourceFolder)) {
-        Day first{getYear(*periodStart), getMonth(*periodStart), getDay(*periodStart)};
-        CalendarRecord walking = *periodEnd;
-        setDay(&walking, getDay(walking) + 1);
-        for (;;) {
-            setDay(&walking, getDay(walking) - 1);
-            std::mktime(&walking);
-            if (copyDay(prefix, kind, destinationFolder, walking)) found = true;
-            if (notAfter({getYear(walking), getMonth(walking), getDay(walking)}, first)) break;
+        // Newest first, one calendar day a step; a first day after the last
+        // gives the last day alone.
+        int64_t first = 0, last = 0;
+        periodDayNumbers(&first, &last);
+        for (int64_t day = last;; --day) {
+            if (copyDay(prefix, kind, destinationFolder, calendarDay(day))) found = true;
+            if (day <= first) break;
         }
         char pattern[pathCapacity];
         if (formatPath(pattern, "%sPPfnc_*.log", prefix) &&

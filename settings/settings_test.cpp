@@ -172,6 +172,30 @@ TEST_F(SettingsTest, ProtectedValuesDecipher) {
     EXPECT_STREQ(out, "dflt");
 }
 
+// Stored texts enciphered outside this code (openssl enc -aes-128-ecb -nopad
+// with the key laid out by hand for serial 1234ABCD, section CGR, key CGR_Id).
+TEST(ProtectedKnownAnswer, StoredTextOfAKnownMachineDeciphers) {
+    const struct {
+        const char* plain;
+        const char* stored;
+    } vectors[] = {
+        {"12", "720B889288E13C83CEA5C3593BF2EA80"},
+        {"S\xE3o Paulo", "19405FB16FB276C38B5567D800C8F54B"},
+    };
+    uint8_t saved[16];
+    std::memcpy(saved, machineValue, sizeof saved);
+    deriveMachineValue(0x1234ABCDu, machineValue);
+    for (const auto& v : vectors) {
+        char out[32];
+        EXPECT_TRUE(decipherSettingValue("CGR", "CGR_Id", v.stored, sizeof out, out));
+        EXPECT_STREQ(v.plain, out);
+        char hex[64];
+        ASSERT_TRUE(encipherSettingValue("CGR", "CGR_Id", v.plain, 0x1234ABCDu, hex, sizeof hex));
+        EXPECT_STREQ(v.stored, hex);
+    }
+    std::memcpy(machineValue, saved, sizeof saved);
+}
+
 TEST_F(SettingsTest, ProtectedValueThatFillsItsBlockNeedsNoTerminator) {
     settingsInit(baseKey, "Zelvo.ini");
     std::string hex = hexFor("CGR", "CGR_Id", "exactly16chars!!");

@@ -24,6 +24,24 @@ std::vector<std::string> zipEntryNames(const std::string& zipBytes);
 // A zip file holding one stored file, as an earlier run might have left.
 std::string storedZip(const std::string& name, const std::string& content);
 
+// Sets TZ (nullptr removes it) and has the C library read it again.
+void setTimeZoneVariable(const char* zone);
+
+// The C library's local time zone (TZ) for as long as the object lives, then
+// the one before. Windows' C runtime reads only TZ's simple form ("BRT3BRST")
+// and applies its own daylight saving rules to it.
+class TimeZone {
+  public:
+    explicit TimeZone(const char* zone);
+    ~TimeZone();
+    TimeZone(const TimeZone&) = delete;
+    TimeZone& operator=(const TimeZone&) = delete;
+
+  private:
+    bool had_ = false;
+    std::string saved_;
+};
+
 class TestMachine {
   public:
     TestMachine();

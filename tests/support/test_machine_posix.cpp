@@ -1,5 +1,6 @@
 // Linux: every test machine is a Wine prefix of its own in a temporary folder.
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -178,6 +179,14 @@ void TestMachine::makeLink(const std::string& windowsLink, const std::string& wi
     fs::path link = native(windowsLink);
     fs::create_directories(link.parent_path());
     fs::create_symlink(native(windowsTarget), link);
+}
+
+void setTimeZoneVariable(const char* zone) {
+    if (zone)
+        setenv("TZ", zone, 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 }  // namespace testsupport
