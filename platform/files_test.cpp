@@ -47,6 +47,7 @@ TEST(FileSearch, WildcardRules) {
         {"a?", {"ab"}},
         {"?", {"."}},
         {"*.c", {"a.b.c"}},
+        {"ab.", {"ab"}},
         {"none*", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(search(f + c.pattern), c.expected) << c.pattern;
@@ -188,6 +189,16 @@ TEST(FileSearch, NamesDifferingOnlyInCaseAreAllListed) {
     machine.writeFile(machine.path("a.txt"), "lower");
     std::ofstream(machine.nativeRoot() + "/A.txt") << "upper";
     EXPECT_EQ(search(machine.path("*.txt")), (std::set<std::string>{"a.txt", "A.txt"}));
+}
+
+// A Linux name that is not UTF-8 (a Windows-1252 byte written by another
+// program) is listed with one '?' for that byte; Windows names are never so.
+TEST(FileSearch, NameThatIsNotUtf8IsListed) {
+    if (*platform::programSuffix != '\0') GTEST_SKIP() << "only Linux names can be invalid UTF-8";
+    TestMachine machine;
+    std::ofstream(machine.nativeRoot() + "/caf\xE9.txt") << "x";
+    std::ofstream(machine.nativeRoot() + "/S\xC3\xA3o.txt") << "x";
+    EXPECT_EQ(search(machine.path("*.txt")), (std::set<std::string>{"caf?.txt", "S\xE3o.txt"}));
 }
 
 }  // namespace

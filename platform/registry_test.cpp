@@ -326,6 +326,24 @@ TEST(RegistryFile, ParsesWhatWineWrites) {
     }
 }
 
+// Wine saves a link's target as hex(6) bytes without a terminator; written as
+// a quoted text it carries one, and is followed all the same.
+TEST(RegistryFile, FollowsALinkInEitherForm) {
+    testsupport::TestMachine machine;
+    const std::string target = R"(\\Registry\\Machine\\Software\\Classes\\Wow6432Node)";
+    for (const std::string& link :
+         {"hex(6):" + utf16Hex("\\Registry\\Machine\\Software\\Classes\\Wow6432Node"),
+          "str(6):\"" + target + "\"", "str(6):\"" + target + "\\0\""}) {
+        SCOPED_TRACE(link);
+        std::string hive = systemHive;
+        hive.replace(hive.find("hex(6):LINK"), 11, link);
+        writeHive("system.reg", hive, false);
+        Read read = readValue(RegistryRoot::localMachine, "Software\\Classes\\ZvClass", "V");
+        EXPECT_EQ(read.result, 0u);
+        EXPECT_EQ(read.bytes, text("32-bit class"));
+    }
+}
+
 TEST(RegistryFile, CurrentUserHasNo32BitView) {
     testsupport::TestMachine machine;
     writeHive("user.reg",
