@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the kit and runs the whole test suite twice: natively on Linux (with
 # AddressSanitizer and UndefinedBehaviorSanitizer) and the Windows build under
-# Wine. The shipped 32-bit Windows programs are built as well; they cannot run
+# Wine, then each fuzz target for 30 seconds. The shipped 32-bit Windows programs are built as well; they cannot run
 # on hosts without 32-bit process support, so the Windows tests run on the
 # 64-bit Windows build of the same sources.
 # Run tools/install-deps.sh first on a fresh machine.
@@ -39,6 +39,11 @@ fi
 # Wine processes share one server, so the Windows tests run one after another.
 ctest --preset windows64 || status=1
 "$wineserver" -k 2>/dev/null || true
+
+# Every fuzz target for 30 seconds, one per core at a time: what they find fails
+# the run (the long run: fuzz/run_all.sh 1800).
+step "Fuzz smoke run (30 s per target)"
+ZV_FUZZ_JOBS=$jobs bash fuzz/run_all.sh 30 || status=1
 
 echo
 if [ $status -eq 0 ]; then echo "All tests passed on both builds."; else echo "Some tests failed."; fi
