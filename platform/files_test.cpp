@@ -51,6 +51,11 @@ TEST(FileSearch, WildcardRules) {
         {"none*", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(search(f + c.pattern), c.expected) << c.pattern;
+    // Wine ignores a pattern's final '.', so its "*." lists every name; Windows
+    // and the Linux layer list the names without an extension.
+    if (*platform::programSuffix == '\0') {
+        EXPECT_EQ(search(f + "*."), (std::set<std::string>{".", "..", "NODOT", "ab", "sub"}));
+    }
     // A doubled separator counts as one, and forward slashes separate too.
     EXPECT_EQ(search(machine.path("f//*.c")), (std::set<std::string>{"a.b.c"}));
     EXPECT_EQ(search(machine.path("missing\\*")), std::set<std::string>{});
