@@ -42,6 +42,21 @@ class TimeZone {
     std::string saved_;
 };
 
+// Linux: one value of a hive file, and the file's text in Wine's registry
+// format as the test machines write it (keys in map order, values in the order
+// given). asHex writes a text (types 1, 2, 7) as UTF-16 bytes, hex(N):, as Wine
+// does for some values; long hex data goes on in continued lines. win64 marks
+// a 64-bit prefix, whose 32-bit programs' keys the caller puts under
+// Software\Wow6432Node.
+struct HiveValue {
+    std::string key, name;
+    uint32_t type;
+    std::string bytes;
+    bool asHex = false;
+};
+std::string wineHiveText(platform::RegistryRoot root, const std::vector<HiveValue>& values,
+                         bool win64 = false);
+
 class TestMachine {
   public:
     TestMachine();
