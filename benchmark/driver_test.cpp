@@ -265,7 +265,11 @@ TEST_F(DriverTest, AWorkFileDeletedBeforeTheReadPhaseEndsTheRunWithCode3) {
     betweenPhases = [](uint16_t kind) {
         if (kind == workloadWrite) fs::remove("BENCHMARK7.txt");
     };
-    ProgramRun run = runProgram({"ZVZipLog"});
+    // A millisecond a reading: the phases reach the eighth file on any machine.
+    ProgramRun run = runProgram({"ZVZipLog"}, 30, [] {
+        static uint32_t now = 0;
+        return now++;
+    });
     EXPECT_TRUE(endsWith(run.console,
                          "operacoes de escrita\n\nExecutando leituras (aguarde)"
                          "\nErro 2: Criacao do arquivo\n"))
