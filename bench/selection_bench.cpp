@@ -1,12 +1,15 @@
-// The packer's selection and copy of a large log folder against the archiver
-// run that follows it on the copied files: 50,000 log files over 120 days, a
-// 90-day period. The selection should cost a small part of the archiving.
+// A package's whole life on a large log folder: the packer's selection and
+// copy, the archiver run, and the deletion of the package folder, for 50,000
+// logs all inside a 90-day period; beside it the same work done by cp -r, 7za
+// and rm -r, for reference. The selection should cost a small part of the
+// archiving, and the deletion about what rm -r costs.
 //
 //   build/release/bench/selection_bench
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -15,6 +18,10 @@
 
 #include "packer/assembly.h"
 #include "packer/calendar.h"
+#include "packer/archive_check.h"
+#include "packer/discovery.h"
+#include "packer/manifest.h"
+#include "platform/platform.h"
 #include "packer/selection.h"
 
 namespace fs = std::filesystem;
@@ -22,7 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int fileCount = 50000;
-constexpr int daysOfLogs = 120;
+constexpr int daysOfLogs = 90;
 
 struct Machine {
     fs::path prefix;
@@ -67,6 +74,18 @@ void freshPackage() {
     fs::create_directories(machine().prefix / "drive_c" / "Package");
 }
 
+void selectIntoPackage() {
+    selectPeriodLogs("C:\\Log", ComponentKind::server, "C:\\Package");
+}
+
+// A fresh package filled with the period's logs, for the steps after the copy.
+void filledPackage() {
+    machine();
+    setNinetyDayPeriod();
+    freshPackage();
+    selectIntoPackage();
+}
+
 void BM_SelectAndCopy90Days(benchmark::State& state) {
     machine();
     setNinetyDayPeriod();
@@ -74,17 +93,14 @@ void BM_SelectAndCopy90Days(benchmark::State& state) {
         state.PauseTiming();
         freshPackage();
         state.ResumeTiming();
-        selectPeriodLogs("C:\\Log", ComponentKind::server, "C:\\Package");
+        selectIntoPackage();
     }
     state.counters["files"] = static_cast<double>(
         std::distance(fs::directory_iterator(machine().prefix / "drive_c" / "Package"), {}));
 }
 
 void BM_ArchivePackage(benchmark::State& state) {
-    machine();
-    setNinetyDayPeriod();
-    freshPackage();
-    selectPeriodLogs("C:\\Log", ComponentKind::server, "C:\\Package");
+    filledPackage();
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove(machine().prefix / "drive_c" / "Package.zip");
@@ -93,8 +109,105 @@ void BM_ArchivePackage(benchmark::State& state) {
     }
 }
 
+void BM_DeletePackage(benchmark::State& state) {
+    machine();
+    setNinetyDayPeriod();
+    for (auto _ : state) {
+        state.PauseTiming();
+        freshPackage();
+        selectIntoPackage();
+        state.ResumeTiming();
+        deleteTree("C:\\Package");
+    }
+}
+
+// What the packer adds before deleting: the archiver's own test of the archive
+// and the packer's read-back of every file's entry and size.
+void BM_VerifyArchive(benchmark::State& state) {
+    filledPackage();
+    fs::remove(machine().prefix / "drive_c" / "Package.zip");
+    runArchiver("C:\\Package", "C:\\Package");
+    std::string archive = (machine().prefix / "drive_c" / "Package.zip").string();
+    for (auto _ : state) {
+        const char* arguments[] = {"t", "--", archive.c_str()};
+        uint32_t exitCode = 0;
+        platform::runProgram("7za", arguments, 3, false, &exitCode);
+        if (exitCode != 0 || !archiveHolds("C:\\Package.zip", "C:\\Package", true))
+            state.SkipWithError("the archive did not verify");
+    }
+}
+
+// The manifest of a 50,000-file package, written once (its lines are gathered
+// during the copy above).
+void BM_WriteManifest(benchmark::State& state) {
+    manifestReset();
+    manifestPackageRoot("C:\\Package");
+    filledPackage();
+    for (auto _ : state) writeManifest("C:\\Manifest.txt");
+}
+
+// Select and copy, archive, delete: what one component costs a run.
+void BM_WholePackageLife(benchmark::State& state) {
+    machine();
+    setNinetyDayPeriod();
+    for (auto _ : state) {
+        state.PauseTiming();
+        freshPackage();
+        state.ResumeTiming();
+        selectIntoPackage();
+        runArchiver("C:\\Package", "C:\\Package");
+        deleteTree("C:\\Package");
+    }
+}
+
+// The same three steps with the system's own tools, one step a benchmark.
+void shell(const std::string& command) {
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
+}
+std::string quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+void BM_ReferenceCopy(benchmark::State& state) {
+    fs::path c = machine().prefix / "drive_c";
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(c / "Package");
+        state.ResumeTiming();
+        shell("cp -r " + quoted(c / "Log") + " " + quoted(c / "Package"));
+    }
+}
+void BM_ReferenceArchive(benchmark::State& state) {
+    fs::path c = machine().prefix / "drive_c";
+    fs::remove_all(c / "Package");
+    shell("cp -r " + quoted(c / "Log") + " " + quoted(c / "Package"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(c / "Package.zip");
+        state.ResumeTiming();
+        shell("7za a -ssw -spd -- " + quoted(c / "Package.zip") + " " + quoted(c / "Package") +
+              " >/dev/null");
+    }
+}
+void BM_ReferenceDelete(benchmark::State& state) {
+    fs::path c = machine().prefix / "drive_c";
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(c / "Package");
+        shell("cp -r " + quoted(c / "Log") + " " + quoted(c / "Package"));
+        state.ResumeTiming();
+        shell("rm -r " + quoted(c / "Package"));
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_SelectAndCopy90Days)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ArchivePackage)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_VerifyArchive)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_WriteManifest)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_DeletePackage)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_WholePackageLife)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ReferenceCopy)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ReferenceArchive)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ReferenceDelete)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK_MAIN();

@@ -23,15 +23,15 @@ const char* const phaseLabels[3] = {
 // The loop of one phase: the operation, one tick reading and a comparison; the
 // progress output only when the whole seconds change, about ten times a phase.
 template <typename Operation>
-uint16_t timedPhase(uint16_t kind, uint32_t phaseLength, const int32_t* count,
+uint16_t timedPhase(uint16_t kind, uint32_t phaseLength, const int32_t* count, TickSource ticks,
                     Operation operation) {
-    uint32_t start = platform::tickCount();
+    uint32_t start = ticks();
     platform::consoleWrite(phaseLabels[kind]);
     uint32_t shown = 0;
     for (;;) {
         if (uint16_t code = operation(); code != 0) return code;
         // Unsigned: a wrap of the tick counter during the phase does no harm.
-        uint32_t elapsed = platform::tickCount() - start;
+        uint32_t elapsed = ticks() - start;
         // The budget must be exceeded: at exactly phaseLength the phase goes on.
         if (elapsed > phaseLength) break;
         uint32_t seconds = elapsed / 1000u;
@@ -46,6 +46,15 @@ uint16_t timedPhase(uint16_t kind, uint32_t phaseLength, const int32_t* count,
     platform::consoleWrite("\r");
     platform::consoleWrite(line);
     return 0;
+}
+
+// A failed run leaves no work files behind; the message still shows the
+// error of the call that failed.
+uint16_t removeWorkFilesAfter(uint16_t code) {
+    uint32_t error = platform::lastError();
+    deleteWorkFiles();
+    platform::setLastError(error);
+    return code;
 }
 
 void printBanner(int year) {
@@ -85,7 +94,7 @@ void showProgress(int32_t seconds) {
 void printError(uint16_t code) {
     // Read first: nothing may change the failed call's last error before it is shown.
     unsigned long error = platform::lastError();
-    static const char* const messages[11] = {
+    static const char* const messages[12] = {
         nullptr,
         "\nErro %lu: Flush\n",
         "\nErro %lu: Fechamento do arquivo\n",
@@ -97,29 +106,30 @@ void printError(uint16_t code) {
         "\nErro %lu: Informar nome de Sistema Operacional\n",
         "\nErro %lu: Calculo de espaco livre em disco\n",
         "\nErro %lu: Calculo de mem\xF3ria RAM em disco\n",
+        "\nErro %lu: Gravacao do resultado em %s\n",
     };
-    if (code == 0 || code > 10) {
+    if (code == 0 || code > benchmarkReportFailed) {
         platform::consoleWrite("\nErro desconhecido...\n");
         return;
     }
-    char line[128];
-    std::snprintf(line, sizeof line, messages[code], error);
+    char line[128 + sizeof resultFileName];
+    std::snprintf(line, sizeof line, messages[code], error, resultFileName);
     platform::consoleWrite(line);
 }
 
 uint16_t runPhase(uint16_t kind, uint32_t phaseLength, int32_t* count, WriteCursor* cursor,
-                  int32_t* readIndex) {
+                  int32_t* readIndex, TickSource ticks) {
     switch (kind) {
         case workloadCrypto:
-            return timedPhase(kind, phaseLength, count, [count]() -> uint16_t {
+            return timedPhase(kind, phaseLength, count, ticks, [count]() -> uint16_t {
                 cryptoOperation(count);
                 return 0;
             });
         case workloadWrite:
-            return timedPhase(kind, phaseLength, count,
+            return timedPhase(kind, phaseLength, count, ticks,
                               [count, cursor]() { return writeOperation(count, cursor); });
         default:
-            return timedPhase(kind, phaseLength, count,
+            return timedPhase(kind, phaseLength, count, ticks,
                               [count, readIndex]() { return readOperation(count, readIndex); });
     }
 }
@@ -129,10 +139,11 @@ uint16_t runBenchmark(const BenchmarkOptions& options) {
     WriteCursor cursor = {0, 0};
     int32_t readIndex = 0;
 
-    if (uint16_t code = createWorkFiles(); code != 0) return code;
+    if (uint16_t code = createWorkFiles(); code != 0) return removeWorkFilesAfter(code);
     for (uint16_t kind = workloadCrypto; kind <= workloadRead; ++kind) {
-        uint16_t code = runPhase(kind, options.phaseLength, &counts[kind], &cursor, &readIndex);
-        if (code != 0) return code;
+        uint16_t code = runPhase(kind, options.phaseLength, &counts[kind], &cursor, &readIndex,
+                                 options.tickCount ? options.tickCount : platform::tickCount);
+        if (code != 0) return removeWorkFilesAfter(code);
         if (options.afterPhase) options.afterPhase(kind);
     }
     if (uint16_t code = deleteWorkFiles(); code != 0) return code;
@@ -154,7 +165,8 @@ int benchmarkMain(int argc, const char* const* argv, const BenchmarkOptions& opt
         std::snprintf(resultFileName, sizeof resultFileName, "Resultado_Benchmark.txt");
 
     printBanner(start.tm_year + 1900);
-    if (uint16_t code = runBenchmark(options); code != 0) printError(code);
+    uint16_t code = runBenchmark(options);
+    if (code != 0) printError(code);
 
     if (!packerMode) {
         platform::consoleWrite("\n\nPressione qualquer tecla para sair.");
@@ -163,5 +175,5 @@ int benchmarkMain(int argc, const char* const* argv, const BenchmarkOptions& opt
         else
             platform::waitForKey();
     }
-    return 0;
+    return code;
 }

@@ -5,6 +5,10 @@
 #include <cstdint>
 
 #include "benchmark/workloads.h"
+#include "platform/platform.h"
+
+// Milliseconds of a clock that wraps at 2^32, as GetTickCount.
+using TickSource = uint32_t (*)();
 
 // How long each phase runs. The program always uses the full length.
 constexpr uint32_t benchmarkPhaseLength = 10000;
@@ -14,6 +18,7 @@ constexpr uint32_t benchmarkPhaseLength = 10000;
 // key wait themselves.
 struct BenchmarkOptions {
     uint32_t phaseLength = benchmarkPhaseLength;
+    TickSource tickCount = platform::tickCount;   // the phases' clock
     void (*waitForKey)() = nullptr;               // nullptr: the console's key wait
     void (*afterPhase)(uint16_t kind) = nullptr;  // after each phase's count line
 };
@@ -24,17 +29,20 @@ extern bool packerMode;
 extern char resultFileName[260];
 
 // The whole program: uptime, date, mode, banner, run, error message, key wait.
-// Always returns 0.
+// Returns the run's error code as the exit status: 0 when the result was
+// saved, 1 to 10 as printError shows them, 11 when the result file could not
+// be written.
 int benchmarkMain(int argc, const char* const* argv, const BenchmarkOptions& options);
 
-// Work files, the three phases, deletion, results and report: 0 or an error code.
+// Work files, the three phases, deletion, results and report: 0 or an error
+// code. The work files are removed whatever failed.
 uint16_t runBenchmark(const BenchmarkOptions& options);
 
 // One timed phase of a workload kind (crypto, write, read): label, operations
 // until phaseLength ms have passed, progress dots and the count line. 0, or the
-// code of the operation that failed.
+// code of the operation that failed. ticks is the clock the phase is timed with.
 uint16_t runPhase(uint16_t kind, uint32_t phaseLength, int32_t* count, WriteCursor* cursor,
-                  int32_t* readIndex);
+                  int32_t* readIndex, TickSource ticks = platform::tickCount);
 
 // The message of an error code, with the last error of the failed call.
 void printError(uint16_t code);

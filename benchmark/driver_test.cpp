@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -51,9 +53,11 @@ TEST(ErrorMessageTest, EachCodeWithTheLastErrorAsUnsignedNumber) {
         "\nErro 4294967295: Informar nome de Sistema Operacional\n",
         "\nErro 4294967295: Calculo de espaco livre em disco\n",
         "\nErro 4294967295: Calculo de mem\xF3ria RAM em disco\n",
+        "\nErro 4294967295: Gravacao do resultado em Resultado_Benchmark.txt\n",
         "\nErro desconhecido...\n",
     };
-    for (uint16_t code = 0; code <= 11; ++code) {
+    std::snprintf(resultFileName, sizeof resultFileName, "Resultado_Benchmark.txt");
+    for (uint16_t code = 0; code <= 12; ++code) {
         testing::internal::CaptureStdout();
         platform::setLastError(0xFFFFFFFFu);
         printError(code);
@@ -79,6 +83,52 @@ TEST(PhaseTest, LabelDotsAndACountLineThatCoversThem) {
               consoleText(shown));
 }
 
+// The phase loop with a clock that gives the ticks of the row, one a reading:
+// the first is the phase's start, the others follow each operation.
+const uint32_t* tickSequence = nullptr;
+uint32_t nextTick() {
+    return *tickSequence++;
+}
+
+TEST(PhaseTest, EndsOnlyAfterTenSecondsHavePassedAndShowsEachNewSecond) {
+    const struct Row {
+        std::vector<uint32_t> ticks;
+        int32_t count;
+        std::string dots;
+    } rows[] = {
+        // Exactly 10000 ms goes on; above ends.
+        {{0, 10000, 10001}, 2, "..........\b\b\b\b\b\b\b\b\b\b"},
+        {{0, 9999, 10000, 20000}, 3, ".........\b\b\b\b\b\b\b\b\b..........\b\b\b\b\b\b\b\b\b\b"},
+        // One slow operation: a count of 1 and no dots.
+        {{0, 10001}, 1, ""},
+        {{500, 60000}, 1, ""},
+        // A multi-second operation draws several dots at once.
+        {{0, 999, 3500, 10001}, 3, "...\b\b\b"},
+        {{0, 1000, 2000, 5000, 10001}, 4, ".\b..\b\b.....\b\b\b\b\b"},
+        // The tick counter wraps during the phase.
+        {{0xFFFFF000u, 0xFFFFFFFFu, 0x00001000u, 0x00002000u},
+         3,
+         "....\b\b\b\b........\b\b\b\b\b\b\b\b"},
+    };
+    for (const Row& row : rows) {
+        int32_t count = 0;
+        WriteCursor cursor = {0, 0};
+        int32_t readIndex = 0;
+        tickSequence = row.ticks.data();
+        testing::internal::CaptureStdout();
+        uint16_t code =
+            runPhase(workloadCrypto, benchmarkPhaseLength, &count, &cursor, &readIndex, nextTick);
+        std::string shown = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(0, code);
+        EXPECT_EQ(row.count, count) << row.ticks.back();
+        EXPECT_EQ(tickSequence, row.ticks.data() + row.ticks.size()) << "ticks left unread";
+        EXPECT_EQ(
+            consoleText("Executando criptografias (aguarde)" + row.dots + "\rForam realizadas " +
+                        std::to_string(row.count) + " operacoes de criptografia\r\n\r\n"),
+            consoleText(shown));
+    }
+}
+
 // What a whole run did, as the tests below look at it.
 struct ProgramRun {
     int exitCode;
@@ -89,10 +139,12 @@ struct ProgramRun {
 int keyWaits = 0;
 void (*betweenPhases)(uint16_t kind) = nullptr;
 
-ProgramRun runProgram(std::vector<const char*> arguments, uint32_t phaseLength = 30) {
+ProgramRun runProgram(std::vector<const char*> arguments, uint32_t phaseLength = 30,
+                      TickSource ticks = platform::tickCount) {
     arguments.insert(arguments.begin(), "BenchMark");
     BenchmarkOptions options;
     options.phaseLength = phaseLength;
+    options.tickCount = ticks;
     options.waitForKey = [] { ++keyWaits; };
     options.afterPhase = betweenPhases;
     keyWaits = 0;
@@ -136,13 +188,15 @@ TEST_F(DriverTest, ModeFromTheFirstArgumentOnlyWhenItIsExactlyZVZipLog) {
             "\n\n" +
             message + (c.packer ? "" : "\n\nPressione qualquer tecla para sair.");
         EXPECT_EQ(expected, run.console);
-        EXPECT_EQ(0, run.exitCode);
+        EXPECT_EQ(benchmarkCreateFailed, run.exitCode);
         EXPECT_EQ(c.packer ? 0 : 1, run.keyWaits);
         EXPECT_EQ(c.packer, packerMode);
         EXPECT_STREQ(c.packer ? "Resultado_Benchmark_160309.txt" : "Resultado_Benchmark.txt",
                      resultFileName);
     }
-    EXPECT_TRUE(exists(workFile(2)));
+    // The work files created before the failure went again.
+    for (int index = 0; index < workFileCount; ++index)
+        EXPECT_EQ(index == 3, exists(workFile(index))) << index;
     EXPECT_FALSE(exists("Resultado_Benchmark.txt"));
 }
 
@@ -216,9 +270,8 @@ TEST_F(DriverTest, AWorkFileDeletedBeforeTheReadPhaseEndsTheRunWithCode3) {
                          "operacoes de escrita\n\nExecutando leituras (aguarde)"
                          "\nErro 2: Criacao do arquivo\n"))
         << run.console;
-    EXPECT_EQ(0, run.exitCode);
-    for (int index = 0; index < workFileCount; ++index)
-        EXPECT_EQ(index != 7, exists(workFile(index))) << index;
+    EXPECT_EQ(benchmarkCreateFailed, run.exitCode);
+    for (int index = 0; index < workFileCount; ++index) EXPECT_FALSE(exists(workFile(index)));
     EXPECT_FALSE(exists(resultFileName));
 }
 
@@ -235,11 +288,88 @@ TEST_F(DriverTest, AWorkFileThatCannotBeWipedEndsTheRunWithCode6) {
                          "operacoes de leitura\n\n\nErro 5: Delecao de arquivos\n"
                          "\n\nPressione qualquer tecla para sair."))
         << run.console;
-    EXPECT_EQ(0, run.exitCode);
+    EXPECT_EQ(benchmarkDeleteFailed, run.exitCode);
     EXPECT_EQ(1, run.keyWaits);
+    // The other nine are deleted all the same.
     for (int index = 0; index < workFileCount; ++index)
-        EXPECT_EQ(index >= 4, exists(workFile(index))) << index;
+        EXPECT_EQ(index == 4, exists(workFile(index))) << index;
     EXPECT_FALSE(exists(resultFileName));
+}
+
+// A call that fails in a phase or in a configuration query ends the run with
+// its code as the exit status, shows the call's error, removes the work files
+// and leaves the result file as it was.
+TEST_F(DriverTest, EveryFailureEndsWithItsCodeAndNoWorkFilesLeft) {
+    using platform::FailingCall;
+    const struct Row {
+        FailingCall call;
+        uint32_t after;  // successful calls before the one that fails
+        uint32_t error;
+        uint16_t code;
+        const char* lastGoodLine;  // what the console shows before the message
+        const char* message;
+    } rows[] = {
+        {FailingCall::flushFile, 3, 112, 1, "Executando escritas (aguarde)", "Flush"},
+        // The ten closes of the work file creation come first.
+        {FailingCall::closeFile, 15, 6, 2, "Executando escritas (aguarde)",
+         "Fechamento do arquivo"},
+        {FailingCall::writeFile, 0, 112, 4, "Executando escritas (aguarde)", "Escrita do arquivo"},
+        {FailingCall::writeFile, 20, 112, 4, "Executando escritas (aguarde)", "Escrita do arquivo"},
+        {FailingCall::readFile, 5, 23, 5, "Executando leituras (aguarde)", "Leitura do arquivo"},
+        {FailingCall::computerName, 0, 6, 7, "CONFIGURACOES:\n\n", "Informar nome do computador"},
+        {FailingCall::osVersion, 0, 6, 8,
+         "Nome do computador: ", "Informar nome de Sistema Operacional"},
+        {FailingCall::diskFreeSpace, 0, 21, 9, "Processador: ", "Calculo de espaco livre em disco"},
+        {FailingCall::memoryStatus, 0, 8, 10,
+         "Espaco utilizado (HD) = ", "Calculo de mem\xF3ria RAM em disco"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.message);
+        write("Resultado_Benchmark.txt", "earlier\r\n");
+        platform::failCalls(row.call, row.error, row.after);
+        // A millisecond a reading: 30 operations a phase, whatever the machine's speed.
+        ProgramRun run = runProgram({}, 30, [] {
+            static uint32_t now = 0;
+            return now++;
+        });
+        platform::clearFailedCalls();
+
+        EXPECT_EQ(row.code, run.exitCode);
+        std::string message = "\nErro " + std::to_string(row.error) + ": " + row.message + "\n";
+        std::string utf8 = message;
+        if (size_t at = utf8.find('\xF3'); at != std::string::npos) utf8.replace(at, 1, "\xC3\xB3");
+        std::string end = "\n\nPressione qualquer tecla para sair.";
+        // The Linux console shows the Windows-1252 "\xF3" as UTF-8.
+        if (!endsWith(run.console, message + end)) message = utf8;
+        bool endsWithMessage = endsWith(run.console, message + end);
+        EXPECT_TRUE(endsWithMessage) << run.console;
+        // Nothing between the last good line (and its dots, or its value) and the message.
+        size_t last = run.console.rfind(row.lastGoodLine);
+        ASSERT_NE(std::string::npos, last) << run.console;
+        size_t goodEnd = last + std::strlen(row.lastGoodLine);
+        std::string between =
+            run.console.substr(goodEnd, run.console.size() - message.size() - end.size() - goodEnd);
+        if (!between.empty() && between.back() == '\n') between.pop_back();
+        EXPECT_EQ(std::string::npos, between.find('\n')) << between;
+        for (int index = 0; index < workFileCount; ++index)
+            EXPECT_FALSE(exists(workFile(index))) << index;
+        EXPECT_EQ("earlier\r\n", read("Resultado_Benchmark.txt"));
+    }
+}
+
+// A folder named like the result file: the whole run's work cannot be saved,
+// and the console and the exit status say so.
+TEST_F(DriverTest, AResultThatCannotBeSavedIsSaidAndEndsWithCode11) {
+    fixCurrentTime(localTime(2016, 11, 18, 10, 0, 0));
+    fs::create_directory("Resultado_Benchmark_161118.txt");
+    ProgramRun run = runProgram({"ZVZipLog"});
+    EXPECT_NE(std::string::npos, run.console.find("Tempo de Atividade"));
+    EXPECT_TRUE(endsWith(run.console,
+                         "\nErro 5: Gravacao do resultado em Resultado_Benchmark_161118.txt\n"))
+        << run.console;
+    EXPECT_EQ(benchmarkReportFailed, run.exitCode);
+    for (int index = 0; index < workFileCount; ++index) EXPECT_FALSE(exists(workFile(index)));
+    EXPECT_TRUE(fs::is_empty("Resultado_Benchmark_161118.txt"));
 }
 
 }  // namespace

@@ -74,35 +74,42 @@ void cpuid(uint32_t leaf, uint32_t registers[4]) {
 }
 
 // A report line goes to the console, or to the result file when one is open.
+// A file that fails a write takes nothing more; the failure's error is kept
+// for the message.
 struct LineSink {
     platform::FileHandle file;
+    bool failed;
+    uint32_t error;
 };
 
-const LineSink consoleSink = {nullptr};
-
-void put(const LineSink& sink, const char* text) {
+void put(LineSink& sink, const char* text) {
     if (sink.file == nullptr) {
         platform::consoleWrite(text);
         return;
     }
+    if (sink.failed) return;
+    uint32_t length = static_cast<uint32_t>(std::strlen(text));
     uint32_t written = 0;
-    platform::writeFile(sink.file, text, static_cast<uint32_t>(std::strlen(text)), &written);
+    if (!platform::writeFile(sink.file, text, length, &written) || written != length) {
+        sink.failed = true;
+        sink.error = platform::lastError();
+    }
 }
 
-void putFormatted(const LineSink& sink, const char* format, const char* value) {
+void putFormatted(LineSink& sink, const char* format, const char* value) {
     char line[reportLineCapacity];
     // A computer name near its full 511 characters is cut to the line's capacity.
     if (std::snprintf(line, sizeof line, format, value) < 0) line[0] = '\0';
     put(sink, line);
 }
 
-void putMegabytes(const LineSink& sink, const char* format, uint64_t megabytes) {
+void putMegabytes(LineSink& sink, const char* format, uint64_t megabytes) {
     char line[reportLineCapacity];
     formatMegabytesLine(line, format, megabytes);
     put(sink, line);
 }
 
-void putGrades(const LineSink& sink, const int32_t counts[3]) {
+void putGrades(LineSink& sink, const int32_t counts[3]) {
     put(sink, "RESULTADO FINAL:\r\n\r\n");
     for (uint16_t kind = 0; kind < 3; ++kind) {
         char line[reportLineCapacity];
@@ -111,7 +118,7 @@ void putGrades(const LineSink& sink, const int32_t counts[3]) {
     }
 }
 
-void putDisk(const LineSink& sink, uint64_t diskFree, uint64_t diskTotal) {
+void putDisk(LineSink& sink, uint64_t diskFree, uint64_t diskTotal) {
     // Used is the difference of the rounded-down MB figures, as shown.
     uint64_t totalMegabytes = diskTotal >> megabyteShift;
     uint64_t freeMegabytes = diskFree >> megabyteShift;
@@ -120,12 +127,12 @@ void putDisk(const LineSink& sink, uint64_t diskFree, uint64_t diskTotal) {
     putMegabytes(sink, diskUsedFormat, totalMegabytes - freeMegabytes);
 }
 
-void putMemory(const LineSink& sink, uint64_t memoryTotal, uint64_t memoryFree) {
+void putMemory(LineSink& sink, uint64_t memoryTotal, uint64_t memoryFree) {
     putMegabytes(sink, memoryTotalFormat, memoryTotal >> megabyteShift);
     putMegabytes(sink, memoryFreeFormat, memoryFree >> megabyteShift);
 }
 
-void putUptime(const LineSink& sink) {
+void putUptime(LineSink& sink) {
     char line[reportLineCapacity];
     formatUptimeLine(line);
     put(sink, line);
@@ -225,16 +232,16 @@ void formatCountLine(char* line, uint16_t kind, int32_t count) {
     std::snprintf(line, reportLineCapacity, countFormats[kind], count);
 }
 
-void writeReport(int32_t cryptoCount, int32_t writeCount, int32_t readCount, const char* computer,
+bool writeReport(int32_t cryptoCount, int32_t writeCount, int32_t readCount, const char* computer,
                  const char* osText, const char* processor, uint64_t diskFree, uint64_t diskTotal,
                  uint64_t memoryTotal, uint64_t memoryFree, const char* resultName) {
     platform::FileHandle file =
         createFileWithRetry(resultName, platform::genericWrite, platform::shareNone,
                             platform::openAlways, platform::fileFlagWriteThrough);
-    if (file == platform::invalidFile) return;
+    if (file == platform::invalidFile) return false;
     // Every run appends one block and keeps the earlier ones.
     platform::setFilePointer(file, 0, platform::fileEnd);
-    const LineSink report = {file};
+    LineSink report = {file, false, 0};
 
     std::tm now = localCalendar(currentTime());
     char line[reportLineCapacity];
@@ -261,13 +268,22 @@ void writeReport(int32_t cryptoCount, int32_t writeCount, int32_t readCount, con
     put(report, separatorLine);
     put(report, "\r\n");
 
-    platform::flushFile(file);
-    platform::closeFile(file);
+    if (!platform::flushFile(file) && !report.failed) {
+        report.failed = true;
+        report.error = platform::lastError();
+    }
+    if (!platform::closeFile(file) && !report.failed) {
+        report.failed = true;
+        report.error = platform::lastError();
+    }
+    if (report.failed) platform::setLastError(report.error);
+    return !report.failed;
 }
 
 uint16_t showResults(int32_t cryptoCount, int32_t writeCount, int32_t readCount,
                      const char* resultName) {
     const int32_t counts[3] = {cryptoCount, writeCount, readCount};
+    LineSink consoleSink = {nullptr, false, 0};
     put(consoleSink, separatorLine);
     putGrades(consoleSink, counts);
     put(consoleSink, separatorLine);
@@ -301,7 +317,8 @@ uint16_t showResults(int32_t cryptoCount, int32_t writeCount, int32_t readCount,
     putMemory(consoleSink, memoryTotal, memoryFree);
     putUptime(consoleSink);
 
-    writeReport(cryptoCount, writeCount, readCount, computer, osText, processor, diskFree,
-                diskTotal, memoryTotal, memoryFree, resultName);
+    if (!writeReport(cryptoCount, writeCount, readCount, computer, osText, processor, diskFree,
+                     diskTotal, memoryTotal, memoryFree, resultName))
+        return benchmarkReportFailed;
     return 0;
 }

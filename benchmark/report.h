@@ -10,6 +10,8 @@ enum : uint16_t {
     benchmarkVersionFailed = 8,
     benchmarkDiskFailed = 9,
     benchmarkMemoryFailed = 10,
+    // The result file could not be opened or written.
+    benchmarkReportFailed = 11,
 };
 
 // Workload kinds.
@@ -70,13 +72,14 @@ void formatCountLine(char* line, uint16_t kind, int32_t count);
 // "Tempo de Atividade ..." of Uptime.
 void formatUptimeLine(char* line);
 
-// Appends the report block to resultName. Failures are ignored.
-void writeReport(int32_t cryptoCount, int32_t writeCount, int32_t readCount, const char* computer,
+// Appends the report block to resultName. False, with the failed call's last
+// error, when the file could not be opened or a write, flush or close failed.
+bool writeReport(int32_t cryptoCount, int32_t writeCount, int32_t readCount, const char* computer,
                  const char* osText, const char* processor, uint64_t diskFree, uint64_t diskTotal,
                  uint64_t memoryTotal, uint64_t memoryFree, const char* resultName);
 
 // Prints the result block, gathers and prints the configuration, then writes
-// the report. 0, or the code (7 to 10) of the query that failed; the report is
-// then not written.
+// the report. 0, the code (7 to 10) of the query that failed (the report is
+// then not written), or 11 when the report could not be written.
 uint16_t showResults(int32_t cryptoCount, int32_t writeCount, int32_t readCount,
                      const char* resultName);

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "benchmark/test_folder.h"
 #include "common/clock.h"
+#include "common/retry_open.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -154,6 +159,105 @@ TEST_F(ReportTest, AppendsOneBlockPerReportAndKeepsWhatWasThere) {
     EXPECT_EQ("earlier\r\n" + expectedBlock("v1.08 - 18/08/2016 14:05\r\n") +
                   expectedBlock("v1.08 - 01/11/2016 09:07\r\n"),
               read("Resultado_Benchmark.txt"));
+}
+
+// A failed write, flush or close, or a result file that cannot be opened: the
+// report says so (false, with the failed call's error).
+TEST_F(ReportTest, AReportThatCannotBeWrittenIsReportedAsSuch) {
+    const struct {
+        platform::FailingCall call;
+        uint32_t after;
+    } cases[] = {
+        {platform::FailingCall::writeFile, 0},
+        {platform::FailingCall::writeFile, 7},
+        {platform::FailingCall::flushFile, 0},
+        {platform::FailingCall::closeFile, 0},
+    };
+    for (const auto& c : cases) {
+        platform::failCalls(c.call, platform::errorDiskFull, c.after);
+        bool written =
+            writeReport(1, 2, 3, "PC", "WINDOWS", "CPU", 0, 0, 0, 0, "Resultado_Benchmark.txt");
+        uint32_t error = platform::lastError();
+        platform::clearFailedCalls();
+        EXPECT_FALSE(written) << static_cast<int>(c.call) << " after " << c.after;
+        EXPECT_EQ(platform::errorDiskFull, error);
+    }
+    std::filesystem::remove("Resultado_Benchmark.txt");
+    std::filesystem::create_directory("Resultado_Benchmark.txt");
+    EXPECT_FALSE(
+        writeReport(1, 2, 3, "PC", "WINDOWS", "CPU", 0, 0, 0, 0, "Resultado_Benchmark.txt"));
+    EXPECT_EQ(platform::errorAccessDenied, platform::lastError());
+    EXPECT_TRUE(std::filesystem::is_empty("Resultado_Benchmark.txt"));
+}
+
+// ---- Another process holds the result file ------------------------------------
+//
+// The holder is this test program started again with the disabled test below
+// selected: under Wine only a Wine process's sharing locks count.
+
+constexpr const char* holderMark = "zv-hold-result";
+const std::filesystem::path startFolder = std::filesystem::current_path();
+
+TEST(ResultHolder, DISABLED_HoldFileForAnotherTest) {
+    const std::vector<std::string> arguments = ::testing::internal::GetArgvs();
+    std::string file;
+    for (size_t i = 0; i + 1 < arguments.size(); ++i)
+        if (arguments[i] == holderMark) file = arguments[i + 1];
+    if (file.empty()) GTEST_SKIP() << "only run as the helper of ResultFileHeldByAnotherProcess";
+    platform::FileHandle held = platform::createFile(
+        file.c_str(), platform::genericRead, platform::shareNone, platform::openExisting, 0);
+    ASSERT_NE(held, platform::invalidFile);
+    const std::string ready = file + ".ready";
+    platform::closeFile(platform::createFile(ready.c_str(), platform::genericWrite,
+                                             platform::shareRead, platform::createAlways, 0));
+    // Held until the test removes its mark.
+    for (int i = 0;
+         i < 600 && platform::fileAttributes(ready.c_str()) != platform::invalidFileAttributes; ++i)
+        platform::sleepMilliseconds(50);
+    platform::closeFile(held);
+}
+
+void noWait(uint32_t) {}
+
+TEST_F(ReportTest, ResultFileHeldByAnotherProcessKeepsItsContent) {
+    write("Resultado_Benchmark.txt", "earlier\r\n");
+    const std::string path = windowsPath("Resultado_Benchmark.txt");
+    // The program as started, before the test changed the current folder.
+    const std::string self = ::testing::internal::GetArgvs().at(0);
+    const char* arguments[] = {"--gtest_filter=ResultHolder.*", "--gtest_also_run_disabled_tests",
+                               "--gtest_brief=1", holderMark, path.c_str()};
+    bool started = false;
+    uint32_t exitCode = 1;
+    // Started from the folder the test program was started in, where its
+    // path leads (the Linux layer reads a rooted path on the current drive).
+    const std::filesystem::path workFolder = std::filesystem::current_path();
+    std::filesystem::current_path(startFolder);
+    std::thread holder(
+        [&] { started = platform::runProgram(self.c_str(), arguments, 5, false, &exitCode); });
+    const std::string readyMark = path + ".ready";
+    bool ready = false;
+    for (int i = 0; i < 600 && !ready; ++i) {
+        ready = platform::fileAttributes(readyMark.c_str()) != platform::invalidFileAttributes;
+        if (!ready) platform::sleepMilliseconds(50);
+    }
+    std::filesystem::current_path(workFolder);
+    bool written = true;
+    uint32_t error = 0;
+    if (ready) {
+        // The waits of the retries are not what this test is about.
+        setRetrySleep(noWait);
+        written =
+            writeReport(1, 2, 3, "PC", "WINDOWS", "CPU", 0, 0, 0, 0, "Resultado_Benchmark.txt");
+        error = platform::lastError();
+        setRetrySleep(nullptr);
+        platform::deleteFile(readyMark.c_str());
+    }
+    holder.join();
+    ASSERT_TRUE(ready) << "the holder never held the file";
+    EXPECT_TRUE(started);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(platform::errorSharingViolation, error);
+    EXPECT_EQ("earlier\r\n", read("Resultado_Benchmark.txt"));
 }
 
 TEST_F(ReportTest, ConsoleShowsTheReportsGradeAndConfigurationLines) {

@@ -48,6 +48,9 @@ class WorkFolderTest : public ::testing::Test {
         return std::filesystem::exists(name, error);
     }
 
+    // The Windows path of a file of the folder, for another process.
+    std::string windowsPath(const std::string& name) const { return machine_.path(name); }
+
     static std::string workFile(int index) { return "BENCHMARK" + std::to_string(index) + ".txt"; }
 
   private:

@@ -155,10 +155,18 @@ int wipeAndDelete(const char* name) {
 }
 
 uint16_t deleteWorkFiles() {
+    // One file that cannot go does not keep the others; the first failure's
+    // error is the one reported.
+    uint16_t code = 0;
+    uint32_t error = 0;
     for (int index = 0; index < workFileCount; ++index) {
         char name[workFileNameCapacity];
         workFileName(name, index);
-        if (!wipeAndDelete(name)) return benchmarkDeleteFailed;
+        if (!wipeAndDelete(name) && code == 0) {
+            code = benchmarkDeleteFailed;
+            error = platform::lastError();
+        }
     }
-    return 0;
+    if (code != 0) platform::setLastError(error);
+    return code;
 }

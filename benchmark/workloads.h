@@ -63,6 +63,6 @@ uint16_t createWorkFiles();
 // Nonzero on success; a missing file counts as deleted.
 int wipeAndDelete(const char* name);
 
-// wipeAndDelete for the ten work files in order: 0, or 6 at the first failure
-// (that file and the later ones stay).
+// wipeAndDelete for the ten work files in order: 0, or 6 when any of them
+// failed (those stay; the last error is that of the first failure).
 uint16_t deleteWorkFiles();

@@ -117,7 +117,7 @@ TEST_F(WorkloadTest, DeletionCountsMissingFilesAsDeleted) {
     EXPECT_NE(0, wipeAndDelete("never-there.txt"));
 }
 
-TEST_F(WorkloadTest, DeletionStopsAtAReadOnlyFileAndLeavesTheRest) {
+TEST_F(WorkloadTest, DeletionGoesOnPastAReadOnlyFileAndReportsIt) {
     ASSERT_EQ(0, createWorkFiles());
     fs::permissions(workFile(4),
                     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
@@ -125,7 +125,39 @@ TEST_F(WorkloadTest, DeletionStopsAtAReadOnlyFileAndLeavesTheRest) {
     EXPECT_EQ(benchmarkDeleteFailed, deleteWorkFiles());
     EXPECT_EQ(platform::errorAccessDenied, platform::lastError());
     for (int index = 0; index < workFileCount; ++index)
-        EXPECT_EQ(index >= 4, exists(workFile(index))) << index;
+        EXPECT_EQ(index == 4, exists(workFile(index))) << index;
+}
+
+// A failed write, flush or close leaves the count and the cursor as they were.
+TEST_F(WorkloadTest, AFailedOperationCountsNothingAndKeepsItsPlace) {
+    using platform::FailingCall;
+    const struct {
+        FailingCall call;
+        uint16_t code;
+    } cases[] = {
+        {FailingCall::writeFile, benchmarkWriteFailed},
+        {FailingCall::flushFile, benchmarkFlushFailed},
+        {FailingCall::closeFile, benchmarkCloseFailed},
+        {FailingCall::readFile, benchmarkReadFailed},
+    };
+    ASSERT_EQ(0, createWorkFiles());
+    for (const auto& c : cases) {
+        int32_t count = 7, readIndex = 3;
+        WriteCursor cursor = {4, 2};
+        platform::failCalls(c.call, platform::errorDiskFull);
+        uint16_t code = c.call == FailingCall::readFile ? readOperation(&count, &readIndex)
+                                                        : writeOperation(&count, &cursor);
+        uint32_t error = platform::lastError();
+        platform::clearFailedCalls();
+        EXPECT_EQ(c.code, code);
+        EXPECT_EQ(platform::errorDiskFull, error) << c.code;
+        EXPECT_EQ(7, count);
+        EXPECT_EQ(3, readIndex);
+        EXPECT_EQ(4, cursor.file);
+        EXPECT_EQ(2, cursor.block);
+    }
+    // No handle was left open: the files can still be wiped and deleted.
+    EXPECT_EQ(0, deleteWorkFiles());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ char* findChar(const char* text, char c) {
 }
 
 char* copyBounded(char* destination, size_t capacity, const char* source) {
+    if (capacity == 0) return destination;  // no room even for the terminator
     for (size_t i = 0; i < capacity; ++i) {
         destination[i] = source[i];
         if (source[i] == '\0') return destination;
@@ -21,6 +22,7 @@ char* copyBounded(char* destination, size_t capacity, const char* source) {
 }
 
 char* copyBoundedCount(char* destination, size_t capacity, const char* source, size_t count) {
+    if (capacity == 0) return destination;
     size_t n = 0;
     while (n + 1 < capacity && n < count && source[n] != '\0') {
         destination[n] = source[n];
@@ -55,6 +57,7 @@ size_t lengthBounded(const char* text, size_t capacity) {
 }
 
 char* appendBounded(char* destination, size_t capacity, const char* source) {
+    if (capacity == 0) return destination;
     for (size_t position = lengthBounded(destination, capacity); position < capacity;
          ++position, ++source) {
         destination[position] = *source;
@@ -88,6 +91,8 @@ char* nextToken(char* text, size_t capacity, const char* delimiters) {
     char* position;
     size_t consumed;
     if (text != nullptr) {
+        // No byte of the text may be read: nothing to split.
+        if (capacity == 0) return finishTokenizer();
         position = text;
         consumed = 0;
     } else {

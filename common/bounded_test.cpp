@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -319,6 +320,22 @@ TEST(NextToken, EmptyDelimiterSetSplitsOnlyAtTerminator) {
     char text[] = "a b";
     EXPECT_STREQ(nextToken(text, sizeof text, ""), "a b");
     EXPECT_EQ(nextToken(nullptr, sizeof text, ""), nullptr);
+}
+
+// --- capacity 0 -------------------------------------------------------------
+
+// No room even for a terminator: nothing is written, and the tokenizer reads
+// nothing (the sanitizers see a read of the zero-byte allocation).
+TEST(Bounded, CapacityZeroTouchesNothing) {
+    Guarded destination(0);
+    copyBounded(destination.data(), 0, "abc");
+    copyBoundedCount(destination.data(), 0, "abc", 3);
+    appendBounded(destination.data(), 0, "abc");
+    EXPECT_TRUE(destination.guardIntact());
+
+    std::unique_ptr<char[]> text(new char[0]);
+    EXPECT_EQ(nextToken(text.get(), 0, ","), nullptr);
+    EXPECT_EQ(nextToken(nullptr, 0, ","), nullptr);
 }
 
 }  // namespace

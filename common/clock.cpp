@@ -1,5 +1,9 @@
 #include "common/clock.h"
 
+// Dates up to 2107 (the last year a zip entry can date) must have a time, on
+// every build, the shipped 32-bit one included.
+static_assert(sizeof(std::time_t) == 8, "time_t must have 64 bits");
+
 namespace {
 bool timeFixed = false;
 std::time_t fixedTime = 0;

@@ -86,6 +86,7 @@ const char* unsignedDigits(uint32_t value, unsigned minimumDigits) {
 
 char* fitField(char* field, size_t width, size_t capacity, const char* text, size_t maximum,
                bool leftJustify, char pad) {
+    if (capacity == 0) return field;
     if (width >= capacity) width = capacity - 1;
     if (maximum > width) maximum = width;
     size_t n = lengthBounded(text, capacity);
@@ -103,6 +104,7 @@ char* fitField(char* field, size_t width, size_t capacity, const char* text, siz
 }
 
 int formatTextArgs(char* output, size_t capacity, const char* format, va_list arguments) {
+    if (capacity == 0) return 0;  // no room even for the terminator
     output[0] = '\0';
     size_t length = 0;
 

@@ -231,6 +231,14 @@ TEST(FormatText, ClampsOversizedDirectives) {
     });
 }
 
+// No room even for a terminator: nothing is written.
+TEST(FormatText, CapacityZeroWritesNothing) {
+    std::vector<char> output(guardBytes, guard);
+    EXPECT_EQ(formatText(output.data(), 0, "ab%s%d", "cd", 5), 0);
+    EXPECT_EQ(fitField(output.data(), 3, 0, "x", 0, false, ' '), output.data());
+    for (char c : output) ASSERT_EQ(c, guard);
+}
+
 TEST(FormatTextArgs, TakesAStartedList) {
     auto call = [](char* output, size_t capacity, const char* format, ...) {
         va_list arguments;

@@ -1,7 +1,7 @@
 // libFuzzer target: arbitrary bytes as one record's data for the element
 // readers, and as a whole terminal history file for the walk and the export.
 // The indexed lookups are checked against the scan from the record's start on
-// every input. Built and run by fuzz/run_history_fuzz.sh.
+// every input. Built and run by fuzz/run_all.sh.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

@@ -11,6 +11,7 @@
 #include "packer/calendar.h"
 #include "packer/discovery.h"
 #include "packer/launch.h"
+#include "packer/manifest.h"
 #include "packer/run_lock.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
@@ -33,6 +34,11 @@ const char* const banner =
 const char* const usage =
     "Uso: ZVZipLog | ZVZipLog <dias, entre 1 e 90> | ZVZipLog <d1> <m1> <a1> <d2> <m2> <a2>\n";
 
+const char* const periodRangeLine =
+    "E obrigatorio fornecer datas validas entre 01/01/1980 e 31/12/2107\n";
+const char* const reversedPeriodLine =
+    "A data inicial do periodo deve ser anterior ou igual a data final\n";
+
 // atoi's reading (blanks, sign, digits up to the first non-digit, 0 without
 // digits), with values beyond int kept at its limits instead of undefined.
 int readDecimal(const char* text) {
@@ -47,6 +53,19 @@ void startOfDay(CalendarRecord* record) {
     record->tm_min = 0;
     record->tm_sec = 0;
     record->tm_isdst = -1;
+}
+
+// The console's closing line when files were left out; the manifest lists them all.
+void reportOmissions() {
+    char first[textCapacity];
+    uint32_t count = manifestOmissions(first, sizeof first);
+    if (count == 0) return;
+    char line[textCapacity * 2];
+    formatText(line, sizeof line,
+               "Atencao: %u arquivo(s) ou pasta(s) nao puderam ser copiados (veja %s). "
+               "O primeiro: %s\n",
+               count, manifestName, first);
+    platform::consoleWrite(line);
 }
 
 // From the benchmark to the outcome box, while the run holds the Desktop.
@@ -64,7 +83,9 @@ int packAndReport(const char* periodText, char* successText, uint32_t components
     platform::consoleWrite(periodText);
     platform::consoleWrite(" - (aguarde...)\n");
 
-    if (!assemblePackages(components, serverDataDir, clientDataDir, tubrixDataDir)) {
+    bool packed = assemblePackages(components, serverDataDir, clientDataDir, tubrixDataDir);
+    reportOmissions();
+    if (!packed) {
         platform::messageBox(failureMessage, title, platform::MessageKind::error);
         return 1;
     }
@@ -105,6 +126,7 @@ int runZvZipLog(int argc, char** argv) {
         return 1;
     }
 
+    manifestBegin(argc, argv);
     settingsInit("SOFTWARE\\ORVEL\\Zelvo Servidor", "Zelvo.ini");
     uint32_t components = detectComponents();
     if (components == 0) {
@@ -119,9 +141,7 @@ int runZvZipLog(int argc, char** argv) {
                   "Resultado_Benchmark_%2.2d%2.2d%2.2d.txt", getYear(today) % 100, getMonth(today),
                   getDay(today));
     CalendarRecord tomorrow = today;
-    setDay(&tomorrow, getDay(today) + 1);
-    tomorrow.tm_isdst = -1;
-    std::mktime(&tomorrow);
+    setCalendarDay(&tomorrow, dayNumberOf(today) + 1);
     std::snprintf(benchmarkNextDayResultName, sizeof benchmarkNextDayResultName,
                   "Resultado_Benchmark_%2.2d%2.2d%2.2d.txt", getYear(tomorrow) % 100,
                   getMonth(tomorrow), getDay(tomorrow));
@@ -142,12 +162,24 @@ int runZvZipLog(int argc, char** argv) {
         daysRequested = readDecimal(argv[1]);
         daysGiven = true;
     } else {
-        setDay(periodStart, readDecimal(argv[1]));
-        setMonth(periodStart, readDecimal(argv[2]));
-        setYear(periodStart, readDecimal(argv[3]));
-        setDay(periodEnd, readDecimal(argv[4]));
-        setMonth(periodEnd, readDecimal(argv[5]));
-        setYear(periodEnd, readDecimal(argv[6]));
+        int typed[6];
+        for (int i = 0; i < 6; ++i) typed[i] = readDecimal(argv[i + 1]);
+        // Checked before the records take the values: a date no calendar can
+        // hold would overflow their fields and walk without end.
+        PeriodProblem problem =
+            checkPeriod(typed[0], typed[1], typed[2], typed[3], typed[4], typed[5]);
+        if (problem != PeriodProblem::none) {
+            platform::consoleWrite(problem == PeriodProblem::reversed ? reversedPeriodLine
+                                                                      : periodRangeLine);
+            platform::pauseForKey();
+            return 1;
+        }
+        setDay(periodStart, typed[0]);
+        setMonth(periodStart, typed[1]);
+        setYear(periodStart, typed[2]);
+        setDay(periodEnd, typed[3]);
+        setMonth(periodEnd, typed[4]);
+        setYear(periodEnd, typed[5]);
     }
 
     if (daysGiven) {
@@ -160,8 +192,7 @@ int runZvZipLog(int argc, char** argv) {
         std::time_t now = currentTime();
         *periodStart = localCalendar(now);
         *periodEnd = localCalendar(now);
-        setDay(periodStart, getDay(*periodStart) - daysRequested + 1);
-        std::mktime(periodStart);
+        setCalendarDay(periodStart, dayNumberOf(*periodEnd) - daysRequested + 1);
     }
     startOfDay(periodStart);
     startOfDay(periodEnd);
@@ -170,6 +201,9 @@ int runZvZipLog(int argc, char** argv) {
     std::snprintf(periodText, sizeof periodText, "[De: %2.2d/%2.2d/%4.4d Ate: %2.2d/%2.2d/%4.4d]",
                   getDay(*periodStart), getMonth(*periodStart), getYear(*periodStart),
                   getDay(*periodEnd), getMonth(*periodEnd), getYear(*periodEnd));
+
+    manifestPeriod(getDay(*periodStart), getMonth(*periodStart), getYear(*periodStart),
+                   getDay(*periodEnd), getMonth(*periodEnd), getYear(*periodEnd));
 
     // Taken before anything is written: a second run touches nothing.
     if (acquireRunLock() == RunLock::busy) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,10 +77,7 @@ TEST_F(EntryTest, PeriodTexts) {
         {localTime(2016, 3, 1), {"3"}, "[De: 28/02/2016 Ate: 01/03/2016]"},
         {localTime(2016, 3, 1), {" +3"}, "[De: 28/02/2016 Ate: 01/03/2016]"},
         {localTime(2017, 1, 2), {"4"}, "[De: 30/12/2016 Ate: 02/01/2017]"},
-        // Dates stand as typed: reversed, or out of range.
-        {localTime(2016, 11, 18),
-         {"1", "2", "2016", "31", "1", "2016"},
-         "[De: 01/02/2016 Ate: 31/01/2016]"},
+        // Dates stand as typed, also beyond the month's end.
         {localTime(2016, 11, 18),
          {"32", "1", "2016", "5", "2", "2016"},
          "[De: 32/01/2016 Ate: 05/02/2016]"},
@@ -85,6 +87,149 @@ TEST_F(EntryTest, PeriodTexts) {
         Outcome result = run(c.arguments);
         EXPECT_EQ(result.status, 0) << c.period;
         EXPECT_EQ(periodLine(result.out), c.period);
+    }
+}
+
+// The day logs the run put into its archive.
+std::set<std::string> archivedDayLogs(const TestMachine& machine, const std::string& desktop) {
+    std::set<std::string> names;
+    std::error_code error;
+    const std::regex dayLog("srv_[0-9]{6}\\.log");
+    for (const auto& entry : std::filesystem::directory_iterator(machine.native(desktop), error)) {
+        if (entry.path().extension() != ".zip") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const std::string& name : testsupport::zipEntryNames(bytes)) {
+            std::string file = name.substr(name.find_last_of("/\\") + 1);
+            if (std::regex_match(file, dayLog)) names.insert(file);
+        }
+    }
+    return names;
+}
+
+// Six-argument periods: what is refused, and which days the others collect.
+TEST_F(EntryTest, SixArgumentPeriods) {
+    const std::string range =
+        "E obrigatorio fornecer datas validas entre 01/01/1980 e 31/12/2107\n";
+    const std::string reversed =
+        "A data inicial do periodo deve ser anterior ou igual a data final\n";
+    // Logs of days around every row's bounds.
+    const char* const logDays[] = {"791231", "800101", "800102", "800103", "071230", "071231",
+                                   "080101", "150228", "150301", "150302", "160130", "160131",
+                                   "160201", "160202", "160203", "160228", "160229", "160301",
+                                   "160302", "390101", "390102", "390103", "390104", "381231"};
+    for (const char* day : logDays)
+        machine.writeFile(machine.path(std::string("Zelvo\\Log\\srv_") + day + ".log"), day);
+    const struct Row {
+        std::vector<std::string> arguments;
+        const char* error;  // nullptr: collected
+        const char* period;
+        std::set<std::string> days;  // empty: not looked at
+    } rows[] = {
+        {{"1", "1", "-2147483648", "18", "11", "2016"}, range.c_str(), nullptr, {}},
+        {{"1", "-2147483648", "2016", "18", "11", "2016"}, range.c_str(), nullptr, {}},
+        {{"1", "1", "2016", "2147483647", "1", "2016"}, range.c_str(), nullptr, {}},
+        {{"-2147483648", "1", "2016", "1", "1", "2016"}, range.c_str(), nullptr, {}},
+        {{"1", "1", "2016", "1", "2147483647", "2016"}, range.c_str(), nullptr, {}},
+        {{"1", "1", "2016", "2", "1", "99999999999"}, range.c_str(), nullptr, {}},
+        {{"1", "1", "2016", "31", "12", "9999"}, range.c_str(), nullptr, {}},
+        {{"31", "12", "1979", "2", "1", "1980"}, range.c_str(), nullptr, {}},
+        {{"0", "1", "1980", "2", "1", "1980"}, range.c_str(), nullptr, {}},
+        {{"31", "12", "2107", "1", "1", "2108"}, range.c_str(), nullptr, {}},
+        {{"1", "1", "2107", "32", "12", "2107"}, range.c_str(), nullptr, {}},
+        {{"18", "11", "2016", "1", "11", "2016"}, reversed.c_str(), nullptr, {}},
+        {{"1", "2", "2016", "31", "1", "2016"}, reversed.c_str(), nullptr, {}},
+        {{"1", "1", "1980", "2", "1", "1980"},
+         nullptr,
+         "[De: 01/01/1980 Ate: 02/01/1980]",
+         {"srv_800101.log", "srv_800102.log"}},
+        {{"30", "12", "2107", "31", "12", "2107"},
+         nullptr,
+         "[De: 30/12/2107 Ate: 31/12/2107]",
+         {"srv_071230.log", "srv_071231.log"}},
+        // The whole range a zip entry can date: both ends are collected.
+        {{"1", "1", "1980", "31", "12", "2107"}, nullptr, "[De: 01/01/1980 Ate: 31/12/2107]", {}},
+        {{"31", "12", "2038", "3", "1", "2039"},
+         nullptr,
+         "[De: 31/12/2038 Ate: 03/01/2039]",
+         {"srv_381231.log", "srv_390101.log", "srv_390102.log", "srv_390103.log"}},
+        {{"28", "2", "2016", "1", "3", "2016"},
+         nullptr,
+         "[De: 28/02/2016 Ate: 01/03/2016]",
+         {"srv_160228.log", "srv_160229.log", "srv_160301.log"}},
+        // 29 February of a common year is 1 March.
+        {{"29", "2", "2015", "1", "3", "2015"},
+         nullptr,
+         "[De: 29/02/2015 Ate: 01/03/2015]",
+         {"srv_150301.log"}},
+        {{"28", "2", "2015", "29", "2", "2015"},
+         nullptr,
+         "[De: 28/02/2015 Ate: 29/02/2015]",
+         {"srv_150228.log", "srv_150301.log"}},
+        // Day 0 is the last day of the month before; day 32 of January is 1 February.
+        {{"0", "3", "2016", "1", "3", "2016"},
+         nullptr,
+         "[De: 00/03/2016 Ate: 01/03/2016]",
+         {"srv_160229.log", "srv_160301.log"}},
+        {{"32", "1", "2016", "2", "2", "2016"},
+         nullptr,
+         "[De: 32/01/2016 Ate: 02/02/2016]",
+         {"srv_160201.log", "srv_160202.log"}},
+        {{"30", "1", "2016", "32", "1", "2016"},
+         nullptr,
+         "[De: 30/01/2016 Ate: 32/01/2016]",
+         {"srv_160130.log", "srv_160131.log", "srv_160201.log"}},
+    };
+    fixCurrentTime(localTime(2016, 11, 18));
+    for (const Row& row : rows) {
+        std::string typed;
+        for (const auto& argument : row.arguments) typed += argument + " ";
+        SCOPED_TRACE(typed);
+        std::filesystem::remove_all(machine.native(desktop));
+        machine.makeFolder(desktop);
+        Outcome result = run(row.arguments);
+        if (row.error) {
+            EXPECT_EQ(result.status, 1);
+            EXPECT_NE(result.out.find(row.error), std::string::npos) << result.out;
+            EXPECT_EQ(result.out.find("Periodo"), std::string::npos);
+            EXPECT_TRUE(std::filesystem::is_empty(machine.native(desktop)));
+            continue;
+        }
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(periodLine(result.out), row.period);
+        std::set<std::string> days = archivedDayLogs(machine, desktop);
+        if (row.days.empty()) {
+            EXPECT_EQ(days.count("srv_800101.log"), 1u);
+            EXPECT_EQ(days.count("srv_071231.log"), 1u);
+        } else {
+            EXPECT_EQ(days, row.days);
+        }
+    }
+}
+
+// A day count ends today, counted in calendar days, whatever daylight saving
+// time did in between.
+TEST_F(EntryTest, DayCountsAcrossDaylightSavingChanges) {
+    const struct Row {
+        const char* zone;
+        int year, month, day, hour, minute;  // now, in that zone
+        const char* days;
+        const char* period;
+    } rows[] = {
+        {"America/Sao_Paulo", 2016, 11, 18, 0, 30, "40", "[De: 10/10/2016 Ate: 18/11/2016]"},
+        {"<-03>3<-02>,M10.3.0/0,M2.3.0/0", 2016, 11, 18, 0, 30, "90",
+         "[De: 21/08/2016 Ate: 18/11/2016]"},
+        {"<-04>4<-03>,M9.1.6/24,M4.1.6/24", 2025, 9, 10, 0, 10, "5",
+         "[De: 06/09/2025 Ate: 10/09/2025]"},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 2016, 3, 28, 0, 15, "2", "[De: 27/03/2016 Ate: 28/03/2016]"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.zone);
+        testsupport::TimeZone zone(row.zone);
+        fixCurrentTime(localTime(row.year, row.month, row.day, row.hour, row.minute));
+        Outcome result = run({row.days});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(periodLine(result.out), row.period);
     }
 }
 
@@ -145,6 +290,27 @@ TEST_F(EntryTest, ResultOfABenchmarkStartedAfterMidnightIsPacked) {
     EXPECT_EQ(run({"1"}).status, 0);
     EXPECT_FALSE(machine.exists(machine.path("Resultado_Benchmark_161118.txt")));
     EXPECT_TRUE(machine.exists(machine.path("Resultado_Benchmark_161119.txt")));
+}
+
+// A folder named like the result (as left by a BenchMark that could not save
+// its result) is not a result: it is neither packed nor touched.
+TEST_F(EntryTest, AFolderNamedLikeTheResultIsNotPacked) {
+    fixCurrentTime(localTime(2016, 11, 18));
+    machine.writeFile(machine.path("Resultado_Benchmark_161118.txt\\inside.txt"), "x");
+    EXPECT_EQ(run({"1"}).status, 0);
+    EXPECT_EQ(machine.readFile(machine.path("Resultado_Benchmark_161118.txt\\inside.txt")), "x");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(machine.native(desktop))) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const std::string& name : testsupport::zipEntryNames(bytes)) names.push_back(name);
+    }
+    bool logPacked = false;
+    for (const std::string& name : names) {
+        logPacked = logPacked || name.find("PPfnc_1.log") != std::string::npos;
+        EXPECT_EQ(name.find("Resultado_Benchmark"), std::string::npos) << name;
+    }
+    EXPECT_TRUE(logPacked);
 }
 
 TEST_F(EntryTest, OneRunAtATimePerDesktop) {

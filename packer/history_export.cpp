@@ -13,6 +13,7 @@
 #include "packer/calendar.h"
 #include "packer/discovery.h"
 #include "packer/history_reader.h"
+#include "packer/manifest.h"
 #include "packer/paths.h"
 
 const char* const historyColumnLabels[historyColumnCount] = {
@@ -476,16 +477,37 @@ void exportHistory() {
         platform::FileHandle history =
             createFileWithRetry(historyPath, platform::genericRead, platform::shareNone,
                                 platform::openExisting, platform::fileFlagWriteThrough);
-        if (history == platform::invalidFile) continue;
+        if (history == platform::invalidFile) {
+            // Most terminals have no history file; one that is there but
+            // cannot be read is named in the manifest.
+            uint32_t error = platform::lastError();
+            if (error != platform::errorFileNotFound && error != platform::errorPathNotFound)
+                manifestNotTaken(historyPath,
+                                 error == platform::errorSharingViolation ? Omission::locked
+                                 : error == platform::errorAccessDenied   ? Omission::accessDenied
+                                                                          : Omission::copyFailed,
+                                 error);
+            continue;
+        }
 
         std::FILE* stream = openStreamWithRetry(exportPath, "w");
         if (stream == nullptr) {
             platform::closeFile(history);
+            manifestNotTaken(exportPath, Omission::copyFailed, platform::lastError());
             continue;
         }
         writeHeaderLine(stream);
-        walkHistoryFile(history, static_cast<unsigned>(terminal), writeLineAction, stream);
-        std::fclose(stream);
+        HistoryWalkOutcome walk =
+            walkHistoryFile(history, static_cast<unsigned>(terminal), writeLineAction, stream);
+        bool written = std::fclose(stream) == 0;
         platform::closeFile(history);
+        char ending[160];
+        if (walk.damaged)
+            formatText(ending, sizeof ending, "dano no deslocamento %u: %s", walk.damagedOffset,
+                       walk.why);
+        else
+            copyBounded(ending, sizeof ending, walk.why);
+        if (!written) copyBounded(ending, sizeof ending, "falha ao gravar a exporta\xE7\xE3o");
+        manifestExport(historyPath, exportPath, walk.records, ending);
     }
 }

@@ -219,26 +219,41 @@ void setElementIndexing(bool enabled) {
     indexingEnabled = enabled;
 }
 
-void walkHistoryFile(platform::FileHandle file, unsigned terminal, HistoryRecordAction action,
-                     void* context) {
+HistoryWalkOutcome walkHistoryFile(platform::FileHandle file, unsigned terminal,
+                                   HistoryRecordAction action, void* context) {
+    HistoryWalkOutcome outcome{0, false, 0, "fim da cadeia"};
+    auto damage = [&outcome](uint32_t offset, const char* why) {
+        outcome.damaged = true;
+        outcome.damagedOffset = offset;
+        outcome.why = why;
+        return outcome;
+    };
     openWindow(file);
     uint8_t header[historyHeaderSize];
     uint32_t previous = 0xFFFFFFFFu;
-    if (!readAt(0, header, historyHeaderSize)) return;
+    if (!readAt(0, header, historyHeaderSize))
+        return damage(0,
+                      "cabe\xE7"
+                      "alho do arquivo incompleto");
     uint32_t next = historyLink(header);
     for (;;) {
         // Strictly falling offsets: the walk cannot loop and always ends.
-        if (next >= previous) return;
+        if (next >= previous) return outcome;
         previous = next;
-        if (!readAt(next, header, historyHeaderSize)) return;
+        if (!readAt(next, header, historyHeaderSize))
+            return damage(next,
+                          "cabe\xE7"
+                          "alho de registro fora do arquivo");
         int32_t length = historyDataLength(header);
-        if (length <= 0) return;
+        if (length <= 0) return damage(next, "tamanho de registro inv\xE1lido");
         if (length > historyRecordCapacity) length = historyRecordCapacity;
         recordLength = 0;
         recordChanged();
-        if (!readAt(next + historyHeaderSize, recordData, static_cast<uint32_t>(length))) return;
+        if (!readAt(next + historyHeaderSize, recordData, static_cast<uint32_t>(length)))
+            return damage(next, "registro cortado");
         recordLength = static_cast<uint16_t>(length);
         action(context, header, terminal);
+        ++outcome.records;
         next = historyLink(header);
     }
 }

@@ -49,11 +49,21 @@ void loadCurrentRecord(const uint8_t* data, size_t length);
 // Called once per record in the order of the walk; context is the caller's.
 using HistoryRecordAction = void (*)(void* context, const uint8_t* header, unsigned terminal);
 
+// How a walk ended: at the end of the chain (a link that does not fall), or
+// at damage, with the offset of the header or data that could not be read and
+// why (a Windows-1252 text).
+struct HistoryWalkOutcome {
+    uint32_t records;
+    bool damaged;
+    uint32_t damagedOffset;
+    const char* why;
+};
+
 // Walks the chain from the file header's link through records at strictly
 // falling offsets, loading each into the current record. Ends quietly at the
-// first damage. The caller closes the file.
-void walkHistoryFile(platform::FileHandle file, unsigned terminal, HistoryRecordAction action,
-                     void* context);
+// first damage, which the outcome tells. The caller closes the file.
+HistoryWalkOutcome walkHistoryFile(platform::FileHandle file, unsigned terminal,
+                                   HistoryRecordAction action, void* context);
 
 // Reads the element at *cursor (after filler bytes 0x00 and 0xFF), with
 // *remaining bytes left from there. Every output may be null. With skipValue

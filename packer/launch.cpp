@@ -9,15 +9,14 @@ namespace {
 const char* const newerBuild = "BenchMark";
 const char* const xpBuild = "VadarAvidED";
 
-// The program's file is there and may be read and written; a folder of that
-// name is not a program.
-bool isPresent(const char* name) {
-    uint32_t attributes = platform::fileAttributes(name);
-    return attributes != platform::invalidFileAttributes &&
-           (attributes & platform::fileAttributeDirectory) == 0 && platform::canReadAndWrite(name);
-}
-
 }  // namespace
+
+bool isOrdinaryFile(const char* path) {
+    uint32_t attributes = platform::fileAttributes(path);
+    return attributes != platform::invalidFileAttributes &&
+           (attributes & (platform::fileAttributeDirectory | platform::fileAttributeDevice)) == 0 &&
+           platform::canReadAndWrite(path);
+}
 
 void fileVersionText(const char* module, char* output, size_t capacity) {
     if (!output || capacity == 0) return;
@@ -59,7 +58,7 @@ bool launchBenchmark() {
     char xpName[32];
     std::snprintf(newerName, sizeof newerName, "%s%s", newerBuild, platform::programSuffix);
     std::snprintf(xpName, sizeof xpName, "%s%s", xpBuild, platform::programSuffix);
-    if (!isPresent(newerName) && !isPresent(xpName)) return true;
+    if (!isOrdinaryFile(newerName) && !isOrdinaryFile(xpName)) return true;
 
     const char* chosen = isNewerThanXp() ? newerName : xpName;
     char line[300];

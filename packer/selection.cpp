@@ -1,11 +1,13 @@
 #include "packer/selection.h"
 
+#include <cstdint>
 #include <cstring>
-#include <ctime>
 
+#include "common/formatter.h"
 #include "packer/calendar.h"
 #include "packer/discovery.h"
 #include "packer/history_export.h"
+#include "packer/manifest.h"
 #include "packer/paths.h"
 #include "platform/platform.h"
 
@@ -15,21 +17,11 @@ bool isDotEntry(const char* name) {
     return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
 }
 
-struct Day {
-    int year, month, day;
-};
-
-bool notAfter(const Day& a, const Day& b) {
-    if (a.year != b.year) return a.year < b.year;
-    if (a.month != b.month) return a.month < b.month;
-    return a.day <= b.day;
-}
-
 // One copy step per pattern of the day; true when any matched.
 bool copyDay(const char* prefix, ComponentKind kind, const char* destination,
-             const CalendarRecord& day) {
+             const CalendarDay& day) {
     char pattern[pathCapacity];
-    int year = getYear(day), month = getMonth(day), dayOfMonth = getDay(day);
+    int year = day.year, month = day.month, dayOfMonth = day.day;
     int found = 0;
     if (kind == ComponentKind::server) {
         if (formatPath(pattern, "%s*_%.2d%02d%02d*.*", prefix, year % 100, month, dayOfMonth))
@@ -47,6 +39,70 @@ bool copyDay(const char* prefix, ComponentKind kind, const char* destination,
 
 }  // namespace
 
+namespace {
+
+// Copy progress of the component being filled, one console line rewritten in place.
+struct Progress {
+    const char* label = nullptr;
+    uint32_t files = 0;
+    uint64_t bytes = 0;
+    uint32_t shownAt = 0;
+    bool shown = false;
+};
+Progress progress;
+bool diskFull = false;
+
+void showProgress(bool last) {
+    if (!progress.label) return;
+    uint32_t now = platform::tickCount();
+    // A few times a second is enough for a person, and costs nothing.
+    if (!last && progress.shown && now - progress.shownAt < 250) return;
+    char line[160];
+    formatText(line, sizeof line, "\r  %s: %u arquivo(s), %u KB copiados%s", progress.label,
+               progress.files, static_cast<unsigned>((progress.bytes + 1023) / 1024),
+               last ? "\n" : "");
+    platform::consoleWrite(line);
+    platform::consoleFlush();
+    progress.shownAt = now;
+    progress.shown = true;
+}
+
+Omission omissionFor(uint32_t error) {
+    switch (error) {
+        case platform::errorSharingViolation:
+        case 33:  // ERROR_LOCK_VIOLATION
+            return Omission::locked;
+        case platform::errorAccessDenied:
+            return Omission::accessDenied;
+        case 206:  // ERROR_FILENAME_EXCED_RANGE
+            return Omission::pathTooLong;
+        default:
+            return Omission::copyFailed;
+    }
+}
+
+}  // namespace
+
+void startCopyProgress(const char* label) {
+    progress = Progress{};
+    progress.label = label;
+    showProgress(false);
+}
+
+void endCopyProgress() {
+    showProgress(true);
+    progress = Progress{};
+}
+
+bool copiesHitFullDisk() {
+    return diskFull;
+}
+
+void resetCopyState() {
+    diskFull = false;
+    progress = Progress{};
+}
+
 int copyMatchingFiles(const char* sourcePrefix, const char* destinationFolder,
                       const char* pattern) {
     platform::FindData found;
@@ -55,18 +111,42 @@ int copyMatchingFiles(const char* sourcePrefix, const char* destinationFolder,
     char source[pathCapacity];
     char target[pathCapacity];
     do {
+        if (isDotEntry(found.name)) continue;
+        // A path that does not fit is skipped, never cut.
+        bool named = formatPath(source, "%s%s", sourcePrefix, found.name);
+        if (!named) {
+            char shown[pathCapacity];
+            formatText(shown, sizeof shown, "%s%s", sourcePrefix, found.name);
+            manifestNotTaken(shown, Omission::pathTooLong, 206);
+            continue;
+        }
         // Folders cannot be copied as files, and a FIFO or device would block
         // the copy and the archiver: only ordinary files are taken.
-        if (isDotEntry(found.name) || (found.attributes & platform::fileAttributeDirectory) ||
-            (found.attributes & platform::fileAttributeDevice))
+        if ((found.attributes & platform::fileAttributeDirectory) ||
+            (found.attributes & platform::fileAttributeDevice)) {
+            manifestNotTaken(source, Omission::notOrdinary, 0);
             continue;
-        // A path that does not fit is skipped, never cut.
-        if (!formatPath(source, "%s%s", sourcePrefix, found.name) ||
-            !formatPath(target, "%s\\%s", destinationFolder, found.name))
+        }
+        if (!formatPath(target, "%s\\%s", destinationFolder, found.name)) {
+            manifestNotTaken(source, Omission::pathTooLong, 206);
             continue;
-        // The copy is the packer's own: a read-only attribute carried over from
-        // the product's file would keep the package folder from being deleted.
-        if (platform::copyFile(source, target, true)) clearReadOnly(target, found.attributes);
+        }
+        if (diskFull) continue;
+        if (platform::copyFile(source, target, true)) {
+            // The copy is the packer's own: a read-only attribute carried over
+            // from the product's file would keep the package folder from going.
+            clearReadOnly(target, found.attributes);
+            manifestTaken(target, found.size, found.lastWriteTime, source);
+            ++progress.files;
+            progress.bytes += found.size;
+            showProgress(false);
+            continue;
+        }
+        uint32_t error = platform::lastError();
+        // Taken already by another pattern of the same day.
+        if (error == platform::errorFileExists || error == platform::errorAlreadyExists) continue;
+        if (error == platform::errorDiskFull) diskFull = true;
+        manifestNotTaken(source, omissionFor(error), error);
     } while (platform::findNextFile(search, &found));
     platform::findClose(search);
     return 1;
@@ -76,14 +156,13 @@ int selectPeriodLogs(const char* sourceFolder, ComponentKind kind, const char* d
     char prefix[pathCapacity];
     bool found = false;
     if (formatPath(prefix, "%s\\", sourceFolder)) {
-        Day first{getYear(*periodStart), getMonth(*periodStart), getDay(*periodStart)};
-        CalendarRecord walking = *periodEnd;
-        setDay(&walking, getDay(walking) + 1);
-        for (;;) {
-            setDay(&walking, getDay(walking) - 1);
-            std::mktime(&walking);
-            if (copyDay(prefix, kind, destinationFolder, walking)) found = true;
-            if (notAfter({getYear(walking), getMonth(walking), getDay(walking)}, first)) break;
+        // Newest first, one calendar day a step; a first day after the last
+        // gives the last day alone.
+        int64_t first = 0, last = 0;
+        periodDayNumbers(&first, &last);
+        for (int64_t day = last;; --day) {
+            if (copyDay(prefix, kind, destinationFolder, calendarDay(day))) found = true;
+            if (day <= first) break;
         }
         char pattern[pathCapacity];
         if (formatPath(pattern, "%sPPfnc_*.log", prefix) &&

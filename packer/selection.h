@@ -14,4 +14,12 @@ int copyMatchingFiles(const char* sourcePrefix, const char* destinationFolder, c
 // For the server, the history export runs afterwards.
 int selectPeriodLogs(const char* sourceFolder, ComponentKind kind, const char* destinationFolder);
 int copyHistoryFiles(const char* sourceFolder, const char* destinationFolder);
+
+// Every copy is entered in the manifest, taken or not. A progress line per
+// component (label such as "Servidor") is rewritten in place while it copies.
+void startCopyProgress(const char* label);
+void endCopyProgress();
+// Whether a copy failed because the disk is full (error 112); copying then stops.
+bool copiesHitFullDisk();
+void resetCopyState();
 int copyTubrixLogs(const char* sourceFolder, const char* destinationFolder);

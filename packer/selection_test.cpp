@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
 
 #include "packer/calendar.h"
+#include "packer/manifest.h"
+#include "packer/paths.h"
+#include "platform/platform.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -32,7 +37,7 @@ class SelectionTest : public ::testing::Test {
         setDay(periodEnd, d2), setMonth(periodEnd, m2), setYear(periodEnd, y2);
         periodStart->tm_isdst = periodEnd->tm_isdst = -1;
     }
-    void sources(std::initializer_list<const char*> names) {
+    void sources(std::initializer_list<const char*> names) const {
         for (const char* name : names) machine.writeFile(source + "\\" + name, name);
     }
     std::set<std::string> copied() const {
@@ -82,6 +87,65 @@ TEST_F(SelectionTest, WalkCrossesTheYearEnd) {
     EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::server, target.c_str()), 1);
     EXPECT_EQ(copied(), (std::set<std::string>{"a_151230.log", "a_151231.log", "a_160101.log",
                                                "a_160102.log"}));
+}
+
+std::string dayLogName(std::chrono::sys_days day) {
+    std::chrono::year_month_day date{day};
+    char name[32];
+    std::snprintf(name, sizeof name, "a_%02d%02u%02u.log", static_cast<int>(date.year()) % 100,
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    return name;
+}
+
+// Every calendar day of the period once, whatever the time zone does around
+// midnight. Each row has a log for every day from the day before the period
+// to the day after it.
+TEST_F(SelectionTest, WalkTakesEveryDayOnceInAnyTimeZone) {
+    using namespace std::chrono;
+    const struct Row {
+        const char* zone;
+        year_month_day first;
+        int days;
+    } rows[] = {
+        // Daylight saving time starts at midnight: 00:00 does not exist.
+        {"<-03>3<-02>,M10.3.0/0,M2.3.0/0", 2016y / October / 14, 5},  // Sao Paulo
+        {"America/Sao_Paulo", 2016y / October / 16, 1},
+        {"<-04>4<-03>,M9.1.6/24,M4.1.6/24", 2025y / September / 1, 14},  // Santiago
+        // It ends at midnight: 23:00 to 24:00 comes twice.
+        {"<-03>3<-02>,M10.3.0/0,M2.3.0/0", 2017y / February / 17, 4},
+        {"<-04>4<-03>,M9.1.6/24,M4.1.6/24", 2025y / April / 5, 2},
+        // At other hours, and half an hour.
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 2016y / March / 20, 90},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 2016y / October / 30, 1},
+        {"<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", 2016y / September / 1, 60},
+        // Year end, leap day, and no daylight saving at all.
+        {"UTC0", 2015y / December / 30, 4},
+        {"UTC0", 2016y / February / 28, 3},
+        {"<-03>3<-02>,M10.3.0/0,M2.3.0/0", 2016y / August / 21, 90},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.zone);
+        testsupport::TimeZone zone(row.zone);
+        std::filesystem::remove_all(machine.native(source));
+        std::filesystem::remove_all(machine.native(target));
+        machine.makeFolder(source);
+        machine.makeFolder(target);
+        sys_days first{row.first};
+        sys_days last = first + days{row.days - 1};
+        for (sys_days day = first - days{1}; day <= last + days{1}; day += days{1})
+            sources({dayLogName(day).c_str()});
+        year_month_day end{last};
+        period(static_cast<unsigned>(row.first.day()), static_cast<unsigned>(row.first.month()),
+               static_cast<int>(row.first.year()), static_cast<unsigned>(end.day()),
+               static_cast<unsigned>(end.month()), static_cast<int>(end.year()));
+
+        EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::server, target.c_str()), 1);
+        std::set<std::string> expected;
+        for (sys_days day = first; day <= last; day += days{1}) expected.insert(dayLogName(day));
+        EXPECT_EQ(copied(), expected)
+            << static_cast<int>(row.first.year()) << "-" << static_cast<unsigned>(row.first.month())
+            << "-" << static_cast<unsigned>(row.first.day());
+    }
 }
 
 TEST_F(SelectionTest, ReversedPeriodVisitsOnlyTheLastDay) {
@@ -142,6 +206,37 @@ TEST_F(SelectionTest, FoldersMatchingAPatternAreNotCopied) {
     period(25, 1, 2016, 25, 1, 2016);
     EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::client, target.c_str()), 1);
     EXPECT_EQ(copied(), (std::set<std::string>{"PPfnc_a.log"}));
+}
+
+TEST_F(SelectionTest, WhatCannotBeTakenIsNamedWithItsReason) {
+    manifestReset();
+    machine.makeFolder(source + "\\PPfnc_dir.log");
+    sources({"PPfnc_a.log", "PPfnc_locked.log"});
+    // A name whose copy would not fit the 260-byte path while the log itself does.
+    const std::string longName =
+        "PPfnc_" + std::string(pathCapacity - 1 - target.size() - 10, 'x') + ".log";
+    ASSERT_EQ((target + "\\" + longName).size(), pathCapacity);
+    machine.writeFile(source + "\\" + longName, "long");
+    // Another program keeps this log open without sharing.
+    const std::string locked = source + "\\PPfnc_locked.log";
+    platform::FileHandle holder = platform::createFile(
+        locked.c_str(), platform::genericRead, platform::shareNone, platform::openExisting, 0);
+    ASSERT_NE(holder, platform::invalidFile);
+    period(25, 1, 2016, 25, 1, 2016);
+    EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::client, target.c_str()), 1);
+    platform::closeFile(holder);
+    EXPECT_EQ(copied(), (std::set<std::string>{"PPfnc_a.log"}));
+
+    char first[pathCapacity];
+    EXPECT_EQ(manifestOmissions(first, sizeof first), 3u);
+    ASSERT_TRUE(writeManifest(machine.path("m.txt").c_str()));
+    const std::string manifest = machine.readFile(machine.path("m.txt"));
+    for (const std::string& line :
+         {"omitido\t" + source + "\\PPfnc_dir.log\t\t\t\tnao e um arquivo comum\t0\r\n",
+          "omitido\t" + locked + "\t\t\t\tbloqueado por outro programa\t32\r\n",
+          "omitido\t" + source + "\\" + longName + "\t\t\t\tcaminho longo demais\t206\r\n"})
+        EXPECT_NE(manifest.find(line), std::string::npos) << line;
+    manifestReset();
 }
 
 }  // namespace

@@ -47,9 +47,15 @@ TEST(FileSearch, WildcardRules) {
         {"a?", {"ab"}},
         {"?", {"."}},
         {"*.c", {"a.b.c"}},
+        {"ab.", {"ab"}},
         {"none*", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(search(f + c.pattern), c.expected) << c.pattern;
+    // Wine ignores a pattern's final '.', so its "*." lists every name; Windows
+    // and the Linux layer list the names without an extension.
+    if (*platform::programSuffix == '\0') {
+        EXPECT_EQ(search(f + "*."), (std::set<std::string>{".", "..", "NODOT", "ab", "sub"}));
+    }
     // A doubled separator counts as one, and forward slashes separate too.
     EXPECT_EQ(search(machine.path("f//*.c")), (std::set<std::string>{"a.b.c"}));
     EXPECT_EQ(search(machine.path("missing\\*")), std::set<std::string>{});
@@ -264,6 +270,16 @@ TEST(Files, ReadOnlyAttributeSetAndCleared) {
     ASSERT_TRUE(platform::setFileAttributes(file.c_str(), platform::fileAttributeNormal));
     EXPECT_FALSE(platform::fileAttributes(file.c_str()) & platform::fileAttributeReadOnly);
     EXPECT_TRUE(platform::deleteFile(file.c_str()));
+}
+
+// A Linux name that is not UTF-8 (a Windows-1252 byte written by another
+// program) is listed with one '?' for that byte; Windows names are never so.
+TEST(FileSearch, NameThatIsNotUtf8IsListed) {
+    if (*platform::programSuffix != '\0') GTEST_SKIP() << "only Linux names can be invalid UTF-8";
+    TestMachine machine;
+    std::ofstream(machine.nativeRoot() + "/caf\xE9.txt") << "x";
+    std::ofstream(machine.nativeRoot() + "/S\xC3\xA3o.txt") << "x";
+    EXPECT_EQ(search(machine.path("*.txt")), (std::set<std::string>{"caf?.txt", "S\xE3o.txt"}));
 }
 
 }  // namespace

@@ -122,6 +122,9 @@ bool volumeSerialNumber(const char* root, uint32_t* serial);
 
 struct FindData {
     uint32_t attributes;
+    uint64_t size;
+    // Time of last write, in seconds since 1 January 1970 (UTC).
+    int64_t lastWriteTime;
     char name[maxPath];
 };
 
@@ -233,6 +236,10 @@ void pauseForKey();
 uint32_t tickCount();
 void sleepMilliseconds(uint32_t milliseconds);
 
+// The folder that stands for the machine: the Wine prefix on POSIX. False on
+// Windows, where the machine is itself.
+bool machinePrefix(char* buffer, uint32_t size);
+
 // GetComputerNameA: on entry *size is the capacity; on success the length.
 bool computerName(char* buffer, uint32_t* size);
 
@@ -253,5 +260,30 @@ bool diskFreeSpace(uint32_t* sectorsPerCluster, uint32_t* bytesPerSector, uint32
 
 // GlobalMemoryStatusEx: total and available physical memory in bytes.
 bool memoryStatus(uint64_t* totalPhysical, uint64_t* availablePhysical);
+
+// ---- Failures on purpose, for tests ------------------------------------------
+
+// The calls that tests can make fail, to reach failure paths no real machine
+// gives on demand (a disk that fails a flush, a name that cannot be read).
+enum class FailingCall {
+    readFile,
+    writeFile,
+    flushFile,
+    closeFile,
+    computerName,
+    osVersion,
+    diskFreeSpace,
+    memoryStatus,
+};
+
+// After `after` more successful calls, the next call of `call` fails once with
+// `error` as its last error, without doing its work (closeFile still releases
+// the handle). clearFailedCalls disarms what has not failed yet. Programs never
+// call these.
+void failCalls(FailingCall call, uint32_t error, uint32_t after = 0);
+void clearFailedCalls();
+
+// Whether this call of `call` is to fail; sets the last error when it is.
+bool callFails(FailingCall call);
 
 }  // namespace platform

@@ -7,6 +7,9 @@
 
 #include "platform/platform.h"
 #include "tests/support/test_machine.h"
+#ifndef _WIN32
+#include "platform/posix/readers.h"
+#endif
 
 namespace {
 
@@ -122,7 +125,61 @@ TEST(Profile, ReadsAsWindowsDoes) {
             Got got = readSetting(row.section, row.key, row.defaultValue, row.size, file);
             EXPECT_EQ(got.text, row.text);
             EXPECT_EQ(got.count, std::string(row.text).size());
+#ifndef _WIN32
+            // The reader of a text in memory answers as the file reader does.
+            char buffer[300];
+            uint32_t count = platform::posix::profileStringFromText(
+                withLineEnds(lineEnd), row.section, row.key, row.defaultValue, buffer, row.size);
+            EXPECT_EQ(std::string(buffer, count), got.text);
+            EXPECT_EQ(count, got.count);
+#endif
         }
+    }
+}
+
+// A NUL ends a name or a value: the count is the length of the text given.
+// In a UTF-8 file, an invalid or cut sequence is one '?' for the bytes that
+// could begin a character, so a stray Windows-1252 byte keeps its line end.
+TEST(Profile, NulOrBadUtf8InAFile) {
+    testsupport::TestMachine machine;
+    struct Row {
+        std::string content;
+        const char* section;
+        const char* key;
+        const char* text;
+    } rows[] = {
+        {std::string("[S]\nA=ab\0cd\n", 12), "S", "A", "ab"},
+        {std::string("[S]\nA=\"ab\0cd\"\n", 14), "S", "A", "\"ab"},
+        {std::string("[S]\nA\0x=1\n", 11), "S", "A", "1"},
+        {std::string("[S\0x]\nA=1\n", 11), "S", "A", "1"},
+        {"\xEF\xBB\xBF[S]\r\nA=caf\xE9\r\nB=1\r\n", "S", "A", "caf?"},
+        {"\xEF\xBB\xBF[S]\r\nA=caf\xE9\r\nB=1\r\n", "S", "B", "1"},
+        {"\xEF\xBB\xBF[S]\nA=\xC0\x80x\xE2\x82\n", "S", "A", "??x?"},
+        // Overlong forms, surrogates, codes past U+10FFFF: the lead byte and
+        // the second byte make one '?'; a cut sequence at the end is one '?'.
+        {"\xEF\xBB\xBF[S]\nA=\xE0\x80\x80|\xED\xA0\x80|\xF4\x90\x80\x80|\xF0\x80\x80\x80\n", "S",
+         "A", "??|??|???|???"},
+        {"\xEF\xBB\xBF[S]\nA=\xE0\x9F\xBF|\xF0\x8F\xBF\xBF|\xC1\xBF|\xF5\x80|"
+         "\xF8\x88\x80\x80\x80\n",
+         "S", "A", "??|???|??|??|?????"},
+        {"\xEF\xBB\xBF[S]\nA=\xE1\x80\x41|\xF1\x80\x41|\xF1\x80\x80\x41\n", "S", "A", "?A|?A|?A"},
+        {"\xEF\xBB\xBF[S]\nA=x\xE2\x82", "S", "A", "x?"},
+        {"\xEF\xBB\xBF[S]\nA=x\xF0\x9F\x98", "S", "A", "x?"},
+        // Valid: 1252 has the character, or it is one '?' per UTF-16 unit.
+        {"\xEF\xBB\xBF[S]\nA=\xE2\x82\xAC|\xC2\xA0|\xDF\xBF|\xE0\xA0\x80|\xED\x9F\xBF|"
+         "\xEE\x80\x80\n",
+         "S", "A", "\x80|\xA0|?|?|?|?"},
+        {"\xEF\xBB\xBF[S]\nA=\xF0\x90\x80\x80|\xF4\x8F\xBF\xBF|\xF0\x9F\x98\x80\n", "S", "A",
+         "??|??|??"},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(n) + " [" + row.section + "] " + row.key);
+        std::string file = machine.path("nul" + std::to_string(n++) + ".ini");
+        machine.writeFile(file, row.content);
+        Got got = readSetting(row.section, row.key, "dflt", 260, file);
+        EXPECT_EQ(got.text, row.text);
+        EXPECT_EQ(got.count, std::string(row.text).size());
     }
 }
 

@@ -9,6 +9,9 @@
 
 #include "platform/platform.h"
 #include "tests/support/test_machine.h"
+#ifndef _WIN32
+#include "platform/posix/readers.h"
+#endif
 
 using platform::RegistryRoot;
 
@@ -206,16 +209,18 @@ std::string prefix() {
     return folder ? folder : "";
 }
 
-void writeHive(const char* name, std::string text, bool crlf) {
-    if (crlf) {
-        std::string converted;
-        for (char c : text) {
-            if (c == '\n') converted += '\r';
-            converted += c;
-        }
-        text = converted;
+std::string withLineEnds(const std::string& text, bool crlf) {
+    std::string converted;
+    for (char c : text) {
+        if (c == '\n' && crlf) converted += '\r';
+        converted += c;
     }
-    std::ofstream(prefix() + "/" + name, std::ios::binary | std::ios::trunc) << text;
+    return converted;
+}
+
+void writeHive(const char* name, const std::string& text, bool crlf) {
+    std::ofstream(prefix() + "/" + name, std::ios::binary | std::ios::trunc)
+        << withLineEnds(text, crlf);
 }
 
 // hex(N) bytes of a text in UTF-16LE, as Wine writes a link's target.
@@ -315,14 +320,42 @@ TEST(RegistryFile, ParsesWhatWineWrites) {
     };
     for (bool crlf : {false, true}) {
         writeHive("system.reg", hive, crlf);
+        const std::string text = withLineEnds(hive, crlf);
         for (const Row& row : rows) {
             SCOPED_TRACE(std::string(crlf ? "CRLF " : "LF ") + row.key + " / " + row.name);
             Read read = readValue(RegistryRoot::localMachine, row.key, row.name);
             EXPECT_EQ(read.result, row.result);
+            // The reader of a hive in memory answers as the file reader does.
+            char data[260];
+            uint32_t type = 0, size = sizeof data;
+            EXPECT_EQ(
+                platform::posix::registryValueFromText({&text, nullptr}, RegistryRoot::localMachine,
+                                                       row.key, row.name, &type, data, &size),
+                row.result);
             if (row.result != 0) continue;
             EXPECT_EQ(read.type, row.type);
             EXPECT_EQ(read.bytes, row.bytes);
+            EXPECT_EQ(type, row.type);
+            EXPECT_EQ(std::string(data, size), row.bytes);
         }
+    }
+}
+
+// Wine saves a link's target as hex(6) bytes without a terminator; written as
+// a quoted text it carries one, and is followed all the same.
+TEST(RegistryFile, FollowsALinkInEitherForm) {
+    testsupport::TestMachine machine;
+    const std::string target = R"(\\Registry\\Machine\\Software\\Classes\\Wow6432Node)";
+    for (const std::string& link :
+         {"hex(6):" + utf16Hex("\\Registry\\Machine\\Software\\Classes\\Wow6432Node"),
+          "str(6):\"" + target + "\"", "str(6):\"" + target + "\\0\""}) {
+        SCOPED_TRACE(link);
+        std::string hive = systemHive;
+        hive.replace(hive.find("hex(6):LINK"), 11, link);
+        writeHive("system.reg", hive, false);
+        Read read = readValue(RegistryRoot::localMachine, "Software\\Classes\\ZvClass", "V");
+        EXPECT_EQ(read.result, 0u);
+        EXPECT_EQ(read.bytes, text("32-bit class"));
     }
 }
 

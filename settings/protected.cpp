@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr size_t rawCapacity = 1024;
 constexpr size_t maximumBytes = 512;
 
 size_t textLength(const char* text) {
@@ -75,8 +74,8 @@ bool decipherSettingValue(const char* section, const char* key, const char* hexT
 void readProtectedSetting(const char* section, const char* key, const char* defaultValue,
                           int16_t capacity, char* output) {
     if (capacity < 1) return;
-    char raw[rawCapacity];
-    readSetting(section, key, "", static_cast<int16_t>(rawCapacity), false, raw);
+    char raw[protectedTextCapacity];
+    readSetting(section, key, "", static_cast<int16_t>(protectedTextCapacity), false, raw);
     if (decipherSettingValue(section, key, raw, capacity, output) && hasNoControlCharacters(output))
         return;
     size_t size = static_cast<size_t>(capacity);

@@ -3,9 +3,15 @@
 // hexadecimal text in the settings file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "crypto/aes.h"
+
+// A protected value's hexadecimal text is read with this capacity, so it has
+// at most 1,023 digits: 31 whole blocks, that is 496 characters of value.
+constexpr size_t protectedTextCapacity = 1024;
+constexpr size_t maximumProtectedLength = (protectedTextCapacity - 1) / 32 * 16;
 
 void readProtectedSetting(const char* section, const char* key, const char* defaultValue,
                           int16_t capacity, char* output);

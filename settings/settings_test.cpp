@@ -172,6 +172,30 @@ TEST_F(SettingsTest, ProtectedValuesDecipher) {
     EXPECT_STREQ(out, "dflt");
 }
 
+// Stored texts enciphered outside this code (openssl enc -aes-128-ecb -nopad
+// with the key laid out by hand for serial 1234ABCD, section CGR, key CGR_Id).
+TEST(ProtectedKnownAnswer, StoredTextOfAKnownMachineDeciphers) {
+    const struct {
+        const char* plain;
+        const char* stored;
+    } vectors[] = {
+        {"12", "720B889288E13C83CEA5C3593BF2EA80"},
+        {"S\xE3o Paulo", "19405FB16FB276C38B5567D800C8F54B"},
+    };
+    uint8_t saved[16];
+    std::memcpy(saved, machineValue, sizeof saved);
+    deriveMachineValue(0x1234ABCDu, machineValue);
+    for (const auto& v : vectors) {
+        char out[32];
+        EXPECT_TRUE(decipherSettingValue("CGR", "CGR_Id", v.stored, sizeof out, out));
+        EXPECT_STREQ(v.plain, out);
+        char hex[64];
+        ASSERT_TRUE(encipherSettingValue("CGR", "CGR_Id", v.plain, 0x1234ABCDu, hex, sizeof hex));
+        EXPECT_STREQ(v.stored, hex);
+    }
+    std::memcpy(machineValue, saved, sizeof saved);
+}
+
 TEST_F(SettingsTest, ProtectedValueThatFillsItsBlockNeedsNoTerminator) {
     settingsInit(baseKey, "Zelvo.ini");
     std::string hex = hexFor("CGR", "CGR_Id", "exactly16chars!!");
@@ -183,13 +207,34 @@ TEST_F(SettingsTest, ProtectedValueThatFillsItsBlockNeedsNoTerminator) {
 
 TEST_F(SettingsTest, StoredValueBeyondWhatTheFileReadDeliversGivesTheDefault) {
     settingsInit(baseKey, "Zelvo.ini");
-    // 32 blocks: 1024 digits, of which the INI read delivers 1023.
-    std::string hex = hexFor("CGR", "Huge", std::string(500, 'y').c_str());
+    // 32 blocks: 1024 digits, of which the INI read delivers 1023. Blocks are
+    // enciphered one by one, so the longest value and one more block make it.
+    std::string hex =
+        hexFor("CGR", "Huge", std::string(496, 'y').c_str()) + hexFor("CGR", "Huge", "yyyy");
     ASSERT_EQ(hex.size(), 1024u);
     writeIni("[CGR]\r\nHuge=" + hex + "\r\n");
     char out[260];
     readStringSetting("CGR", "Huge", "dflt", true, sizeof out, out);
     EXPECT_STREQ(out, "dflt");
+}
+
+// The enciphering side takes only what a settings read can give back: 496
+// characters read back whole, one more is refused.
+TEST_F(SettingsTest, LongestProtectedValueReadsBack) {
+    settingsInit(baseKey, "Zelvo.ini");
+    const std::string longest(maximumProtectedLength, 'z');
+    std::string hex = hexFor("CGR", "Max", longest.c_str());
+    EXPECT_EQ(hex.size(), 992u);
+    writeIni("[CGR]\r\nMax=" + hex + "\r\n");
+    char out[600];
+    readStringSetting("CGR", "Max", "dflt", true, sizeof out, out);
+    EXPECT_EQ(std::string(out), longest);
+
+    char refused[2000];
+    EXPECT_FALSE(
+        encipherSettingValue("CGR", "Max", (longest + "z").c_str(), 1, refused, sizeof refused));
+    EXPECT_FALSE(encipherSettingValue("CGR", "Max", std::string(512, 'z').c_str(), 1, refused,
+                                      sizeof refused));
 }
 
 // The 44 words a 128-bit key schedule uses; the rest of the context is not set.

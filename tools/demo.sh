@@ -2,7 +2,8 @@
 # The main job on the built-in sample machine: builds the programs, makes a
 # fresh sample machine (a Wine prefix folder with the Zelvo server, client and
 # Tubrix tunnel), runs "ZVZipLog 7" on it from a folder that holds BenchMark,
-# and lists the archive it leaves on the machine's Desktop.
+# lists the archive it leaves on the machine's Desktop and prints the archive's
+# manifest.
 # Run tools/install-deps.sh first on a fresh machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,4 +27,7 @@ desktop=$machine/drive_c/users/$(id -un)/Desktop
 for archive in "$desktop"/*.zip; do
   echo "Archive on the sample machine's Desktop: $archive"
   unzip -l "$archive"
+  echo
+  echo "Its manifest, ZVZipLog_Manifesto.txt (what was taken, left out, exported and archived):"
+  unzip -p "$archive" ZVZipLog_Manifesto.txt | iconv -f CP1252 -t UTF-8 | tr -d '\r'
 done

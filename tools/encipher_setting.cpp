@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "settings/protected.h"
 #include "settings/settings.h"
 #include "tools/setting_cipher.h"
 
@@ -24,9 +25,10 @@ int main(int argc, char** argv) {
         }
         serial = static_cast<uint32_t>(value);
     }
-    char hex[1025];
+    char hex[2 * maximumProtectedLength + 1];
     if (!encipherSettingValue(argv[1], argv[2], argv[3], serial, hex, sizeof hex)) {
-        std::fprintf(stderr, "value too long: a protected setting holds at most 511 characters\n");
+        std::fprintf(stderr, "value too long: a protected setting holds at most %u characters\n",
+                     static_cast<unsigned>(maximumProtectedLength));
         return 2;
     }
     std::printf("%s\n", hex);

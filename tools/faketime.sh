@@ -28,4 +28,7 @@ export FAKETIME=$(printf '%+d' $((start - $(date +%s))))
 # shellcheck disable=SC2016
 export LD_PRELOAD="/usr/\$LIB/faketime/libfaketime.so.1 $helpers/\$LIB/libzvfaketime.so${LD_PRELOAD:+ $LD_PRELOAD}"
 unset FAKETIME_SHARED
+# Only the clock: with file times faked too, Wine takes its own setup file for
+# a newer one and updates the prefix at every start under the fake clock.
+export NO_FAKE_STAT=1
 exec "$@"

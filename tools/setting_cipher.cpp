@@ -9,11 +9,12 @@
 bool encipherSettingValue(const char* section, const char* key, const char* value, uint32_t serial,
                           char* hex, size_t hexCapacity) {
     size_t length = std::strlen(value);
+    if (length > maximumProtectedLength) return false;
     // Whole blocks; a text shorter than its blocks is followed by a zero byte.
     size_t bytes = (length + 15) / 16 * 16;
     if (bytes == 0) bytes = 16;
-    if (bytes > 512 || hexCapacity < bytes * 2 + 1) return false;
-    uint8_t clear[512] = {};
+    if (hexCapacity < bytes * 2 + 1) return false;
+    uint8_t clear[maximumProtectedLength] = {};
     std::memcpy(clear, value, length);
 
     uint8_t saved[16];

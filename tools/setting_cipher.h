@@ -7,6 +7,7 @@
 #include <cstdint>
 
 // False when the result does not fit hexCapacity (two digits per byte and a
-// terminator) or the value is longer than the 511 bytes a setting can hold.
+// terminator) or the value is longer than the maximumProtectedLength (496)
+// bytes that a settings read can deliver back.
 bool encipherSettingValue(const char* section, const char* key, const char* value, uint32_t serial,
                           char* hex, size_t hexCapacity);

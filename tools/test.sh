@@ -4,7 +4,8 @@
 # 32-bit Windows build under 32-bit Wine, then the 64-bit Windows build under
 # wine64. Where the CPU refuses 32-bit code, 32-bit Wine runs on qemu-user's
 # emulated CPU; that registration does not survive a restart, so it is made
-# here (as root, or through sudo). The log ends with which builds ran and how.
+# here (as root, or through sudo). Then each fuzz target runs for 30 seconds.
+# The log ends with which builds ran and how.
 # Run tools/install-deps.sh first on a fresh machine.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -88,6 +89,16 @@ else
 fi
 suite "64-bit Windows" "wine64, natively" windows64
 "$wineserver" -k 2>/dev/null || true
+
+# Every fuzz target for 30 seconds, one per core at a time: what they find fails
+# the run (the long run: fuzz/run_all.sh 1800).
+step "Fuzz smoke run (30 s per target)"
+if ZV_FUZZ_JOBS=$jobs bash fuzz/run_all.sh 30; then
+  summary+=("Fuzz smoke run: every target 30 s, nothing found")
+else
+  summary+=("Fuzz smoke run: FAILED (see above)")
+  status=1
+fi
 
 step "Summary"
 printf '%s\n' "${summary[@]}"

@@ -168,6 +168,10 @@ FileHandle createFile(const char* name, uint32_t access, uint32_t shareMode, uin
 }
 
 bool readFile(FileHandle file, void* buffer, uint32_t count, uint32_t* done) {
+    if (callFails(FailingCall::readFile)) {
+        if (done) *done = 0;
+        return false;
+    }
     OpenFile* open = fromHandle(file);
     if (done) *done = 0;
     if (!open) {
@@ -189,6 +193,10 @@ bool readFile(FileHandle file, void* buffer, uint32_t count, uint32_t* done) {
 }
 
 bool writeFile(FileHandle file, const void* buffer, uint32_t count, uint32_t* done) {
+    if (callFails(FailingCall::writeFile)) {
+        if (done) *done = 0;
+        return false;
+    }
     OpenFile* open = fromHandle(file);
     if (done) *done = 0;
     if (!open) {
@@ -245,6 +253,7 @@ uint32_t fileSize(FileHandle file) {
 }
 
 bool flushFile(FileHandle file) {
+    if (callFails(FailingCall::flushFile)) return false;
     OpenFile* open = fromHandle(file);
     if (!open) {
         setLastError(errorInvalidHandle);
@@ -269,6 +278,8 @@ bool closeFile(FileHandle file) {
         posix::noteEntryRemoved(open->deleteOnClose);
     int result = close(open->fd);
     delete open;
+    // The handle is released either way.
+    if (callFails(FailingCall::closeFile)) return false;
     return result == 0 || failWithErrno();
 }
 

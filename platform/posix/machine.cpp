@@ -32,7 +32,15 @@ void sleepMilliseconds(uint32_t milliseconds) {
     }
 }
 
+bool machinePrefix(char* buffer, uint32_t size) {
+    std::string prefix = posix::prefixRoot();
+    if (prefix.size() + 1 > size) return false;
+    std::memcpy(buffer, prefix.c_str(), prefix.size() + 1);
+    return true;
+}
+
 bool computerName(char* buffer, uint32_t* size) {
+    if (callFails(FailingCall::computerName)) return false;
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) != 0) return posix::failWithErrno();
     // Windows gives the NetBIOS name: upper case, without the domain.
@@ -50,6 +58,7 @@ bool computerName(char* buffer, uint32_t* size) {
 }
 
 bool osVersion(OsVersion* version) {
+    if (callFails(FailingCall::osVersion)) return false;
     utsname names;
     if (uname(&names) != 0) return posix::failWithErrno();
     *version = OsVersion{};
@@ -82,6 +91,7 @@ bool osVersion(OsVersion* version) {
 
 bool diskFreeSpace(uint32_t* sectorsPerCluster, uint32_t* bytesPerSector, uint32_t* freeClusters,
                    uint32_t* totalClusters) {
+    if (callFails(FailingCall::diskFreeSpace)) return false;
     struct statvfs disk;
     if (statvfs(".", &disk) != 0) return posix::failWithErrno();
     // Cluster counts are 32-bit as in GetDiskFreeSpaceA: large disks are
@@ -103,6 +113,7 @@ bool diskFreeSpace(uint32_t* sectorsPerCluster, uint32_t* bytesPerSector, uint32
 }
 
 bool memoryStatus(uint64_t* totalPhysical, uint64_t* availablePhysical) {
+    if (callFails(FailingCall::memoryStatus)) return false;
     struct sysinfo info;
     if (sysinfo(&info) != 0) return posix::failWithErrno();
     *totalPhysical = static_cast<uint64_t>(info.totalram) * info.mem_unit;

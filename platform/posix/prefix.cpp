@@ -334,34 +334,64 @@ std::string ansiFromUtf8(const std::string& utf8) {
     out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
         unsigned char c = utf8[i];
-        char32_t code;
-        size_t length;
         if (c < 0x80) {
-            code = c, length = 1;
-        } else if ((c & 0xE0) == 0xC0) {
-            code = c & 0x1F, length = 2;
-        } else if ((c & 0xF0) == 0xE0) {
-            code = c & 0x0F, length = 3;
-        } else if ((c & 0xF8) == 0xF0) {
-            code = c & 0x07, length = 4;
-        } else {
-            out += '?';
+            out += static_cast<char>(c);
             ++i;
             continue;
         }
-        if (i + length > utf8.size()) {
-            out += '?';
-            break;
+        // The sequence's length and the range of its second byte, which
+        // shuts out overlong forms, surrogates and codes past U+10FFFF.
+        size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        char32_t code = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2, code = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3, code = c & 0x0F;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4, code = c & 0x07;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
         }
-        for (size_t k = 1; k < length; ++k) code = (code << 6) | (utf8[i + k] & 0x3F);
-        i += length;
-        if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
+        // The bytes a bad sequence takes: those that could still begin a
+        // character; the second one is taken before its range is checked.
+        size_t valid = 1;
+        bool bad = length == 0;
+        for (; !bad && valid < length; ++valid) {
+            if (i + valid >= utf8.size() || (utf8[i + valid] & 0xC0) != 0x80) {
+                bad = true;
+                break;
+            }
+            unsigned char next = utf8[i + valid];
+            code = (code << 6) | (next & 0x3F);
+            if (valid == 1 && (next < low || next > high)) {
+                ++valid;
+                bad = true;
+                break;
+            }
+        }
+        // A bad or cut sequence is one '?', as Windows converts it: a
+        // Windows-1252 byte in a UTF-8 text does not swallow the line break
+        // after it.
+        i += valid;
+        if (bad) {
+            out += '?';
+            continue;
+        }
+        // Past U+FFFF: two UTF-16 units, neither of which 1252 holds.
+        if (code > 0xFFFF) {
+            out += "??";
+            continue;
+        }
+        if (code >= 0xA0 && code <= 0xFF) {
             out += static_cast<char>(code);
             continue;
         }
         char mapped = '?';
-        for (int k = 0; k < 32; ++k)
-            if (cp1252High[k] == code) mapped = static_cast<char>(0x80 + k);
+        for (int m = 0; m < 32; ++m)
+            if (cp1252High[m] == code) mapped = static_cast<char>(0x80 + m);
         out += mapped;
     }
     return out;

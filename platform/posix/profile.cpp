@@ -11,6 +11,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/prefix.h"
+#include "platform/posix/readers.h"
 
 namespace platform {
 
@@ -64,10 +65,12 @@ bool readWhole(const std::string& path, std::string* text) {
     std::ostringstream whole;
     whole << in.rdbuf();
     *text = whole.str();
-    // Notepad's UTF-8 files start with a byte order mark; their text is
-    // read in Windows-1252 like the rest.
-    if (text->compare(0, 3, "\xEF\xBB\xBF") == 0) *text = posix::ansiFromUtf8(text->substr(3));
     return true;
+}
+
+// A NUL ends a name or a value, as Windows keeps them as C texts.
+std::string_view untilNul(std::string_view text) {
+    return text.substr(0, text.find('\0'));
 }
 
 // The value of key in the first section named section. Lines end at CR or LF;
@@ -88,14 +91,14 @@ bool findSetting(std::string_view text, std::string_view section, std::string_vi
         // "[name]", anything after it ignored; a '[' line without ']' is a key.
         if (size_t close = line.find(']'); line[0] == '[' && close != std::string_view::npos) {
             if (inSection) return false;  // a later section of the same name is not read
-            inSection = sameName(trimmed(line.substr(1, close - 1)), section);
+            inSection = sameName(untilNul(trimmed(line.substr(1, close - 1))), section);
             continue;
         }
         if (!inSection) continue;
         size_t equals = line.find('=');
-        if (!sameName(trimmed(line.substr(0, equals)), key)) continue;
+        if (!sameName(untilNul(trimmed(line.substr(0, equals))), key)) continue;
         if (equals == std::string_view::npos) return false;
-        *value = unquoted(trimmed(line.substr(equals + 1)));
+        *value = unquoted(untilNul(trimmed(line.substr(equals + 1))));
         return true;
     }
     return false;
@@ -108,24 +111,44 @@ uint32_t copyCut(std::string_view text, char* buffer, uint32_t size) {
     return static_cast<uint32_t>(count);
 }
 
+// The default loses its trailing blanks (not tabs) and a pair of quotes.
+uint32_t copyDefault(const char* defaultValue, char* buffer, uint32_t size) {
+    std::string_view fallback = defaultValue ? defaultValue : "";
+    while (!fallback.empty() && fallback.back() == ' ') fallback.remove_suffix(1);
+    return copyCut(unquoted(fallback), buffer, size);
+}
+
 }  // namespace
+
+namespace posix {
+
+uint32_t profileStringFromText(std::string_view fileText, const char* section, const char* key,
+                               const char* defaultValue, char* buffer, uint32_t size) {
+    if (!buffer || size == 0) return 0;
+    // Notepad's UTF-8 files start with a byte order mark; their text is read
+    // in Windows-1252 like the rest.
+    std::string converted;
+    if (fileText.substr(0, 3) == "\xEF\xBB\xBF") {
+        converted = ansiFromUtf8(std::string(fileText.substr(3)));
+        fileText = converted;
+    }
+    std::string_view value;
+    if (section && key && findSetting(fileText, trimmed(section), trimmed(key), &value))
+        return copyCut(value, buffer, size);
+    return copyDefault(defaultValue, buffer, size);
+}
+
+}  // namespace posix
 
 uint32_t readProfileString(const char* section, const char* key, const char* defaultValue,
                            char* buffer, uint32_t size, const char* fileName) {
     if (!buffer || size == 0) return 0;
-
     std::string text;
-    std::string_view value;
     if (!fileName || !readWhole(settingsFile(fileName), &text)) {
         setLastError(errorFileNotFound);
-    } else if (section && key && findSetting(text, trimmed(section), trimmed(key), &value)) {
-        return copyCut(value, buffer, size);
+        return copyDefault(defaultValue, buffer, size);
     }
-
-    // The default loses its trailing blanks (not tabs) and a pair of quotes.
-    std::string_view fallback = defaultValue ? defaultValue : "";
-    while (!fallback.empty() && fallback.back() == ' ') fallback.remove_suffix(1);
-    return copyCut(unquoted(fallback), buffer, size);
+    return posix::profileStringFromText(text, section, key, defaultValue, buffer, size);
 }
 
 uint32_t windowsDirectory(char* buffer, uint32_t size) {

@@ -14,6 +14,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/prefix.h"
+#include "platform/posix/readers.h"
 
 namespace platform {
 
@@ -277,22 +278,24 @@ bool parseData(std::string_view line, size_t pos, Lines* lines, Value* value) {
     }
 }
 
-// One hive file held in memory, with the position of each key.
+// One hive file held in memory, with the position of each key. text is the
+// file's text, in owned or in the caller's string.
 struct Hive {
-    std::string text;
+    std::string owned;
+    std::string_view text;
     bool win64 = false;
     std::unordered_map<Units, size_t> keys;  // folded path -> offset after its [line]
 };
 
-bool loadHive(RegistryRoot root, Hive* hive) {
-    std::string file =
-        posix::prefixRoot() + (root == RegistryRoot::localMachine ? "/system.reg" : "/user.reg");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream whole;
-    whole << in.rdbuf();
-    hive->text = whole.str();
+// Where lookUp gets a hive from: the prefix's files, or texts in memory.
+class HiveSource {
+  public:
+    virtual ~HiveSource() = default;
+    // False when the hive's file is missing.
+    virtual bool load(RegistryRoot root, Hive* hive) const = 0;
+};
 
+bool parseHive(Hive* hive) {
     Lines lines(hive->text);
     std::string_view line;
     if (!lines.next(&line) || line.substr(0, 23) != "WINE REGISTRY Version 2") return false;
@@ -312,6 +315,35 @@ bool loadHive(RegistryRoot root, Hive* hive) {
     }
     return true;
 }
+
+class HiveFiles : public HiveSource {
+  public:
+    bool load(RegistryRoot root, Hive* hive) const override {
+        std::string file = posix::prefixRoot() +
+                           (root == RegistryRoot::localMachine ? "/system.reg" : "/user.reg");
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return false;
+        std::ostringstream whole;
+        whole << in.rdbuf();
+        hive->owned = whole.str();
+        hive->text = hive->owned;
+        return parseHive(hive);
+    }
+};
+
+class HiveTextsSource : public HiveSource {
+  public:
+    explicit HiveTextsSource(const posix::HiveTexts& texts) : texts_(texts) {}
+    bool load(RegistryRoot root, Hive* hive) const override {
+        const std::string* text = root == RegistryRoot::localMachine ? texts_.machine : texts_.user;
+        if (!text) return false;
+        hive->text = *text;
+        return parseHive(hive);
+    }
+
+  private:
+    posix::HiveTexts texts_;
+};
 
 // The lines of one key's values, from offset to the next key: calls each(name,
 // line, position after '=' (0 for the "#link" line), lines) until it returns true.
@@ -356,6 +388,8 @@ Units linkTarget(const Hive& hive, size_t offset) {
                       !parseData(line, pos, lines, &link))
                       return false;
                   target = unitsFromLE(link.bytes);
+                  // Written as a quoted text (str(6)), the target carries a terminator.
+                  while (!target.empty() && target.back() == u'\0') target.pop_back();
                   return true;
               });
     return target;
@@ -390,14 +424,15 @@ bool linkDestination(const Units& target, RegistryRoot* root, std::vector<Units>
 }
 
 // The key's value, following the 32-bit view and Wine's registry links.
-uint32_t lookUp(RegistryRoot root, const char* keyPath, const char* valueName, Value* value) {
+uint32_t lookUp(const HiveSource& source, RegistryRoot root, const char* keyPath,
+                const char* valueName, Value* value) {
     if (keyPath && keyPath[0] == '\\') return errorBadPathname;
     std::vector<Units> parts = splitPath(unitsFromAnsi(keyPath));
     Units name = unitsFromAnsi(valueName);
 
     Hive hive;
     RegistryRoot loaded = root;
-    if (!loadHive(root, &hive)) return errorFileNotFound;
+    if (!source.load(root, &hive)) return errorFileNotFound;
     if (root == RegistryRoot::localMachine && hive.win64 && !parts.empty() &&
         sameName(parts[0], u"Software") && !(parts.size() > 1 && sameName(parts[1], wowNode)))
         parts.insert(parts.begin() + 1, Units(wowNode));
@@ -406,7 +441,7 @@ uint32_t lookUp(RegistryRoot root, const char* keyPath, const char* valueName, V
         if (loaded != root) {
             hive = Hive();
             loaded = root;
-            if (!loadHive(root, &hive)) return errorFileNotFound;
+            if (!source.load(root, &hive)) return errorFileNotFound;
         }
         // Any key on the way may be a link; the first one met is followed.
         size_t depth = 1;
@@ -430,12 +465,10 @@ uint32_t lookUp(RegistryRoot root, const char* keyPath, const char* valueName, V
     return errorFileNotFound;
 }
 
-}  // namespace
-
-uint32_t readRegistryValue(RegistryRoot root, const char* keyPath, const char* valueName,
-                           uint32_t* type, void* data, uint32_t* size) {
+uint32_t deliver(const HiveSource& source, RegistryRoot root, const char* keyPath,
+                 const char* valueName, uint32_t* type, void* data, uint32_t* size) {
     Value value;
-    uint32_t result = lookUp(root, keyPath, valueName, &value);
+    uint32_t result = lookUp(source, root, keyPath, valueName, &value);
     if (result != errorSuccess) return result;
 
     // Texts reach an ANSI caller in Windows-1252, one byte per UTF-16 unit.
@@ -451,6 +484,22 @@ uint32_t readRegistryValue(RegistryRoot root, const char* keyPath, const char* v
     if (bytes.size() > capacity) return errorMoreData;
     if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
     return errorSuccess;
+}
+
+}  // namespace
+
+namespace posix {
+
+uint32_t registryValueFromText(const HiveTexts& hives, RegistryRoot root, const char* keyPath,
+                               const char* valueName, uint32_t* type, void* data, uint32_t* size) {
+    return deliver(HiveTextsSource(hives), root, keyPath, valueName, type, data, size);
+}
+
+}  // namespace posix
+
+uint32_t readRegistryValue(RegistryRoot root, const char* keyPath, const char* valueName,
+                           uint32_t* type, void* data, uint32_t* size) {
+    return deliver(HiveFiles(), root, keyPath, valueName, type, data, size);
 }
 
 }  // namespace platform

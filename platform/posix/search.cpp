@@ -1,7 +1,8 @@
 // Directory search with the wildcard rules of the Windows file search: "*" is
 // any run of characters, "?" any one character, names compare without regard
-// to case, and a pattern ending in ".*" also matches names without a dot (so
-// "*.*" matches every name). "." and ".." are listed like other entries.
+// to case, and a pattern ending in ".*" or "." also matches names without a
+// dot by what comes before (so "*.*" matches every name, "*." those without
+// an extension). "." and ".." are listed like other entries.
 // Windows also matches the 8.3 short names of long names; Wine keeps no such
 // names on Linux and neither do we, so a pattern only meets the long names.
 #include <errno.h>
@@ -14,6 +15,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/prefix.h"
+#include "platform/posix/readers.h"
 
 namespace platform {
 
@@ -48,14 +50,16 @@ bool wildcardMatch(const char* name, const char* pattern) {
 }
 
 // As the Windows search reports them: a link is the link itself.
-uint32_t attributesOf(const std::string& path) {
+uint32_t attributesOf(const std::string& path, FindData* data) {
     struct stat info;
     if (lstat(path.c_str(), &info) != 0) return fileAttributeNormal;
+    data->lastWriteTime = info.st_mtim.tv_sec;
     if (S_ISLNK(info.st_mode)) {
         struct stat target;
         bool folder = stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
         return fileAttributeReparsePoint | (folder ? fileAttributeDirectory : 0u);
     }
+    if (S_ISREG(info.st_mode)) data->size = static_cast<uint64_t>(info.st_size);
     uint32_t attributes = 0;
     if (S_ISDIR(info.st_mode)) {
         attributes |= fileAttributeDirectory;
@@ -68,18 +72,19 @@ uint32_t attributesOf(const std::string& path) {
     return attributes;
 }
 
-bool patternMatches(const char* name, const char* pattern) {
-    if (wildcardMatch(name, pattern)) return true;
-    size_t length = std::strlen(pattern);
-    if (length >= 2 && pattern[length - 2] == '.' && pattern[length - 1] == '*' &&
-        !std::strchr(name, '.')) {
-        std::string shorter(pattern, length - 2);
-        return wildcardMatch(name, shorter.c_str());
-    }
-    return false;
-}
-
 }  // namespace
+
+bool posix::patternMatches(const char* name, const char* pattern) {
+    if (wildcardMatch(name, pattern)) return true;
+    // "x.*" and "x." also stand for "x" without an extension.
+    size_t length = std::strlen(pattern);
+    size_t suffix = length >= 2 && pattern[length - 2] == '.' && pattern[length - 1] == '*' ? 2
+                    : length >= 1 && pattern[length - 1] == '.'                             ? 1
+                                                                                            : 0;
+    if (suffix == 0 || std::strchr(name, '.')) return false;
+    std::string shorter(pattern, length - suffix);
+    return wildcardMatch(name, shorter.c_str());
+}
 
 SearchHandle findFirstFile(const char* pattern, FindData* found) {
     std::string text = pattern ? pattern : "";
@@ -105,10 +110,10 @@ SearchHandle findFirstFile(const char* pattern, FindData* found) {
     auto* search = new Search;
     for (const posix::FolderEntry& entry : *entries) {
         if (entry.ansi.size() >= maxPath ||
-            !patternMatches(entry.foldedAnsi.c_str(), foldedPattern.c_str()))
+            !posix::patternMatches(entry.foldedAnsi.c_str(), foldedPattern.c_str()))
             continue;
         FindData data{};
-        data.attributes = attributesOf(folder + "/" + entry.name);
+        data.attributes = attributesOf(folder + "/" + entry.name, &data);
         std::memcpy(data.name, entry.ansi.c_str(), entry.ansi.size() + 1);
         search->entries.push_back(data);
     }

@@ -57,6 +57,10 @@ namespace {
 
 void copyFound(const Win32FindDataA& from, FindData* to) {
     to->attributes = from.dwFileAttributes;
+    to->size = (uint64_t{from.nFileSizeHigh} << 32) | from.nFileSizeLow;
+    // 100-nanosecond steps since 1601 to seconds since 1970.
+    uint64_t ticks = (uint64_t{from.ftLastWriteTime.high} << 32) | from.ftLastWriteTime.low;
+    to->lastWriteTime = static_cast<int64_t>(ticks / 10000000u) - 11644473600LL;
     std::memcpy(to->name, from.cFileName, sizeof to->name);
     to->name[sizeof to->name - 1] = '\0';
 }
@@ -76,6 +80,10 @@ FileHandle createFile(const char* name, uint32_t access, uint32_t shareMode, uin
 }
 
 bool readFile(FileHandle file, void* buffer, uint32_t count, uint32_t* done) {
+    if (callFails(FailingCall::readFile)) {
+        if (done) *done = 0;
+        return false;
+    }
     DWORD got = 0;
     BOOL ok = ReadFile(file, buffer, count, &got, nullptr);
     if (done) *done = got;
@@ -83,6 +91,10 @@ bool readFile(FileHandle file, void* buffer, uint32_t count, uint32_t* done) {
 }
 
 bool writeFile(FileHandle file, const void* buffer, uint32_t count, uint32_t* done) {
+    if (callFails(FailingCall::writeFile)) {
+        if (done) *done = 0;
+        return false;
+    }
     DWORD put = 0;
     BOOL ok = WriteFile(file, buffer, count, &put, nullptr);
     if (done) *done = put;
@@ -97,10 +109,14 @@ uint32_t fileSize(FileHandle file) {
     return GetFileSize(file, nullptr);
 }
 bool flushFile(FileHandle file) {
+    if (callFails(FailingCall::flushFile)) return false;
     return FlushFileBuffers(file) != 0;
 }
 bool closeFile(FileHandle file) {
-    return CloseHandle(file) != 0;
+    // The handle is released either way.
+    bool closed = CloseHandle(file) != 0;
+    if (callFails(FailingCall::closeFile)) return false;
+    return closed;
 }
 
 std::FILE* openStream(const char* path, const char* mode) {

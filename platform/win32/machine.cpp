@@ -43,7 +43,12 @@ void sleepMilliseconds(uint32_t milliseconds) {
     Sleep(milliseconds);
 }
 
+bool machinePrefix(char*, uint32_t) {
+    return false;
+}
+
 bool computerName(char* buffer, uint32_t* size) {
+    if (callFails(FailingCall::computerName)) return false;
     DWORD length = *size;
     BOOL ok = GetComputerNameA(buffer, &length);
     *size = length;
@@ -51,6 +56,7 @@ bool computerName(char* buffer, uint32_t* size) {
 }
 
 bool osVersion(OsVersion* version) {
+    if (callFails(FailingCall::osVersion)) return false;
     OsVersionInfoA info{};
     info.dwOSVersionInfoSize = sizeof info;
     if (!GetVersionExA(&info)) return false;
@@ -65,6 +71,7 @@ bool osVersion(OsVersion* version) {
 
 bool diskFreeSpace(uint32_t* sectorsPerCluster, uint32_t* bytesPerSector, uint32_t* freeClusters,
                    uint32_t* totalClusters) {
+    if (callFails(FailingCall::diskFreeSpace)) return false;
     DWORD sectors = 0, bytes = 0, free = 0, total = 0;
     if (!GetDiskFreeSpaceA(nullptr, &sectors, &bytes, &free, &total)) return false;
     *sectorsPerCluster = sectors;
@@ -75,6 +82,7 @@ bool diskFreeSpace(uint32_t* sectorsPerCluster, uint32_t* bytesPerSector, uint32
 }
 
 bool memoryStatus(uint64_t* totalPhysical, uint64_t* availablePhysical) {
+    if (callFails(FailingCall::memoryStatus)) return false;
     MemoryStatusEx status{};
     status.dwLength = sizeof status;
     if (!GlobalMemoryStatusEx(&status)) return false;

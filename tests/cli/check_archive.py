@@ -54,6 +54,8 @@ for folder in ("log_ZVSERV_12/", "log_ZVSERV_12/Log/", "log_ZVSERV_12/Data/", "l
 result = "Resultado_Benchmark_%s.txt" % today
 if with_benchmark:
     expected[result] = None
+manifest = "ZVZipLog_Manifesto.txt"
+expected[manifest] = None
 
 archive = os.path.join(desktop, "log_ZVSERV_12_log_ZVCli_777.zip")
 check(sorted(os.listdir(desktop)) == ["log_ZVSERV_12_log_ZVCli_777.zip"],
@@ -79,6 +81,22 @@ with zipfile.ZipFile(archive) as z:
             check(lines[-1] == b"" and all(line.endswith(b"\t") for line in lines[:-1]),
                   "every line ends in TAB CR LF in " + name)
             check(all(line.count(b"\t") >= 41 for line in lines[:-1]), "41 fields a line in " + name)
+    if manifest in names:
+        # The manifest names every file the archive holds besides itself, no more.
+        text = z.read(manifest)
+        check(text.endswith(b"\r\n") and b"\n" not in text.replace(b"\r\n", b""), "manifest CR LF lines")
+        rows = [line.split(b"\t") for line in text.split(b"\r\n")[:-1]]
+        check(rows and rows[0] == b"tipo\tentrada\ttamanho\tdata\torigem\tdetalhe\terro".split(b"\t"),
+              "manifest header")
+        check(all(len(row) == 7 for row in rows), "manifest: seven columns a line")
+        listed = set(row[1].decode("cp1252") for row in rows[1:] if row[0] in (b"arquivo", b"exportacao"))
+        files = set(n for n in names if not n.endswith("/")) - {manifest}
+        check(listed == files, "manifest entries match the archive: only listed %s, only archived %s"
+              % (sorted(listed - files), sorted(files - listed)))
+        sizes = dict((row[1].decode("cp1252"), int(row[2])) for row in rows[1:] if row[0] == b"arquivo")
+        check(all(z.getinfo(n).file_size == sizes[n] for n in sizes if n in names), "manifest sizes")
+        kinds = set(row[0] for row in rows[1:])
+        check({b"execucao", b"componente", b"compactador", b"exportacao"} <= kinds, "manifest record kinds")
     if with_benchmark and result in names:
         text = z.read(result)
         check(b"RESULTADO FINAL:" in text and b"Criptografia     NOTA: " in text, "benchmark result content")

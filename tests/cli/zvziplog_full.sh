@@ -17,7 +17,6 @@ benchmark=$2
 builder=$(realpath "$3")
 emulator=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
-faketime=$here/../../tools/faketime.sh  # reaches 32-bit Wine too
 work=$(mktemp -d)
 cleanup() {
   [ -n "$emulator" ] && WINEPREFIX=$work/machine "$(dirname "$emulator")/wineserver64" -k 2>/dev/null
@@ -26,13 +25,7 @@ cleanup() {
 trap cleanup EXIT
 # A copy left by an earlier run must not stand in for this run's archive.
 [ -z "${ZV_KEEP_ARCHIVE:-}" ] || rm -f "$ZV_KEEP_ARCHIVE"
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
-# faketime starts the clock at the fixed day and lets it run, so BenchMark's phases end.
-export FAKETIME_DONT_FAKE_MONOTONIC=1  # GetTickCount stays the real clock
-start='2016-11-18 12:00:00'
-user=$(id -un)
-failures=0
-check() { if [ "$2" -eq 0 ]; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi; }
+. "$here/common.sh"
 
 machine=$work/machine
 "$faketime" "$start" "$builder" "$machine" "$user" >/dev/null || exit 1

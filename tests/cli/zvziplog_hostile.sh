@@ -11,20 +11,16 @@ builder=$(realpath "$2")
 standin=$(realpath "$3")
 emulator=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
-faketime=$here/../../tools/faketime.sh  # reaches 32-bit Wine too
 work=$(mktemp -d)
 cleanup() {
+  mountpoint -q "$work/machine/drive_c/users/$user/Desktop" 2>/dev/null &&
+    umount "$work/machine/drive_c/users/$user/Desktop"
   [ -n "$emulator" ] && WINEPREFIX=$work/machine "$(dirname "$emulator")/wineserver64" -k 2>/dev/null
   chmod -R u+w "$work" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
-export FAKETIME_DONT_FAKE_MONOTONIC=1
-start='2016-11-18 12:00:00'
-user=$(id -un)
-failures=0
-check() { if [ "$2" -eq 0 ]; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi; }
+. "$here/common.sh"
 
 machine=$work/machine
 "$faketime" "$start" "$builder" "$machine" "$user" >/dev/null || exit 1
@@ -44,7 +40,10 @@ cp "$program" "$run/"
 program=$run/$(basename "$program")
 if [ -n "$emulator" ]; then
   cp "$(dirname "$1")/7za.exe" "$run/7za.exe"
+  wineserver=$(dirname "$emulator")/wineserver64
+  # The prefix's update must be over before the clock is faked for a run.
   $emulator wineboot -u </dev/null >/dev/null 2>&1
+  "$wineserver" -w
   real_archiver=$run/7za-real.exe
   cp "$run/7za.exe" "$real_archiver"
 else
@@ -52,21 +51,20 @@ else
   ln -s "$(command -v 7za)" "$real_archiver"
 fi
 
-shell_folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders'
+# A path as the program under test takes it: through drive Z: under Wine.
+winpath() { if [ -n "$emulator" ]; then echo "Z:${1//\//\\}"; else echo "$1"; fi; }
+
 desktop_value="C:\\users\\$user\\Desktop"
-set_desktop() {  # set_desktop <Windows path text>
-  if [ -n "$emulator" ]; then
-    $emulator reg add "$shell_folders" /v Desktop /t REG_SZ /d "$1" /f </dev/null >/dev/null 2>&1
-  else
-    local escaped=${1//\\/\\\\}
-    python3 - "$machine/user.reg" "$escaped" <<'EOF'
+set_desktop() {  # set_desktop <Windows path text> (Linux build only, see below)
+  [ -n "$emulator" ] && return
+  local escaped=${1//\\/\\\\}
+  python3 - "$machine/user.reg" "$escaped" <<'EOF'
 import re, sys
 path, value = sys.argv[1], sys.argv[2]
 text = open(path, encoding="latin-1").read()
 text = re.sub(r'^"Desktop"=".*"$', lambda m: '"Desktop"="%s"' % value, text, flags=re.M)
 open(path, "w", encoding="latin-1").write(text)
 EOF
-  fi
 }
 
 product() { (cd "$c" && find Zelvo Welmar \( -type f -o -type l \) -exec sha256sum {} + | sort; find Zelvo Welmar -printf '%p %m\n' | sort); }
@@ -124,17 +122,23 @@ ln -s "$outside" "$desktop/log_ZVCli_777/Log/linked"
 [ -z "$emulator" ] && ln -s "$outside/keep.txt" "$desktop/log_ZVCli_777/Log/keep.txt"
 row "links inside a leftover package folder" $links_status -
 
-# Desktop settings that name no folder of their own.
-for value in "" ".." "Desktop"; do
+# Desktop settings that name no folder of their own. Under Wine its desktop
+# rewrites "Shell Folders" from "User Shell Folders" as a program starts, so an
+# odd setting does not hold there; the in-process tests cover both builds.
+if [ -z "$emulator" ]; then
+  for value in "" ".." "Desktop"; do
+    reset_desktop
+    set_desktop "$value"
+    row "Desktop \"$value\"" 1 "Não foi possivel ler o caminho do Desktop"
+    [ -z "$(find "$run/.." "$c" -maxdepth 1 -name '*.zip')" ]
+    check "Desktop \"$value\": no archive anywhere near" $?
+  done
   reset_desktop
-  set_desktop "$value"
-  row "Desktop \"$value\"" 1 "Não foi possivel ler o caminho do Desktop"
-  [ -z "$(find "$run/.." "$c" -maxdepth 1 -name '*.zip')" ]
-  check "Desktop \"$value\": no archive anywhere near" $?
-done
-reset_desktop
-set_desktop "C:\\users\\$user\\NoDesktop"
-row "missing Desktop folder" 1 "Não foi possivel criar as pastas no Desktop"
+  set_desktop "C:\\users\\$user\\NoDesktop"
+  row "missing Desktop folder" 1 "Não foi possivel criar as pastas no Desktop"
+else
+  echo "skipped: odd Desktop settings (Wine rewrites them when a program starts)"
+fi
 
 # A client identifier whose package folder just fits but makes the archive
 # name one character too long. The settings file is changed for this row only.
@@ -163,18 +167,90 @@ check "read-only log: the archive alone is on the Desktop" $?
 chmod u+w "$readonly_log"
 product_before=$product_saved
 
-# An archiver that exits 0 without writing: the folders stay, the box says so.
+# The manifest's rows of a kind, from the archive or a manifest file.
+manifest_rows() {  # manifest_rows <zip or txt> <kind>
+  python3 - "$1" "$2" <<'EOF'
+import sys, zipfile
+path, kind = sys.argv[1], sys.argv[2]
+if path.endswith(".zip"):
+    text = zipfile.ZipFile(path).read("ZVZipLog_Manifesto.txt")
+else:
+    text = open(path, "rb").read()
+for line in text.decode("cp1252").split("\r\n")[1:]:
+    if line.startswith(kind + "\t"):
+        print(line)
+EOF
+}
+
+# The Desktop's disk fills up during the copies: the run stops with status 1,
+# the box says why, and the partial packages go so that the disk is not left
+# full. A small memory file system stands for the disk (mounting needs root).
+reset_desktop
+if mount -t tmpfs -o size=16k zvziplog-full-disk "$desktop" 2>/dev/null; then
+  row "Desktop disk full" 1 "O disco do Desktop ( Área de Trabalho ) está cheio"
+  [ -z "$(ls -A "$desktop")" ]
+  check "full disk: the partial packages are gone" $?
+  umount "$desktop"
+else
+  echo "skipped: Desktop disk full (mounting a small file system needs root)"
+fi
+
+# A log another program holds without sharing is left out, named with error
+# 32 in the manifest and on the console, and the run still succeeds.
+reset_desktop
+locked=$c/Zelvo/Servidor/Log/ZVServ_161117.log
+held=$work/held
+locked_argument=$locked
+[ -n "$emulator" ] && locked_argument='C:\Zelvo\Servidor\Log\ZVServ_161117.log'
+release=$work/release
+(cd "$run" && exec env ZV_STANDIN=hold ZV_STANDIN_SECONDS=300 ZV_STANDIN_HELD="$(winpath "$held")" \
+  ZV_STANDIN_RELEASE="$(winpath "$release")" $emulator "$standin" "$locked_argument" \
+  </dev/null >/dev/null 2>&1) &
+holder=$!
+for _ in $(seq 600); do [ -e "$held" ] && break; sleep 0.1; done
+row "log locked by another program" 0 -
+touch "$release"
+wait $holder
+manifest_rows "$archive" omitido | grep -q "ZVServ_161117.log	.*	bloqueado por outro programa	32$"
+check "locked log: listed as not taken with error 32" $?
+grep -q "^Atencao: 1 arquivo(s) ou pasta(s) nao puderam ser copiados" <(tr -d '\r' <"$work/out")
+check "locked log: the console names the omission" $?
+! manifest_rows "$archive" arquivo | grep -q "ZVServ_161117.log"
+check "locked log: not in the archive" $?
+
+# A history file cut inside a record: its export says where the walk stopped.
+reset_desktop
+history=$c/Zelvo/Servidor/Data/term_07.hst
+cp -p "$history" "$work/term_07.hst"
+truncate -s -10 "$history"
+product_before=$(product)
+row "history file cut short" 0 -
+manifest_rows "$archive" exportacao | grep -q "^exportacao	log_ZVSERV_12/term07_ZV_160820_161118.txt	[0-9]*		.*term_07.hst	dano no deslocamento [0-9]*: registro cortado	$"
+check "cut history: the export names the damaged offset" $?
+cp -p "$work/term_07.hst" "$history"
+product_before=$product_saved
+
+# An archiver that writes garbage and says it succeeded: the read-back fails,
+# nothing is deleted, and each kept package folder holds the manifest.
 reset_desktop
 cp "$standin" "$run/$(basename "$real_archiver" | sed 's/-real//')"
-row "archiver that says done without doing it" 1 "o 7za não criou o arquivo" ZV_STANDIN=lie ZV_REAL_ARCHIVER="$real_archiver"
+row "archiver that writes a corrupt archive" 1 "Não foi possivel verificar o arquivo log_ZVSERV_12_log_ZVCli_777.zip" ZV_STANDIN=garbage ZV_REAL_ARCHIVER="$(winpath "$real_archiver")"
+[ -f "$desktop/log_ZVSERV_12/Log/ZVServ_161118.log" ] && [ -d "$desktop/log_ZVCli_777/Log" ]
+check "corrupt archive: both package folders stay" $?
+manifest_rows "$desktop/log_ZVSERV_12/ZVZipLog_Manifesto.txt" compactador | grep -q "	7za t -- "
+check "corrupt archive: the kept folder's manifest names the archiver's test" $?
+
+# An archiver that exits 0 without writing: the folders stay, the box says so.
+reset_desktop
+row "archiver that says done without doing it" 1 "o 7za não criou o arquivo" ZV_STANDIN=lie ZV_REAL_ARCHIVER="$(winpath "$real_archiver")"
 [ -d "$desktop/log_ZVSERV_12/Log" ] && [ -d "$desktop/log_ZVCli_777/Log" ]
 check "lying archiver: both package folders stay" $?
 
 # Two runs at once: the second touches nothing, the first packs everything.
 reset_desktop
 mark=$work/standin-started
-(cd "$run" && timeout 600 env ZV_STANDIN=slow ZV_STANDIN_SECONDS=6 ZV_STANDIN_MARK="$mark" \
-  ZV_REAL_ARCHIVER="$real_archiver" "$faketime" "$start" $emulator "$program" 7 </dev/null \
+(cd "$run" && timeout 600 env ZV_STANDIN=slow ZV_STANDIN_SECONDS=6 ZV_STANDIN_MARK="$(winpath "$mark")" \
+  ZV_REAL_ARCHIVER="$(winpath "$real_archiver")" "$faketime" "$start" $emulator "$program" 7 </dev/null \
   >"$work/first.out" 2>"$work/first.err") &
 first=$!
 for _ in $(seq 300); do [ -e "$mark" ] && break; sleep 0.1; done

@@ -41,6 +41,21 @@ for days in 0 91 -5 abc; do
   [ -z "$(ls BENCHMARK* temp.bat *.zip 2>/dev/null)" ]; check "days $days: nothing started" $?
 done
 
+# Six arguments: dates no zip entry can hold (a two-digit year among them) and
+# a first day after the last are refused before anything starts.
+range_line='E obrigatorio fornecer datas validas entre 01/01/1980 e 31/12/2107'
+reversed_line='A data inicial do periodo deve ser anterior ou igual a data final'
+for period in "1 1 -2147483648 18 11 2016:$range_line" "25 10 16 5 11 16:$range_line" \
+              "1 1 2016 31 12 9999:$range_line" "18 11 2016 1 11 2016:$reversed_line"; do
+  dates=${period%%:*}
+  line=${period#*:}
+  # shellcheck disable=SC2086
+  run '' $dates
+  [[ "$out" == *"$line"* && "$out" != *Periodo* ]]; check "period $dates: refused" $?
+  [ "$status" -eq 1 ]; check "period $dates: status 1 (was $status)" $?
+  [ -z "$(ls BENCHMARK* temp.bat *.zip 2>/dev/null)" ]; check "period $dates: nothing started" $?
+done
+
 run '7x
 ' 
 [[ "$out" == *"Informe a quantidade de dias (Entre 1 e 90): "* ]]; check "prompt shown" $?

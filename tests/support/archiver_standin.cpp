@@ -4,9 +4,14 @@
 //   lie      exits 0 and writes nothing;
 //   garbage  for "a", writes bytes that are no zip over the archive and exits 0;
 //            other commands go to the real archiver;
-//   slow     waits ZV_STANDIN_SECONDS (default 4), then runs the real archiver.
+//   slow     waits ZV_STANDIN_SECONDS (default 4), then runs the real archiver;
+//   hold     is no archiver: holds the file named by its first argument open
+//            without sharing for ZV_STANDIN_SECONDS, as a program of the shop
+//            that keeps its log locked.
 // The real archiver is ZV_REAL_ARCHIVER (default "7za-real", looked for where
-// programs are). ZV_STANDIN_MARK names a file created when the stand-in starts.
+// programs are). ZV_STANDIN_MARK names a file created when the stand-in starts;
+// ZV_STANDIN_HELD one created once the file is held, and ZV_STANDIN_RELEASE
+// one whose appearance ends the hold.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,12 +45,32 @@ const char* archiveArgument(int argc, char** argv) {
     return nullptr;
 }
 
+void touch(const char* path) {
+    if (std::FILE* file = path ? std::fopen(path, "w") : nullptr) std::fclose(file);
+}
+
+int hold(const char* path, uint32_t seconds) {
+    platform::FileHandle file = platform::createFile(
+        path, platform::genericRead, platform::shareNone, platform::openExisting, 0);
+    if (file == platform::invalidFile) return 2;
+    touch(std::getenv("ZV_STANDIN_HELD"));
+    // Held until the test says so (ZV_STANDIN_RELEASE appears) or the time is up.
+    const char* release = std::getenv("ZV_STANDIN_RELEASE");
+    for (uint32_t waited = 0; waited < 10 * seconds; ++waited) {
+        if (release && platform::fileAttributes(release) != platform::invalidFileAttributes) break;
+        platform::sleepMilliseconds(100);
+    }
+    platform::closeFile(file);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const char* mark = std::getenv("ZV_STANDIN_MARK"))
-        if (std::FILE* file = std::fopen(mark, "w")) std::fclose(file);
     std::string mode = setting("ZV_STANDIN", "");
+    uint32_t seconds = static_cast<uint32_t>(std::atoi(setting("ZV_STANDIN_SECONDS", "4")));
+    if (mode == "hold") return argc > 1 ? hold(argv[1], seconds) : 2;
+    touch(std::getenv("ZV_STANDIN_MARK"));
     if (mode == "lie") return 0;
     if (mode == "garbage" && argc > 1 && std::strcmp(argv[1], "a") == 0) {
         const char* archive = archiveArgument(argc, argv);
@@ -55,8 +80,6 @@ int main(int argc, char** argv) {
         std::fclose(file);
         return 0;
     }
-    if (mode == "slow")
-        platform::sleepMilliseconds(1000u *
-                                    static_cast<uint32_t>(std::atoi(setting("ZV_STANDIN_SECONDS", "4"))));
+    if (mode == "slow") platform::sleepMilliseconds(1000u * seconds);
     return runReal(argc, argv);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,6 +21,18 @@ std::time_t localTime(int year, int month, int day, int hour, int minute, int se
     record.tm_sec = second;
     record.tm_isdst = -1;
     return std::mktime(&record);
+}
+
+TimeZone::TimeZone(const char* zone) {
+    if (const char* current = std::getenv("TZ")) {
+        had_ = true;
+        saved_ = current;
+    }
+    setTimeZoneVariable(zone);
+}
+
+TimeZone::~TimeZone() {
+    setTimeZoneVariable(had_ ? saved_.c_str() : nullptr);
 }
 
 std::string TestMachine::path(const std::string& relative) const {

@@ -24,6 +24,39 @@ std::vector<std::string> zipEntryNames(const std::string& zipBytes);
 // A zip file holding one stored file, as an earlier run might have left.
 std::string storedZip(const std::string& name, const std::string& content);
 
+// Sets TZ (nullptr removes it) and has the C library read it again.
+void setTimeZoneVariable(const char* zone);
+
+// The C library's local time zone (TZ) for as long as the object lives, then
+// the one before. Windows' C runtime reads only TZ's simple form ("BRT3BRST")
+// and applies its own daylight saving rules to it.
+class TimeZone {
+  public:
+    explicit TimeZone(const char* zone);
+    ~TimeZone();
+    TimeZone(const TimeZone&) = delete;
+    TimeZone& operator=(const TimeZone&) = delete;
+
+  private:
+    bool had_ = false;
+    std::string saved_;
+};
+
+// Linux: one value of a hive file, and the file's text in Wine's registry
+// format as the test machines write it (keys in map order, values in the order
+// given). asHex writes a text (types 1, 2, 7) as UTF-16 bytes, hex(N):, as Wine
+// does for some values; long hex data goes on in continued lines. win64 marks
+// a 64-bit prefix, whose 32-bit programs' keys the caller puts under
+// Software\Wow6432Node.
+struct HiveValue {
+    std::string key, name;
+    uint32_t type;
+    std::string bytes;
+    bool asHex = false;
+};
+std::string wineHiveText(platform::RegistryRoot root, const std::vector<HiveValue>& values,
+                         bool win64 = false);
+
 class TestMachine {
   public:
     TestMachine();

@@ -1,5 +1,6 @@
 // Linux: every test machine is a Wine prefix of its own in a temporary folder.
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,17 +15,6 @@ namespace testsupport {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string escapeKey(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '\\')
-            out += "\\\\";
-        else
-            out += c;
-    }
-    return out;
-}
 
 // Value text in the Wine registry format; other bytes than printable ASCII as \x escapes.
 std::string escapeText(const std::string& ansi) {
@@ -61,7 +51,40 @@ std::string escapeText(const std::string& ansi) {
     return out;
 }
 
-std::string valueLine(const std::string& name, uint32_t type, const std::string& bytes) {
+// A key path: its backslashes doubled, its brackets escaped, as Wine writes it.
+std::string escapeKey(const std::string& key) {
+    std::string out;
+    for (char c : key) {
+        if (c == '[' || c == ']') out += '\\';
+        out += c == '[' || c == ']' || c == '"' ? std::string(1, c) : escapeText(std::string(1, c));
+    }
+    return out;
+}
+
+// Windows-1252 text as UTF-16LE bytes, as Wine keeps texts.
+std::string utf16FromAnsi(const std::string& ansi) {
+    std::string data;
+    std::string utf8 = platform::posix::utf8FromAnsi(ansi);
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        unsigned code = c;
+        size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : 3;
+        if (length == 2) code = ((c & 0x1F) << 6) | (utf8[i + 1] & 0x3F);
+        if (length == 3)
+            code = ((c & 0x0F) << 12) | ((utf8[i + 1] & 0x3F) << 6) | (utf8[i + 2] & 0x3F);
+        data += static_cast<char>(code & 0xFF);
+        data += static_cast<char>(code >> 8);
+        i += length;
+    }
+    return data;
+}
+
+bool isText(uint32_t type) {
+    return type == platform::regSz || type == platform::regExpandSz || type == platform::regMultiSz;
+}
+
+std::string valueLine(const std::string& name, uint32_t type, const std::string& bytes,
+                      bool asHex) {
     std::string line;
     if (name.empty()) {
         line = "@=";
@@ -70,7 +93,7 @@ std::string valueLine(const std::string& name, uint32_t type, const std::string&
         line += escapeText(name);
         line += "\"=";
     }
-    if (type == platform::regSz || type == platform::regExpandSz) {
+    if (!asHex && (type == platform::regSz || type == platform::regExpandSz)) {
         std::string text = bytes;
         if (!text.empty() && text.back() == '\0') text.pop_back();
         if (type == platform::regExpandSz) line += "str(2):";
@@ -90,32 +113,39 @@ std::string valueLine(const std::string& name, uint32_t type, const std::string&
     snprintf(head, sizeof head, type == platform::regBinary ? "hex:" : "hex(%x):", type);
     line += head;
     // Wine keeps the texts of a multi-string in UTF-16.
-    std::string data = bytes;
-    if (type == platform::regMultiSz) {
-        data.clear();
-        std::string utf8 = platform::posix::utf8FromAnsi(bytes);
-        for (size_t i = 0; i < utf8.size();) {
-            unsigned char c = static_cast<unsigned char>(utf8[i]);
-            unsigned code = c;
-            size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : 3;
-            if (length == 2) code = ((c & 0x1F) << 6) | (utf8[i + 1] & 0x3F);
-            if (length == 3)
-                code = ((c & 0x0F) << 12) | ((utf8[i + 1] & 0x3F) << 6) | (utf8[i + 2] & 0x3F);
-            data += static_cast<char>(code & 0xFF);
-            data += static_cast<char>(code >> 8);
-            i += length;
-        }
-    }
+    std::string data = isText(type) ? utf16FromAnsi(bytes) : bytes;
+    // Long data goes on in continued lines, as Wine breaks them.
+    size_t lineStart = 0;
     for (size_t i = 0; i < data.size(); ++i) {
         char byte[4];
         snprintf(byte, sizeof byte, "%02x", static_cast<unsigned char>(data[i]));
         if (i) line += ",";
+        if (i && line.size() - lineStart > 76) {
+            line += "\\\n  ";
+            lineStart = line.size() - 2;
+        }
         line += byte;
     }
     return line;
 }
 
 }  // namespace
+
+std::string wineHiveText(platform::RegistryRoot root, const std::vector<HiveValue>& values,
+                         bool win64) {
+    std::map<std::string, std::vector<const HiveValue*>> keys;
+    for (const HiveValue& value : values) keys[value.key].push_back(&value);
+    std::string text = "WINE REGISTRY Version 2\n;; All keys relative to ";
+    text += root == platform::RegistryRoot::localMachine ? "\\\\Machine"
+                                                         : "\\\\User\\\\S-1-5-21-0-0-0-1000";
+    text += win64 ? "\n\n#arch=win64\n" : "\n\n#arch=win32\n";
+    for (const auto& [key, list] : keys) {
+        text += "\n[" + escapeKey(key) + "] 1797424307\n#time=1d8a0b2c3d4e5f6\n";
+        for (const HiveValue* value : list)
+            text += valueLine(value->name, value->type, value->bytes, value->asHex) + "\n";
+    }
+    return text;
+}
 
 TestMachine::TestMachine() {
     const char* saved = getenv("WINEPREFIX");
@@ -154,21 +184,14 @@ std::string TestMachine::native(const std::string& windowsPath) const {
 
 void TestMachine::writeRegistry() {
     for (auto root : {platform::RegistryRoot::localMachine, platform::RegistryRoot::currentUser}) {
-        std::map<std::string, std::vector<const RegistryEntry*>> keys;
+        std::vector<HiveValue> values;
         for (const auto& entry : entries_)
-            if (entry.root == root) keys[entry.key].push_back(&entry);
+            if (entry.root == root)
+                values.push_back({entry.key, entry.name, entry.type, entry.bytes});
         std::ofstream out(
             prefix_ + (root == platform::RegistryRoot::localMachine ? "/system.reg" : "/user.reg"),
             std::ios::binary | std::ios::trunc);
-        out << "WINE REGISTRY Version 2\n;; All keys relative to "
-            << (root == platform::RegistryRoot::localMachine ? "\\\\Machine"
-                                                             : "\\\\User\\\\S-1-5-21-0-0-0-1000")
-            << "\n\n#arch=win32\n";
-        for (const auto& [key, values] : keys) {
-            out << "\n[" << escapeKey(key) << "] 1797424307\n#time=1d8a0b2c3d4e5f6\n";
-            for (const RegistryEntry* entry : values)
-                out << valueLine(entry->name, entry->type, entry->bytes) << "\n";
-        }
+        out << wineHiveText(root, values);
     }
 }
 
@@ -178,6 +201,14 @@ void TestMachine::makeLink(const std::string& windowsLink, const std::string& wi
     fs::path link = native(windowsLink);
     fs::create_directories(link.parent_path());
     fs::create_symlink(native(windowsTarget), link);
+}
+
+void setTimeZoneVariable(const char* zone) {
+    if (zone)
+        setenv("TZ", zone, 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 }  // namespace testsupport

@@ -1,6 +1,8 @@
 // Windows: the machine is the real one (under Wine, the test run's prefix);
 // each test gets a temporary folder, and registry values it sets are removed.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
 
 #include <filesystem>
 #include <random>
@@ -120,6 +122,12 @@ void TestMachine::removeRegistry() {
             RegDeleteValueA(key, name);
         RegCloseKey(key);
     }
+}
+
+void setTimeZoneVariable(const char* zone) {
+    std::string setting = std::string("TZ=") + (zone ? zone : "");
+    _putenv(setting.c_str());
+    _tzset();
 }
 
 }  // namespace testsupport

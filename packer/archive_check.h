@@ -1,0 +1,23 @@
+// Checks an archive against what is about to be deleted: the zip's central
+// directory must name every file below the folder (or the file itself) with
+// its size. Read by the packer itself, not by the archiver that wrote it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ZipEntry {
+    std::string name;  // separators as "/"; a folder's name ends in "/"
+    uint64_t size;     // uncompressed
+};
+
+// The entries of a zip file (zip64 directories included). False when it is no
+// readable zip.
+bool readZipDirectory(const char* archivePath, std::vector<ZipEntry>* entries);
+
+// Whether the archive holds path (a folder with everything below it, or a
+// file) under the entry the archiver gives it: the folder's or file's own name
+// at the root. Names are compared with any non-ASCII run standing for one
+// character, since archivers store such names in other code pages.
+bool archiveHolds(const char* archivePath, const char* path, bool isFolder);

@@ -1,0 +1,194 @@
+#include "packer/manifest.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "common/bounded.h"
+#include "common/clock.h"
+#include "common/formatter.h"
+#include "platform/platform.h"
+
+const char* const manifestName = "ZVZipLog_Manifesto.txt";
+
+namespace {
+
+const char* const header = "tipo\tentrada\ttamanho\tdata\torigem\tdetalhe\terro";
+
+// A record whose entry is only known once the package roots are: the copy's
+// path is turned into its archive entry when the manifest is written.
+struct Line {
+    std::string kind;
+    std::string path;  // a path on the machine, or already the entry text
+    bool isPath;
+    std::string size, date, source, detail, error;
+};
+
+std::vector<Line> lines;
+std::vector<std::string> roots;
+uint32_t omissions = 0;
+std::string firstOmission;
+
+// Keeps the table's shape whatever a name or argument holds.
+std::string field(const char* text) {
+    std::string out = text ? text : "";
+    for (char& c : out)
+        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+    return out;
+}
+
+std::string dateText(int64_t seconds) {
+    std::tm local = localCalendar(static_cast<std::time_t>(seconds));
+    char text[80];
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d", local.tm_mday,
+                  local.tm_mon + 1, local.tm_year + 1900, local.tm_hour, local.tm_min,
+                  local.tm_sec);
+    return text;
+}
+
+std::string number(uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(value));
+    return text;
+}
+
+void runLine(const char* name, const std::string& value) {
+    lines.push_back({"execucao", name, false, "", "", "", field(value.c_str()), ""});
+}
+
+const char* reasonText(Omission reason) {
+    switch (reason) {
+        case Omission::locked:
+            return "bloqueado por outro programa";
+        case Omission::accessDenied:
+            return "acesso negado";
+        case Omission::pathTooLong:
+            return "caminho longo demais";
+        case Omission::notOrdinary:
+            return "nao e um arquivo comum";
+        case Omission::folderMissing:
+            return "pasta nao encontrada";
+        case Omission::copyFailed:
+            break;
+    }
+    return "falha na copia";
+}
+
+bool startsWithFolder(const std::string& path, const std::string& folder) {
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           path[folder.size()] == '\\';
+}
+
+// The archive entry of a path: below a package folder, that folder's name and
+// the rest; anything else goes to the archive's root under its own name. Zip
+// entries separate with "/".
+std::string entryOf(const std::string& path) {
+    std::string entry;
+    for (const std::string& root : roots) {
+        if (!startsWithFolder(path, root)) continue;
+        size_t cut = root.find_last_of('\\');
+        entry = path.substr(cut == std::string::npos ? 0 : cut + 1);
+        break;
+    }
+    if (entry.empty()) {
+        size_t cut = path.find_last_of('\\');
+        entry = cut == std::string::npos ? path : path.substr(cut + 1);
+    }
+    for (char& c : entry)
+        if (c == '\\') c = '/';
+    return entry;
+}
+
+}  // namespace
+
+void manifestReset() {
+    lines.clear();
+    roots.clear();
+    omissions = 0;
+    firstOmission.clear();
+}
+
+void manifestBegin(int argc, char** argv) {
+    manifestReset();
+    runLine("versao", "ZVZipLog 18/Nov/2016");
+    std::string command;
+    for (int i = 0; i < argc; ++i) {
+        if (i) command += ' ';
+        command += argv[i];
+    }
+    runLine("comando", command);
+    runLine("inicio", dateText(currentTime()));
+    char name[256];
+    uint32_t size = sizeof name;
+    if (platform::computerName(name, &size)) runLine("computador", name);
+    char prefix[1024];
+    if (platform::machinePrefix(prefix, sizeof prefix)) runLine("prefixo Wine", prefix);
+}
+
+void manifestPeriod(int firstDay, int firstMonth, int firstYear, int lastDay, int lastMonth,
+                    int lastYear) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d - %02d/%02d/%04d", firstDay, firstMonth,
+                  firstYear, lastDay, lastMonth, lastYear);
+    runLine("periodo", text);
+}
+
+void manifestComponent(const char* kind, const char* dataFolder, const char* packageName) {
+    lines.push_back(
+        {"componente", field(packageName), false, "", "", field(dataFolder), field(kind), ""});
+}
+
+void manifestPackageRoot(const char* packageFolder) {
+    roots.push_back(packageFolder);
+}
+
+void manifestTaken(const char* copyPath, uint64_t size, int64_t lastWriteTime, const char* source) {
+    lines.push_back({"arquivo", field(copyPath), true, number(size), dateText(lastWriteTime),
+                     field(source), "", ""});
+}
+
+void manifestNotTaken(const char* path, Omission reason, uint32_t error) {
+    lines.push_back({"omitido", field(path), false, "", "", "", reasonText(reason), number(error)});
+    if (omissions++ == 0) {
+        firstOmission = field(path) + " (" + reasonText(reason) + ", erro " + number(error) + ")";
+    }
+}
+
+void manifestExport(const char* source, const char* exportPath, uint32_t records,
+                    const char* ending) {
+    lines.push_back({"exportacao", field(exportPath), true, number(records), "", field(source),
+                     field(ending), ""});
+}
+
+void manifestArchiverRun(const char* const* arguments, int count, int64_t exitCode) {
+    std::string command = "7za";
+    for (int i = 0; i < count; ++i) {
+        command += ' ';
+        command += arguments[i];
+    }
+    lines.push_back({"compactador", field(command.c_str()), false, "", dateText(currentTime()), "",
+                     exitCode < 0 ? "nao iniciado" : "", exitCode < 0 ? "" : number(exitCode)});
+}
+
+uint32_t manifestOmissions(char* first, uint32_t capacity) {
+    copyBounded(first, capacity, firstOmission.c_str());
+    return omissions;
+}
+
+bool writeManifest(const char* path) {
+    std::FILE* stream = platform::openStream(path, "wb");
+    if (!stream) return false;
+    std::string text = header;
+    text += "\r\n";
+    std::vector<Line> all = lines;
+    all.push_back({"execucao", "fim", false, "", "", "", dateText(currentTime()), ""});
+    for (const Line& line : all) {
+        text += line.kind + '\t' + (line.isPath ? entryOf(line.path) : line.path) + '\t' +
+                line.size + '\t' + line.date + '\t' + line.source + '\t' + line.detail + '\t' +
+                line.error + "\r\n";
+    }
+    bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    return (std::fclose(stream) == 0) && written;
+}

@@ -1,0 +1,47 @@
+// The collection manifest: what a run took, what it could not take and why,
+// the history exports and the archiver runs. It goes into the archive's root
+// as ZVZipLog_Manifesto.txt, a Windows-1252 table with TAB-separated columns
+// and CR LF line ends, so that it reads in a text editor and loads into a
+// spreadsheet. A run that fails writes it into the package folders it keeps.
+#pragma once
+
+#include <cstdint>
+
+extern const char* const manifestName;
+
+// Why a file or folder was not taken.
+enum class Omission { locked, accessDenied, pathTooLong, notOrdinary, copyFailed, folderMissing };
+
+// Starts a run's record: the program version, the command line as given, the
+// start time, the computer name and, on Linux, the Wine prefix.
+void manifestBegin(int argc, char** argv);
+// The period's first and last day.
+void manifestPeriod(int firstDay, int firstMonth, int firstYear, int lastDay, int lastMonth,
+                    int lastYear);
+// A component found: its kind, data folder and package name.
+void manifestComponent(const char* kind, const char* dataFolder, const char* packageName);
+// A file copied into a package: where the copy lies (its entry in the archive
+// is formed from that), its size and time of last write, and its source.
+void manifestTaken(const char* copyPath, uint64_t size, int64_t lastWriteTime, const char* source);
+// A file or folder left out; error is the Windows error number.
+void manifestNotTaken(const char* path, Omission reason, uint32_t error);
+// A history export: the history file, the export written, how many records it
+// holds and how the walk ended.
+void manifestExport(const char* source, const char* exportPath, uint32_t records,
+                    const char* ending);
+// One archiver run: its arguments and exit code (-1 when it did not start).
+void manifestArchiverRun(const char* const* arguments, int count, int64_t exitCode);
+
+// How many files and folders were left out, and the first of them with its
+// reason, for the console's closing line. first is empty when none.
+uint32_t manifestOmissions(char* first, uint32_t capacity);
+
+// The package folders whose contents are named in the manifest by their entry
+// in the archive: the folder's own name and what lies below it.
+void manifestPackageRoot(const char* packageFolder);
+
+// Writes the manifest (with the end time) to path. False when it could not be written.
+bool writeManifest(const char* path);
+
+// Forgets everything recorded (for tests, and for a new run in one process).
+void manifestReset();

@@ -1,0 +1,88 @@
+#include "packer/manifest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/clock.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+using testsupport::localTime;
+using testsupport::TestMachine;
+
+std::vector<std::string> split(const std::string& text, const std::string& separator) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t at; (at = text.find(separator, start)) != std::string::npos;
+         start = at + separator.size())
+        parts.push_back(text.substr(start, at - start));
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+TEST(Manifest, ATableOfRecordsWithArchiveEntries) {
+    TestMachine machine;
+    fixCurrentTime(localTime(2016, 11, 18, 9, 30));
+    std::string program = "ZVZipLog", days = "7\tx";
+    char* argv[] = {program.data(), days.data()};
+    manifestBegin(2, argv);
+    manifestPeriod(12, 11, 2016, 18, 11, 2016);
+    manifestComponent("servidor", "C:\\Zelvo\\Servidor", "log_ZVSERV_12");
+    manifestPackageRoot("C:\\Desk\\log_ZVSERV_12");
+    manifestTaken("C:\\Desk\\log_ZVSERV_12\\Log\\a.log", 1234, localTime(2016, 11, 17, 8),
+                  "C:\\Zelvo\\Servidor\\Log\\a.log");
+    manifestTaken("C:\\run\\Resultado_Benchmark_161118.txt", 99, localTime(2016, 11, 18, 9),
+                  "C:\\run\\Resultado_Benchmark_161118.txt");
+    manifestNotTaken("C:\\Zelvo\\Servidor\\Log\\b.log", Omission::locked, 32);
+    manifestNotTaken("C:\\Zelvo\\Servidor\\Log\\fifo.log", Omission::notOrdinary, 0);
+    manifestExport("C:\\Zelvo\\Servidor\\Data\\term_07.hst",
+                   "C:\\Desk\\log_ZVSERV_12\\term07_ZV_160820_161118.txt", 3,
+                   "dano no deslocamento 48: registro cortado");
+    const char* arguments[] = {"a", "-ssw", "--", "x.zip", "dir"};
+    manifestArchiverRun(arguments, 5, 0);
+
+    char first[260];
+    EXPECT_EQ(manifestOmissions(first, sizeof first), 2u);
+    EXPECT_STREQ(first, "C:\\Zelvo\\Servidor\\Log\\b.log (bloqueado por outro programa, erro 32)");
+
+    ASSERT_TRUE(writeManifest(machine.path("m.txt").c_str()));
+    clearFixedTime();
+    const std::string text = machine.readFile(machine.path("m.txt"));
+    std::vector<std::string> lines = split(text, "\r\n");
+    ASSERT_EQ(lines.back(), "");  // every line ends in CR LF
+    lines.pop_back();
+    EXPECT_EQ(lines[0], "tipo\tentrada\ttamanho\tdata\torigem\tdetalhe\terro");
+    for (const std::string& line : lines) {
+        EXPECT_EQ(split(line, "\t").size(), 7u) << line;
+        EXPECT_EQ(line.find('\n'), std::string::npos);
+    }
+    auto has = [&](const std::string& line) {
+        for (const std::string& each : lines)
+            if (each == line) return true;
+        return false;
+    };
+    // A TAB in an argument would break the table: it becomes a blank.
+    EXPECT_TRUE(has("execucao\tcomando\t\t\t\tZVZipLog 7 x\t"));
+    EXPECT_TRUE(has("execucao\tinicio\t\t\t\t18/11/2016 09:30:00\t"));
+    EXPECT_TRUE(has("execucao\tperiodo\t\t\t\t12/11/2016 - 18/11/2016\t"));
+    EXPECT_TRUE(has("componente\tlog_ZVSERV_12\t\t\tC:\\Zelvo\\Servidor\tservidor\t"));
+    EXPECT_TRUE(
+        has("arquivo\tlog_ZVSERV_12/Log/a.log\t1234\t17/11/2016 08:00:00\t"
+            "C:\\Zelvo\\Servidor\\Log\\a.log\t\t"));
+    EXPECT_TRUE(
+        has("arquivo\tResultado_Benchmark_161118.txt\t99\t18/11/2016 09:00:00\t"
+            "C:\\run\\Resultado_Benchmark_161118.txt\t\t"));
+    EXPECT_TRUE(
+        has("omitido\tC:\\Zelvo\\Servidor\\Log\\fifo.log\t\t\t\tnao e um arquivo comum\t0"));
+    EXPECT_TRUE(
+        has("exportacao\tlog_ZVSERV_12/term07_ZV_160820_161118.txt\t3\t\t"
+            "C:\\Zelvo\\Servidor\\Data\\term_07.hst\tdano no deslocamento 48: registro "
+            "cortado\t"));
+    EXPECT_TRUE(has("compactador\t7za a -ssw -- x.zip dir\t\t18/11/2016 09:30:00\t\t\t0"));
+    manifestReset();
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+// The POSIX layer's readers of outside text, reachable without a file: the
+// file functions read the file and call these, and the fuzz targets call them
+// directly. Shared by the POSIX sources of the platform layer and their tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace platform::posix {
+
+// readProfileString on the bytes of a settings file that exists (a UTF-8 byte
+// order mark included).
+uint32_t profileStringFromText(std::string_view fileText, const char* section, const char* key,
+                               const char* defaultValue, char* buffer, uint32_t size);
+
+// readRegistryValue on hive texts, the contents of system.reg and user.reg;
+// nullptr stands for a missing file.
+struct HiveTexts {
+    const std::string* machine = nullptr;
+    const std::string* user = nullptr;
+};
+uint32_t registryValueFromText(const HiveTexts& hives, RegistryRoot root, const char* keyPath,
+                               const char* valueName, uint32_t* type, void* data, uint32_t* size);
+
+// The file search's test of one name against one pattern, both folded to
+// lower case as the search compares them.
+bool patternMatches(const char* name, const char* pattern);
+
+}  // namespace platform::posix
