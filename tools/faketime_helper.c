@@ -6,7 +6,8 @@
 int unsetenv(const char* name);
 
 /* libfaketime shares a semaphore with the programs a program starts (named in
- * FAKETIME_SHARED), and it waits on it at start and around every stat call.
+ * FAKETIME_SHARED), and waits on it when each one starts (and around stat
+ * calls, when file times are faked).
  * Its layout differs between 32-bit and 64-bit processes, and Wine mixes both
  * (a 32-bit program, the 64-bit wineserver), so a shared one loses wake-ups
  * and hangs them. Each process gets its own instead: nothing here needs a
