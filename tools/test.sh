@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the kit and runs the whole test suite twice: natively on Linux (with
 # AddressSanitizer and UndefinedBehaviorSanitizer) and the Windows build under
-# Wine, then each fuzz target for 30 seconds. The shipped 32-bit Windows programs are built as well; they cannot run
-# on hosts without 32-bit process support, so the Windows tests run on the
-# 64-bit Windows build of the same sources.
+# Wine, then each fuzz target for 30 seconds. The shipped 32-bit Windows
+# programs are built as well; they cannot run on hosts without 32-bit process
+# support, so the Windows tests run on the 64-bit Windows build of the same
+# sources.
 # Run tools/install-deps.sh first on a fresh machine.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -24,6 +25,10 @@ step "Linux tests"
 ctest --preset native -j"$jobs" || status=1
 
 step "Windows tests under Wine"
+# The fuzz targets build meanwhile: the Wine tests run one at a time and
+# leave the cores mostly idle.
+bash fuzz/run_all.sh 0 >/dev/null 2>&1 &
+fuzz_build=$!
 export WINEPREFIX="$PWD/build/wineprefix" WINEDEBUG=-all
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
@@ -43,6 +48,7 @@ ctest --preset windows64 || status=1
 # Every fuzz target for 30 seconds, one per core at a time: what they find fails
 # the run (the long run: fuzz/run_all.sh 1800).
 step "Fuzz smoke run (30 s per target)"
+wait $fuzz_build
 ZV_FUZZ_JOBS=$jobs bash fuzz/run_all.sh 30 || status=1
 
 echo
