@@ -25,9 +25,10 @@ step "Linux tests"
 ctest --preset native -j"$jobs" || status=1
 
 step "Windows tests under Wine"
-# The fuzz targets build meanwhile: the Wine tests run one at a time and
-# leave the cores mostly idle.
-bash fuzz/run_all.sh 0 >/dev/null 2>&1 &
+# The fuzz targets build meanwhile, at the lowest priority: the Wine tests run
+# one at a time and leave the cores mostly idle, and they keep first call on
+# them (the benchmark's timed phases must not be starved).
+nice -n 19 bash fuzz/run_all.sh 0 >/dev/null 2>&1 &
 fuzz_build=$!
 export WINEPREFIX="$PWD/build/wineprefix" WINEDEBUG=-all
 wine=/usr/lib/wine/wine64
