@@ -5,6 +5,7 @@
 #
 #   bash fuzz/run_all.sh SECONDS [target...]
 #
+# SECONDS 0 only builds the targets.
 # Each target grows its own corpus in build/fuzz/corpus/<target>/ from its
 # committed seeds (fuzz/corpus/<target>/) and uses its dictionary
 # (fuzz/<target>.dict). A crash, a failed check or a hang is written to
@@ -33,6 +34,7 @@ if ! { cmake --preset fuzz && cmake --build --preset fuzz -j2 --target "${target
     echo "fuzz targets did not build (log: $build/build.log)"
     exit 1
 fi
+[ "$seconds" = 0 ] && exit 0
 
 # Runs one target; its summary line goes to results/<target>.
 run_one() {

@@ -61,6 +61,11 @@ cmake --preset windows64 >/dev/null && cmake --build --preset windows64 -j"$jobs
 suite "Linux" "natively" native -j"$jobs"
 
 step "Wine"
+# The fuzz targets build meanwhile, at the lowest priority: the Wine tests run
+# one at a time and leave the cores mostly idle, and they keep first call on
+# them (the benchmark's timed phases must not be starved).
+nice -n 19 bash fuzz/run_all.sh 0 >/dev/null 2>&1 &
+fuzz_build=$!
 export WINEPREFIX="$PWD/build/wineprefix" WINEDEBUG=-all
 wine64=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
@@ -93,6 +98,7 @@ suite "64-bit Windows" "wine64, natively" windows64
 # Every fuzz target for 30 seconds, one per core at a time: what they find fails
 # the run (the long run: fuzz/run_all.sh 1800).
 step "Fuzz smoke run (30 s per target)"
+wait $fuzz_build
 if ZV_FUZZ_JOBS=$jobs bash fuzz/run_all.sh 30; then
   summary+=("Fuzz smoke run: every target 30 s, nothing found")
 else
