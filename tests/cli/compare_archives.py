@@ -3,7 +3,9 @@
 
 The two builds packed the same sample machine: the archives must hold the same
 entry names and the same bytes in every file but the benchmark's result,
-which measures each run anew. Exit 77 (skipped) when an archive is missing.
+which measures each run anew, and the manifest, which names its own run
+(time, computer, paths as each system gives them): of the manifest, the files
+it lists with their sizes must agree. Exit 77 (skipped) when an archive is missing.
 """
 import os
 import sys
@@ -21,8 +23,24 @@ failures = 0
 for name in sorted(set(names_a) ^ set(names_b)):
     print("only in the %s archive: %s" % ("Linux" if name in names_a else "Windows", name))
     failures += 1
+MANIFEST = "ZVZipLog_Manifesto.txt"
+
+
+def listed(archive, name):
+    """The manifest's files and exports with their sizes, the benchmark result aside."""
+    rows = [line.split("\t") for line in archive.read(name).decode("cp1252").split("\r\n")]
+    return sorted((row[1], row[2]) for row in rows
+                  if row[0] in ("arquivo", "exportacao") and not row[1].startswith("Resultado_Benchmark_"))
+
+
 compared = 0
 for name in sorted(set(names_a) & set(names_b)):
+    if name == MANIFEST:
+        compared += 1
+        if listed(a, names_a[name]) != listed(b, names_b[name]):
+            print("the manifests list different files")
+            failures += 1
+        continue
     if name.endswith("/") or name.startswith("Resultado_Benchmark_"):
         continue
     compared += 1
