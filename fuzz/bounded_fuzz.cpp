@@ -13,12 +13,9 @@
 #include <vector>
 
 #include "common/bounded.h"
+#include "fuzz/property.h"
 
 namespace {
-
-void check(bool condition) {
-    if (!condition) std::abort();
-}
 
 constexpr size_t guardBytes = 16;
 constexpr char guard = '\x5A';

@@ -16,12 +16,9 @@
 #include <vector>
 
 #include "common/formatter.h"
+#include "fuzz/property.h"
 
 namespace {
-
-void check(bool condition) {
-    if (!condition) std::abort();
-}
 
 constexpr size_t guardBytes = 32;
 constexpr char guard = '\x5A';

@@ -13,6 +13,7 @@
 #include "common/bounded.h"
 #include "common/clock.h"
 #include "common/retry_open.h"
+#include "fuzz/property.h"
 #include "packer/assembly.h"
 #include "packer/calendar.h"
 #include "packer/discovery.h"
@@ -43,10 +44,6 @@ struct Machine {
         setRetrySleep([](uint32_t) {});
     }
 };
-
-void check(bool condition) {
-    if (!condition) std::abort();
-}
 
 void compareLookups(uint16_t tag) {
     uint16_t lengths[2] = {0, 0};

@@ -12,15 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/property.h"
 #include "settings/protected.h"
 #include "settings/settings.h"
 #include "tools/setting_cipher.h"
 
 namespace {
-
-void check(bool condition) {
-    if (!condition) std::abort();
-}
 
 constexpr size_t guardBytes = 16;
 constexpr char guard = '\x5A';

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/property.h"
 #include "platform/platform.h"
 #include "platform/posix/readers.h"
 #include "tests/support/test_machine.h"
@@ -23,10 +24,6 @@
 using platform::RegistryRoot;
 
 namespace {
-
-void check(bool condition) {
-    if (!condition) std::abort();
-}
 
 constexpr size_t guardBytes = 16;
 constexpr char guard = '\x7f';

@@ -20,14 +20,11 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/property.h"
 #include "platform/posix/prefix.h"
 #include "platform/posix/readers.h"
 
 namespace {
-
-void check(bool condition) {
-    if (!condition) std::abort();
-}
 
 // match[i][j]: the first i characters of name against the first j of pattern.
 bool plainMatch(std::string_view name, std::string_view pattern) {
