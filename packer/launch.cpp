@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/paths.h"
 #include "platform/platform.h"
 
 namespace {
@@ -10,13 +11,6 @@ const char* const newerBuild = "BenchMark";
 const char* const xpBuild = "VadarAvidED";
 
 }  // namespace
-
-bool isOrdinaryFile(const char* path) {
-    uint32_t attributes = platform::fileAttributes(path);
-    return attributes != platform::invalidFileAttributes &&
-           (attributes & (platform::fileAttributeDirectory | platform::fileAttributeDevice)) == 0 &&
-           platform::canReadAndWrite(path);
-}
 
 void fileVersionText(const char* module, char* output, size_t capacity) {
     if (!output || capacity == 0) return;
