@@ -36,8 +36,7 @@ const char* const historyColumnLabels[historyColumnCount] = {
     "ref. local orig.",
     "ref. host orig.",
     "n\xFAm. l\xF3gico",
-    "c\xF3"
-    "d. estab.",
+    "c\363d. estab.",  // octal: a hex escape would take the "d" too
     "mensagem",
     "doc. fiscal",
     "valor original",

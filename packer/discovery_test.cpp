@@ -6,11 +6,7 @@
 
 namespace {
 
-using discoverytest::clientKey;
-using discoverytest::DiscoveryTest;
-using discoverytest::serverKey;
-using platform::RegistryRoot;
-using testsupport::TestMachine;
+using namespace discoverytest;
 
 TEST_F(DiscoveryTest, ComponentsFromTheRegistry) {
     EXPECT_EQ(start(), 0u);

@@ -9,11 +9,7 @@
 
 namespace {
 
-using discoverytest::clientKey;
-using discoverytest::DiscoveryTest;
-using discoverytest::serverKey;
-using platform::RegistryRoot;
-using testsupport::TestMachine;
+using namespace discoverytest;
 
 TEST_F(DiscoveryTest, PackageFolderNames) {
     struct Case {
