@@ -171,7 +171,11 @@ void shell(const std::string& command) {
     if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
 }
 std::string quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
+    // Appended rather than "'" + text, which GCC 12 misreads as an overlapping copy (-Wrestrict).
+    std::string text = "'";
+    text += path.string();
+    text += '\'';
+    return text;
 }
 void BM_ReferenceCopy(benchmark::State& state) {
     fs::path c = machine().prefix / "drive_c";
