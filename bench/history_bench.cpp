@@ -20,13 +20,9 @@
 #include <vector>
 
 #include "common/bounded.h"
-#include "common/clock.h"
 #include "common/retry_open.h"
-#include "packer/assembly.h"
-#include "packer/calendar.h"
-#include "packer/discovery.h"
-#include "packer/history_export.h"
-#include "packer/history_reader.h"
+#include "history/history_export.h"
+#include "history/history_reader.h"
 #include "tests/support/test_machine.h"
 #include "tools/history_writer.h"
 
@@ -39,8 +35,18 @@ constexpr unsigned recordsPerFile = 20000;
 
 std::unique_ptr<testsupport::TestMachine> machine;
 std::string packageDir;
+std::string dataDir;
 std::string memoryDir;
 double walkSeconds = 0;
+ApplicationNames networkNames = {};
+
+void ignoreSkipped(void*, const char*, HistorySkip, uint32_t) {}
+void ignoreExported(void*, const char*, const char*, uint32_t, const char*) {}
+
+void exportAll() {
+    exportHistory({dataDir.c_str(), packageDir.c_str(), {2015, 10, 27}, {2016, 1, 25},
+                   &networkNames, {nullptr, ignoreSkipped, ignoreExported}});
+}
 
 std::string exportOf(unsigned terminal) {
     char name[64];
@@ -51,7 +57,6 @@ std::string exportOf(unsigned terminal) {
 void setUpMachine() {
     machine = std::make_unique<testsupport::TestMachine>();
     const std::string desktop = machine->makeDesktop();
-    copyBounded(serverPackageName, sizeof serverPackageName, "log_ZVSERV_BENCH");
     packageDir = desktop + "\\log_ZVSERV_BENCH";
     // The export's own speed, not the disk's: 300 MB of text a run go to
     // memory when the machine has /dev/shm.
@@ -63,13 +68,10 @@ void setUpMachine() {
     } else {
         machine->makeFolder(packageDir);
     }
-    const std::string dataDir = machine->path("Data");
-    copyBounded(currentDataDir, sizeof currentDataDir, dataDir.c_str());
-    historyWindowStart = {2015, 10, 27};
-    fixCurrentTime(testsupport::localTime(2016, 1, 25));
+    dataDir = machine->path("Data");
     const char* networks[] = {"CIELO", "REDE", "GETNET", "STONE", "SAFRAPAY", "BANRISUL"};
     for (int i = 0; i < 6; ++i)
-        copyBounded(applicationNames[i], applicationNameCapacity, networks[i]);
+        copyBounded(networkNames[i], applicationNameCapacity, networks[i]);
 
     for (unsigned terminal = 0; terminal < terminals; ++terminal) {
         std::vector<historywriter::Record> records;
@@ -89,7 +91,7 @@ void countRecord(void* count, const uint8_t*, unsigned) {
 uint64_t walkAll() {
     uint64_t count = 0;
     for (unsigned terminal = 0; terminal < terminals; ++terminal) {
-        const std::string path = std::string(currentDataDir) + "\\term_" +
+        const std::string path = dataDir + "\\term_" +
                                  (terminal < 10 ? "0" : "") + std::to_string(terminal) + ".hst";
         platform::FileHandle file =
             createFileWithRetry(path.c_str(), platform::genericRead, platform::shareNone,
@@ -112,7 +114,7 @@ void exportBenchmark(benchmark::State& state, bool indexed) {
     int64_t runs = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        exportHistory();
+        exportAll();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++runs;
     }
@@ -141,10 +143,10 @@ int main(int argc, char** argv) {
 
     // The two paths must write the same bytes before either is timed.
     setElementIndexing(false);
-    exportHistory();
+    exportAll();
     const std::string scanned = exportOf(0) + exportOf(terminals - 1);
     setElementIndexing(true);
-    exportHistory();
+    exportAll();
     if (exportOf(0) + exportOf(terminals - 1) != scanned) {
         std::fprintf(stderr, "indexed and scanned exports differ\n");
         return 1;

@@ -16,10 +16,11 @@
 #include <fstream>
 #include <string>
 
+#include "common/bounded.h"
 #include "packer/assembly.h"
 #include "packer/calendar.h"
 #include "packer/archive_check.h"
-#include "packer/discovery.h"
+#include "packer/package_folders.h"
 #include "packer/manifest.h"
 #include "platform/platform.h"
 #include "packer/selection.h"
@@ -59,13 +60,18 @@ Machine& machine() {
     return instance;
 }
 
+// The period and archive names the packer's run would hold.
+CollectionPeriod period;
+ArchiveNames archive;
+
 void setNinetyDayPeriod() {
-    computeDefaultPeriod();
+    copyBounded(archive.archiveBase, pathCapacity, "C:\\Package");
+    computeDefaultPeriod(&period);
     std::time_t now = std::time(nullptr);
-    *periodEnd = *std::localtime(&now);
-    *periodStart = *periodEnd;
-    setDay(periodStart, getDay(*periodStart) - 89);
-    std::mktime(periodStart);
+    period.periodEnd = *std::localtime(&now);
+    period.periodStart = period.periodEnd;
+    setDay(&period.periodStart, getDay(period.periodStart) - 89);
+    std::mktime(&period.periodStart);
 }
 
 void freshPackage() {
@@ -75,7 +81,7 @@ void freshPackage() {
 }
 
 void selectIntoPackage() {
-    selectPeriodLogs("C:\\Log", ComponentKind::server, "C:\\Package");
+    selectPeriodLogs("C:\\Log", ComponentKind::server, "C:\\Package", period);
 }
 
 // A fresh package filled with the period's logs, for the steps after the copy.
@@ -105,7 +111,7 @@ void BM_ArchivePackage(benchmark::State& state) {
         state.PauseTiming();
         fs::remove(machine().prefix / "drive_c" / "Package.zip");
         state.ResumeTiming();
-        runArchiver("C:\\Package", "C:\\Package");
+        runArchiver(&archive, "C:\\Package");
     }
 }
 
@@ -126,7 +132,7 @@ void BM_DeletePackage(benchmark::State& state) {
 void BM_VerifyArchive(benchmark::State& state) {
     filledPackage();
     fs::remove(machine().prefix / "drive_c" / "Package.zip");
-    runArchiver("C:\\Package", "C:\\Package");
+    runArchiver(&archive, "C:\\Package");
     std::string archive = (machine().prefix / "drive_c" / "Package.zip").string();
     for (auto _ : state) {
         const char* arguments[] = {"t", "--", archive.c_str()};
@@ -155,7 +161,7 @@ void BM_WholePackageLife(benchmark::State& state) {
         freshPackage();
         state.ResumeTiming();
         selectIntoPackage();
-        runArchiver("C:\\Package", "C:\\Package");
+        runArchiver(&archive, "C:\\Package");
         deleteTree("C:\\Package");
     }
 }
@@ -165,7 +171,11 @@ void shell(const std::string& command) {
     if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
 }
 std::string quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
+    // Appended rather than "'" + text, which GCC 12 misreads as an overlapping copy (-Wrestrict).
+    std::string text = "'";
+    text += path.string();
+    text += '\'';
+    return text;
 }
 void BM_ReferenceCopy(benchmark::State& state) {
     fs::path c = machine().prefix / "drive_c";

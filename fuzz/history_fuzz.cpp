@@ -11,14 +11,10 @@
 #include <string>
 
 #include "common/bounded.h"
-#include "common/clock.h"
 #include "common/retry_open.h"
 #include "fuzz/property.h"
-#include "packer/assembly.h"
-#include "packer/calendar.h"
-#include "packer/discovery.h"
-#include "packer/history_export.h"
-#include "packer/history_reader.h"
+#include "history/history_export.h"
+#include "history/history_reader.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -26,21 +22,21 @@ namespace {
 struct Machine {
     testsupport::TestMachine machine;
     std::string historyPath;
+    std::string dataFolder;
+    std::string exportFolder;
     std::string exportPath;
     std::FILE* lines = std::tmpfile();
+    ApplicationNames networkNames = {};
 
     Machine() {
         const std::string desktop = machine.makeDesktop();
-        copyBounded(serverPackageName, sizeof serverPackageName, "log_ZVSERV_FUZZ");
-        machine.makeFolder(desktop + "\\log_ZVSERV_FUZZ");
-        const std::string data = machine.path("Data");
-        machine.makeFolder(data);
-        copyBounded(currentDataDir, sizeof currentDataDir, data.c_str());
-        historyPath = data + "\\term_00.hst";
-        exportPath = desktop + "\\log_ZVSERV_FUZZ\\term00_ZV_151027_160125.txt";
-        fixCurrentTime(testsupport::localTime(2016, 1, 25));
-        historyWindowStart = {2015, 10, 27};
-        copyBounded(applicationNames[1], applicationNameCapacity, "CIELO");
+        exportFolder = desktop + "\\log_ZVSERV_FUZZ";
+        machine.makeFolder(exportFolder);
+        dataFolder = machine.path("Data");
+        machine.makeFolder(dataFolder);
+        historyPath = dataFolder + "\\term_00.hst";
+        exportPath = exportFolder + "\\term00_ZV_151027_160125.txt";
+        copyBounded(networkNames[1], applicationNameCapacity, "CIELO");
         setRetrySleep([](uint32_t) {});
     }
 };
@@ -83,8 +79,10 @@ void readRecord(const uint8_t* data, size_t size) {
     }
 }
 
+ApplicationNames* lineNames = nullptr;
+
 void writeLine(void* stream, const uint8_t* header, unsigned terminal) {
-    writeHistoryLine(static_cast<std::FILE*>(stream), header, terminal);
+    writeHistoryLine(static_cast<std::FILE*>(stream), header, terminal, *lineNames);
 }
 
 // The walk with the export's record action, into a scratch stream.
@@ -107,6 +105,7 @@ std::string walkToLines(const std::string& historyPath, std::FILE* stream) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::unique_ptr<Machine> fixture = std::make_unique<Machine>();
+    lineNames = &fixture->networkNames;
     readRecord(data, size);
 
     fixture->machine.writeFile(fixture->historyPath,
@@ -122,7 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The whole export now and then: it opens fifty names, which is slow.
     static unsigned runs = 0;
     if (++runs % 64 == 0) {
-        exportHistory();
+        exportHistory({fixture->dataFolder.c_str(), fixture->exportFolder.c_str(), {2015, 10, 27},
+                       {2016, 1, 25}, &fixture->networkNames,
+                       {nullptr, [](void*, const char*, HistorySkip, uint32_t) {},
+                        [](void*, const char*, const char*, uint32_t, const char*) {}}});
         check(fixture->machine.readFile(fixture->exportPath).size() >= lines[1].size());
     }
     return 0;

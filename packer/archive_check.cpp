@@ -3,7 +3,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "packer/paths.h"
+#include "common/paths.h"
 #include "platform/platform.h"
 
 namespace {

@@ -3,19 +3,16 @@
 #include <initializer_list>
 
 #include "common/bounded.h"
+#include "common/clock.h"
 #include "common/formatter.h"
+#include "common/paths.h"
+#include "history/history_export.h"
 #include "packer/archive_check.h"
 #include "packer/discovery.h"
-#include "packer/entry.h"
-#include "packer/launch.h"
 #include "packer/manifest.h"
-#include "packer/paths.h"
+#include "packer/package_folders.h"
 #include "packer/selection.h"
 #include "platform/platform.h"
-
-char archiveName[260];
-char archiveBase[260];
-char currentDataDir[260];
 
 namespace {
 
@@ -24,41 +21,62 @@ const char* const nothingFound =
 const char* const noDesktop =
     "N\xE3o foi possivel ler o caminho do Desktop ( \xC1rea de Trabalho )";
 
-// Why the last archiver run failed, for the error box; empty after a success.
-char archiverFailure[160];
-
 const char* const diskFull =
     "O disco do Desktop ( \xC1rea de Trabalho ) est\xE1 cheio: os pacotes incompletos foram "
     "apagados. Libere espa\xE7o e execute de novo.";
 
-void fail(const char* message) {
-    copyBounded(failureMessage, sizeof failureMessage, message);
+void fail(PackerRun* run, const char* message) {
+    copyBounded(run->failureMessage, sizeof run->failureMessage, message);
 }
 
-// The archive's file name, for messages: what follows the last backslash.
-const char* archiveFileName(const char* base) {
-    const char* name = base;
-    for (const char* p = base; *p; ++p)
-        if (*p == '\\' || *p == '/') name = p + 1;
-    return name;
+void failArchiving(PackerRun* run) {
+    formatText(run->failureMessage, sizeof run->failureMessage, "Falha ao compactar %s.zip: %s",
+               nameAfterLastSeparator(run->archive.archiveBase), run->archive.archiverFailure);
 }
 
-void failArchiving(const char* base) {
-    formatText(failureMessage, sizeof failureMessage, "Falha ao compactar %s.zip: %s",
-               archiveFileName(base), archiverFailure);
+void skipHistory(void*, const char* path, HistorySkip why, uint32_t error) {
+    // An export that cannot be written is a failed copy whatever the error.
+    manifestNotTaken(path, why == HistorySkip::exportUnwritable ? Omission::copyFailed
+                                                                : omissionFor(error),
+                     error);
+}
+
+void recordExport(void*, const char* source, const char* exportPath, uint32_t records,
+                  const char* ending) {
+    manifestExport(source, exportPath, records, ending);
+}
+
+// The text export of the server's history files, into its package folder.
+void exportServerHistory(const PackerRun& run, const char* historyFolder) {
+    const CalendarRecord today = localCalendar(currentTime());
+    // A folder that does not fit is never written to: cut, it would name
+    // another file, and every terminal would overwrite the same one.
+    char exportFolder[pathCapacity];
+    if (!historyExportFolder(run.packages, exportFolder)) return;
+    HistoryExportRequest request = {
+        historyFolder,
+        exportFolder,
+        run.period.historyWindowStart,
+        {static_cast<uint16_t>(getYear(today)), static_cast<uint16_t>(getMonth(today)),
+         static_cast<uint16_t>(getDay(today))},
+        &run.applicationNames,
+        {nullptr, skipHistory, recordExport},
+    };
+    exportHistory(request);
 }
 
 // Fills one component's package folder; true when its logs of the period were found.
-bool fillPackage(const char* dataDir, ComponentKind kind, const char* packageDir,
-                 const char* label) {
+bool fillPackage(const PackerRun& run, const char* dataDir, ComponentKind kind,
+                 const char* packageDir, const char* label) {
     char sourceLog[pathCapacity];
     char packageLog[pathCapacity];
     char packageData[pathCapacity];
+    char sourceData[pathCapacity];
     if (!formatPath(sourceLog, "%s\\Log", dataDir) ||
         !formatPath(packageLog, "%s\\Log", packageDir) ||
         !formatPath(packageData, "%s\\Data", packageDir) ||
-        !formatPath(currentDataDir, "%s\\Data", dataDir)) {
-        manifestNotTaken(dataDir, Omission::pathTooLong, 206);
+        !formatPath(sourceData, "%s\\Data", dataDir)) {
+        manifestNotTaken(dataDir, Omission::pathTooLong, platform::errorFilenameTooLong);
         return false;
     }
     if (platform::fileAttributes(sourceLog) == platform::invalidFileAttributes)
@@ -66,8 +84,9 @@ bool fillPackage(const char* dataDir, ComponentKind kind, const char* packageDir
     startCopyProgress(label);
     platform::createDirectory(packageLog);
     platform::createDirectory(packageData);
-    bool logs = selectPeriodLogs(sourceLog, kind, packageLog) != 0;
-    bool data = copyHistoryFiles(currentDataDir, packageData) != 0;
+    bool logs = selectPeriodLogs(sourceLog, kind, packageLog, run.period) != 0;
+    if (kind == ComponentKind::server) exportServerHistory(run, sourceData);
+    bool data = copyHistoryFiles(sourceData, packageData) != 0;
     endCopyProgress();
     if (!logs) deleteTree(packageLog);
     if (!data) deleteTree(packageData);
@@ -76,10 +95,11 @@ bool fillPackage(const char* dataDir, ComponentKind kind, const char* packageDir
 
 // Runs the archiver with the arguments, entered in the manifest. False, with
 // the reason for the box, when it could not start or failed.
-bool archiverRun(const char* const* arguments, int count, uint32_t* exitCode) {
+bool startArchiver(const char* const* arguments, int count, uint32_t* exitCode,
+                   ArchiveNames* archive) {
     if (!platform::runProgram("7za", arguments, count, false, exitCode)) {
         manifestArchiverRun(arguments, count, -1);
-        copyBounded(archiverFailure, sizeof archiverFailure,
+        copyBounded(archive->archiverFailure, sizeof archive->archiverFailure,
                     "o arquivador 7za n\xE3o foi encontrado");
         return false;
     }
@@ -89,35 +109,36 @@ bool archiverRun(const char* const* arguments, int count, uint32_t* exitCode) {
 
 // After the archiver said it succeeded: the archiver tests the archive, and
 // the packer reads it back for every file it is about to delete, with its size.
-bool verifyArchive(const char* path, bool isFolder) {
+bool verifyArchive(ArchiveNames* archiveNames, const char* path, bool isFolder) {
     char archive[pathCapacity];
     char archiveAbsolute[pathCapacity];
     char archiveArgument[pathCapacity * 4];
-    if (!formatPath(archive, "%s.zip", archiveBase) || !absolutePath(archive, archiveAbsolute) ||
+    if (!formatPath(archive, "%s.zip", archiveNames->archiveBase) ||
+        !absolutePath(archive, archiveAbsolute) ||
         !platform::nativePath(archiveAbsolute, archiveArgument, sizeof archiveArgument))
         return false;
     const char* arguments[] = {"t", "--", archiveArgument};
     uint32_t exitCode = 0;
-    return archiverRun(arguments, 3, &exitCode) && exitCode == 0 &&
+    return startArchiver(arguments, 3, &exitCode, archiveNames) && exitCode == 0 &&
            archiveHolds(archive, path, isFolder);
 }
 
-void failVerification() {
-    formatText(failureMessage, sizeof failureMessage,
+void failVerification(PackerRun* run) {
+    formatText(run->failureMessage, sizeof run->failureMessage,
                "N\xE3o foi possivel verificar o arquivo %s.zip; nada foi apagado e as pastas "
                "ficaram no Desktop ( \xC1rea de Trabalho ).",
-               archiveFileName(archiveBase));
+               nameAfterLastSeparator(run->archive.archiveBase));
 }
 
 // Archives a folder or file and deletes it once the archive is known to hold
 // it; on failure it stays and the run ends.
-bool archiveAndDelete(const char* path, bool isFolder) {
-    if (!runArchiver(archiveBase, path)) {
-        failArchiving(archiveBase);
+bool archiveAndDelete(PackerRun* run, const char* path, bool isFolder) {
+    if (!runArchiver(&run->archive, path)) {
+        failArchiving(run);
         return false;
     }
-    if (!verifyArchive(path, isFolder)) {
-        failVerification();
+    if (!verifyArchive(&run->archive, path, isFolder)) {
+        failVerification(run);
         return false;
     }
     if (isFolder)
@@ -129,13 +150,14 @@ bool archiveAndDelete(const char* path, bool isFolder) {
 
 // The benchmark's result file of today, or of the next day when the benchmark
 // started after midnight, goes into the archive and is deleted.
-bool archiveBenchmarkResult() {
+bool archiveBenchmarkResult(PackerRun* run) {
     char current[pathCapacity];
     uint32_t length = platform::currentDirectory(current, sizeof current);
     if (length == 0 || length >= sizeof current) return true;
     const char* format = current[length - 1] == '\\' ? "%s%s" : "%s\\%s";
     char result[pathCapacity];
-    for (const char* name : {benchmarkResultName, benchmarkNextDayResultName}) {
+    const BenchmarkResultNames& results = run->results;
+    for (const char* name : {results.benchmarkResultName, results.benchmarkNextDayResultName}) {
         if (formatPath(result, format, current, name) && isOrdinaryFile(result)) {
             platform::FindData found;
             platform::SearchHandle search = platform::findFirstFile(result, &found);
@@ -143,7 +165,7 @@ bool archiveBenchmarkResult() {
                 platform::findClose(search);
                 manifestTaken(result, found.size, found.lastWriteTime, result);
             }
-            return archiveAndDelete(result, false);
+            return archiveAndDelete(run, result, false);
         }
     }
     return true;
@@ -151,11 +173,15 @@ bool archiveBenchmarkResult() {
 
 // A run that stops with package folders left writes what it did into each,
 // so that the user can send the manifest. Always false, for the caller's return.
-bool keepManifest(uint32_t components) {
+bool keepManifest(const PackerRun& run) {
+    const uint32_t components = run.found.components;
+    const PackageFolders& packages = run.packages;
     const char* kept[] = {
-        (components & componentServer) ? serverPackageDir : "",
-        (components & componentClient) ? clientPackageDir : "",
-        (components & componentTubrix) && !(components & componentServer) ? tubrixPackageDir : "",
+        (components & componentServer) ? packages.serverPackageDir : "",
+        (components & componentClient) ? packages.clientPackageDir : "",
+        (components & componentTubrix) && !(components & componentServer)
+            ? packages.tubrixPackageDir
+            : "",
     };
     for (const char* folder : kept) {
         char path[pathCapacity];
@@ -170,47 +196,50 @@ bool keepManifest(uint32_t components) {
 }
 
 // The manifest goes last, at the archive's root; it cannot name its own run.
-bool archiveManifest(const char* desktop) {
+bool archiveManifest(PackerRun* run, const char* desktop) {
     char path[pathCapacity];
     if (!formatPath(path, "%s\\%s", desktop, manifestName)) return true;
     if (!writeManifest(path)) {
         platform::deleteFile(path);
         return true;
     }
-    return archiveAndDelete(path, false);
+    return archiveAndDelete(run, path, false);
 }
+
 
 }  // namespace
 
-bool runArchiver(const char* base, const char* path) {
+bool runArchiver(ArchiveNames* archiveNames, const char* path) {
     char archive[pathCapacity];
     char archiveAbsolute[pathCapacity];
     char pathAbsolute[pathCapacity];
     char archiveArgument[pathCapacity * 4];
     char pathArgument[pathCapacity * 4];
+    char* archiverFailure = archiveNames->archiverFailure;
     archiverFailure[0] = '\0';
     // Absolute paths, -spd (no wildcards in names) and "--" (no switches after
     // it): nothing in a folder name can change what the archiver does.
-    if (!formatPath(archive, "%s.zip", base) || !absolutePath(archive, archiveAbsolute) ||
-        !absolutePath(path, pathAbsolute) ||
+    if (!formatPath(archive, "%s.zip", archiveNames->archiveBase) ||
+        !absolutePath(archive, archiveAbsolute) || !absolutePath(path, pathAbsolute) ||
         !platform::nativePath(archiveAbsolute, archiveArgument, sizeof archiveArgument) ||
         !platform::nativePath(pathAbsolute, pathArgument, sizeof pathArgument)) {
-        copyBounded(archiverFailure, sizeof archiverFailure, "caminho longo demais");
+        copyBounded(archiverFailure, sizeof archiveNames->archiverFailure, "caminho longo demais");
         return false;
     }
     const char* arguments[] = {"a", "-ssw", "-spd", "--", archiveArgument, pathArgument};
     uint32_t exitCode = 0;
-    if (!archiverRun(arguments, 6, &exitCode)) return false;
+    if (!startArchiver(arguments, 6, &exitCode, archiveNames)) return false;
     if (exitCode >= 2) {
-        formatText(archiverFailure, sizeof archiverFailure, "o 7za terminou com o erro %u",
-                   exitCode);
+        formatText(archiverFailure, sizeof archiveNames->archiverFailure,
+                   "o 7za terminou com o erro %u", exitCode);
         return false;
     }
     // Whatever the exit code says, an archive that is not there holds nothing:
     // the folders must not be deleted on the archiver's word alone.
     uint32_t made = platform::fileAttributes(archive);
     if (made == platform::invalidFileAttributes || (made & platform::fileAttributeDirectory)) {
-        copyBounded(archiverFailure, sizeof archiverFailure, "o 7za n\xE3o criou o arquivo");
+        copyBounded(archiverFailure, sizeof archiveNames->archiverFailure,
+                    "o 7za n\xE3o criou o arquivo");
         return false;
     }
     return true;
@@ -221,89 +250,142 @@ void deleteArchive(const char* base) {
     if (formatPath(archive, "%s.zip", base)) platform::deleteFile(archive);
 }
 
-bool assemblePackages(uint32_t components, const char* serverDir, const char* clientDir,
-                      const char* tubrixDir) {
-    // Every name is formed before anything is made, so a name that does not
-    // fit ends the run with nothing created or deleted.
-    if (!namePackageFolders(components, serverDir, clientDir, tubrixDir)) return false;
+bool historyExportFolder(const PackageFolders& packages, char* folder) {
+    char desktop[pathCapacity];
+    return readDesktopPath(desktop)
+               ? formatPath(folder, "%s\\%s", desktop, packages.serverPackageName)
+               : formatPath(folder, "%s", packages.serverPackageDir);
+}
 
+namespace {
+
+// archiveName after the package names, archiveBase on the Desktop. False with
+// failureMessage set when there is no Desktop or a name does not fit.
+bool nameArchive(PackerRun* run, char* desktop) {
+    const uint32_t components = run->found.components;
+    const PackageFolders& packages = run->packages;
+    char* archiveName = run->archive.archiveName;
     bool server = components & componentServer;
     bool client = components & componentClient;
-    bool tubrix = components & componentTubrix;
     bool named;
     if (server && client)
-        named = formatPath(archiveName, "\\%s_%s", serverPackageName, clientPackageName);
+        named = formatPath(archiveName, "%s_%s", packages.serverPackageName,
+                           packages.clientPackageName);
     else if (server)
-        named = formatPath(archiveName, "\\%s", serverPackageName);
+        named = formatPath(archiveName, "%s", packages.serverPackageName);
     else if (client)
-        named = formatPath(archiveName, "\\%s", clientPackageName);
+        named = formatPath(archiveName, "%s", packages.clientPackageName);
     else
-        named =
-            formatPath(archiveName, "\\Log_Tubrix");  // the tunnel alone: named after its folder
+        named = formatPath(archiveName, "Log_Tubrix");  // the tunnel alone: named after its folder
 
-    char desktop[pathCapacity];
     if (!readDesktopPath(desktop)) {
-        fail(noDesktop);
+        fail(run, noDesktop);
         return false;
     }
     char archive[pathCapacity];
-    if (!named || !formatPath(archiveBase, "%s%s", desktop, archiveName) ||
-        !formatPath(archive, "%s.zip", archiveBase)) {
-        fail(namesTooLongMessage);
+    if (!named || !formatPath(run->archive.archiveBase, "%s\\%s", desktop, archiveName) ||
+        !formatPath(archive, "%s.zip", run->archive.archiveBase)) {
+        fail(run, namesTooLongMessage);
         return false;
     }
-    if (!createNamedPackageFolders(components)) return false;
-    resetCopyState();
-    if (client) {
-        manifestComponent("cliente", clientDir, clientPackageName);
-        manifestPackageRoot(clientPackageDir);
+    return true;
+}
+
+// Each component found, and the package folders whose contents the manifest
+// names by their entry in the archive.
+void recordComponents(const PackerRun& run) {
+    const uint32_t components = run.found.components;
+    const PackageFolders& packages = run.packages;
+    bool server = components & componentServer;
+    if (components & componentClient) {
+        manifestComponent("cliente", run.found.clientDataDir, packages.clientPackageName);
+        manifestPackageRoot(packages.clientPackageDir);
     }
     if (server) {
-        manifestComponent("servidor", serverDir, serverPackageName);
-        manifestPackageRoot(serverPackageDir);
+        manifestComponent("servidor", run.found.serverDataDir, packages.serverPackageName);
+        manifestPackageRoot(packages.serverPackageDir);
     }
-    if (tubrix) {
-        manifestComponent("Tubrix", tubrixDir, server ? serverPackageName : "Log_Tubrix");
-        if (!server) manifestPackageRoot(tubrixPackageDir);
+    if (components & componentTubrix) {
+        manifestComponent("Tubrix", run.found.tubrixDataDir,
+                          server ? packages.serverPackageName : "Log_Tubrix");
+        if (!server) manifestPackageRoot(packages.tubrixPackageDir);
     }
+}
 
-    bool found = false;
-    if (client) {
-        found = fillPackage(clientDir, ComponentKind::client, clientPackageDir, "Cliente") || found;
-        currentDataDir[0] = '\0';
-    }
-    if (server)
-        found =
-            fillPackage(serverDir, ComponentKind::server, serverPackageDir, "Servidor") || found;
-    bool tunnel = false;
-    if (tubrix) {
+// What filling the packages found.
+struct Filled {
+    bool logs;    // any component's logs of the period
+    bool tunnel;  // the tunnel's logs
+};
+
+Filled fillPackages(const PackerRun& run) {
+    const uint32_t components = run.found.components;
+    const PackageFolders& packages = run.packages;
+    Filled filled = {false, false};
+    if (components & componentClient)
+        filled.logs = fillPackage(run, run.found.clientDataDir, ComponentKind::client,
+                                  packages.clientPackageDir, "Cliente");
+    if (components & componentServer)
+        filled.logs = fillPackage(run, run.found.serverDataDir, ComponentKind::server,
+                                  packages.serverPackageDir, "Servidor") ||
+                      filled.logs;
+    if (components & componentTubrix) {
         startCopyProgress("Tubrix");
-        tunnel = copyTubrixLogs(tubrixDir, tubrixPackageDir) != 0;
+        filled.tunnel = copyTubrixLogs(run.found.tubrixDataDir, packages.tubrixPackageDir) != 0;
         endCopyProgress();
     }
-    if (copiesHitFullDisk()) {
-        // Partial packages would only keep the disk full: they go, and the box says why.
-        if (tubrix && !server) deleteTree(tubrixPackageDir);
-        if (server) deleteTree(serverPackageDir);
-        if (client) deleteTree(clientPackageDir);
-        fail(diskFull);
-        return false;
-    }
-    if (tunnel) {
-        found = true;
-        if (!server) {
-            deleteArchive(archiveBase);
-            if (!archiveAndDelete(tubrixPackageDir, true)) return keepManifest(components);
-        }
-    }
-    if (server && !archiveAndDelete(serverPackageDir, true)) return keepManifest(components);
-    if (client && !archiveAndDelete(clientPackageDir, true)) return keepManifest(components);
+    return filled;
+}
 
-    if (!archiveBenchmarkResult()) return false;
-    if (!archiveManifest(desktop)) return false;
+// Partial packages would only keep the disk full: they go, and the box says why.
+bool dropPartialPackages(PackerRun* run) {
+    const uint32_t components = run->found.components;
+    const PackageFolders& packages = run->packages;
+    bool server = components & componentServer;
+    if ((components & componentTubrix) && !server) deleteTree(packages.tubrixPackageDir);
+    if (server) deleteTree(packages.serverPackageDir);
+    if (components & componentClient) deleteTree(packages.clientPackageDir);
+    fail(run, diskFull);
+    return false;
+}
 
-    if (!found) {
-        fail(nothingFound);
+// The tunnel's own package (without a server), the server's and the client's,
+// each into the archive and deleted. False, with the manifest kept in the
+// folders left, when one could not be archived.
+bool archivePackages(PackerRun* run, bool tunnel) {
+    const uint32_t components = run->found.components;
+    const PackageFolders& packages = run->packages;
+    bool server = components & componentServer;
+    if (tunnel && !server) {
+        deleteArchive(run->archive.archiveBase);
+        if (!archiveAndDelete(run, packages.tubrixPackageDir, true)) return keepManifest(*run);
+    }
+    if (server && !archiveAndDelete(run, packages.serverPackageDir, true)) return keepManifest(*run);
+    if ((components & componentClient) && !archiveAndDelete(run, packages.clientPackageDir, true))
+        return keepManifest(*run);
+    return true;
+}
+
+}  // namespace
+
+bool assemblePackages(PackerRun* run) {
+    // Every name is formed before anything is made, so a name that does not
+    // fit ends the run with nothing created or deleted.
+    if (!namePackageFolders(run)) return false;
+    char desktop[pathCapacity];
+    if (!nameArchive(run, desktop)) return false;
+    if (!createNamedPackageFolders(run)) return false;
+    resetCopyState();
+    recordComponents(*run);
+
+    Filled filled = fillPackages(*run);
+    if (copiesHitFullDisk()) return dropPartialPackages(run);
+    if (!archivePackages(run, filled.tunnel)) return false;
+    if (!archiveBenchmarkResult(run)) return false;
+    if (!archiveManifest(run, desktop)) return false;
+
+    if (!filled.logs && !filled.tunnel) {
+        fail(run, nothingFound);
         return false;
     }
     return true;

@@ -1,14 +1,17 @@
 // Filling the package folders and archiving them into one zip on the Desktop.
 #pragma once
 
-#include <cstdint>
+#include "packer/run.h"
 
-extern char archiveName[260];
-extern char archiveBase[260];
-// The Data folder of the component being filled: where the history files are read.
-extern char currentDataDir[260];
-
-bool assemblePackages(uint32_t components, const char* serverDir, const char* clientDir,
-                      const char* tubrixDir);
-bool runArchiver(const char* archiveBase, const char* path);
+// Names the archive, makes and fills the package folders of the components
+// found and archives them. False with failureMessage set on failure.
+bool assemblePackages(PackerRun* run);
+// Adds the folder or file at path to the archive archiveBase.zip. False, with
+// archiverFailure set, when the archiver could not start or failed.
+bool runArchiver(ArchiveNames* archive, const char* path);
 void deleteArchive(const char* archiveBase);
+
+// Where the server's history exports go: its package folder on the Desktop,
+// or the package folder itself when there is no Desktop. False when that
+// does not fit.
+bool historyExportFolder(const PackageFolders& packages, char* folder);

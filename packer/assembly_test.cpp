@@ -12,10 +12,12 @@
 #include "common/clock.h"
 #include "packer/calendar.h"
 #include "packer/discovery.h"
-#include "packer/entry.h"
-#include "packer/paths.h"
+#include "packer/package_folders.h"
+#include "common/paths.h"
+#include "history/history_export.h"
 #include "settings/settings.h"
 #include "tests/support/test_machine.h"
+#include "tools/history_writer.h"
 
 namespace {
 
@@ -38,20 +40,16 @@ class Shop {
         machine.makeFolder(machine.path("run"));
         machine.makeCurrent(machine.path("run"));
         fixCurrentTime(localTime(2016, 11, 18, 9));
-        computeDefaultPeriod();
-        *periodEnd = localCalendar(currentTime());
-        *periodStart = *periodEnd;
-        periodStart->tm_hour = periodEnd->tm_hour = 0;
-        copyBounded(benchmarkResultName, sizeof benchmarkResultName,
+        computeDefaultPeriod(&run.period);
+        run.period.periodEnd = localCalendar(currentTime());
+        run.period.periodStart = run.period.periodEnd;
+        run.period.periodStart.tm_hour = run.period.periodEnd.tm_hour = 0;
+        copyBounded(run.results.benchmarkResultName, pathCapacity,
                     "Resultado_Benchmark_161118.txt");
-        copyBounded(benchmarkNextDayResultName, sizeof benchmarkNextDayResultName,
+        copyBounded(run.results.benchmarkNextDayResultName, pathCapacity,
                     "Resultado_Benchmark_161119.txt");
-        failureMessage[0] = '\0';
     }
-    ~Shop() {
-        releasePeriod();
-        clearFixedTime();
-    }
+    ~Shop() { clearFixedTime(); }
     Shop(const Shop&) = delete;
     Shop& operator=(const Shop&) = delete;
 
@@ -80,7 +78,7 @@ class Shop {
             machine.writeFile(machine.path("Tubrix\\log\\Tubrix.log"), "tunnel");
         }
         settingsInit("SOFTWARE\\ORVEL\\Zelvo Servidor", "Zelvo.ini");
-        return detectComponents();
+        return detectComponents(&run.found);
     }
 
     std::vector<std::string> desktopNames() const {
@@ -104,6 +102,7 @@ class Shop {
 
     TestMachine machine;
     std::string desktop;
+    PackerRun run;
 };
 
 TEST(Assembly, ComponentSets) {
@@ -165,14 +164,14 @@ TEST(Assembly, ComponentSets) {
         machine.writeFile(desktop + "\\" + c.archive, testsupport::storedZip("earlier.txt", "x"));
         const auto outside = machine.snapshot(machine.root(), "Desktop");
 
-        EXPECT_EQ(assemblePackages(components, serverDataDir, clientDataDir, tubrixDataDir),
+        EXPECT_EQ(assemblePackages(&shop.run),
                   c.succeeds);
         if (!c.succeeds) {
-            EXPECT_STREQ(failureMessage,
+            EXPECT_STREQ(shop.run.failureMessage,
                          "N\xE3o foi encontrada nenhuma aplica\xE7\xE3o Zelvo/Kadro usadas nos "
                          "ultimos 90 dias!");
         }
-        EXPECT_EQ(std::string(archiveName), "\\" + std::string(c.archive, strlen(c.archive) - 4));
+        EXPECT_EQ(std::string(shop.run.archive.archiveName), std::string(c.archive, strlen(c.archive) - 4));
         EXPECT_EQ(shop.desktopNames(), std::vector<std::string>{c.archive});
         std::vector<std::string> entries = shop.archived(c.archive);
         for (const std::string& entry : c.entries)
@@ -188,13 +187,13 @@ TEST(Assembly, ComponentSets) {
 TEST(Assembly, UnreadableDesktopCreatesNothing) {
     Shop shop;
     TestMachine& machine = shop.machine;
-    uint32_t components = shop.install(componentServer | componentClient | componentTubrix);
+    shop.install(componentServer | componentClient | componentTubrix);
     for (const char* value : {"", "..", "Desktop"}) {
         machine.setRegistryString(RegistryRoot::currentUser, shellFolders, "Desktop", value);
         const auto before = machine.snapshot(machine.root());
-        EXPECT_FALSE(assemblePackages(components, serverDataDir, clientDataDir, tubrixDataDir))
+        EXPECT_FALSE(assemblePackages(&shop.run))
             << value;
-        EXPECT_STREQ(failureMessage,
+        EXPECT_STREQ(shop.run.failureMessage,
                      "N\xE3o foi possivel ler o caminho do Desktop ( \xC1rea de Trabalho )");
         EXPECT_EQ(machine.snapshot(machine.root()), before) << value;
     }
@@ -212,27 +211,51 @@ TEST(Assembly, ArchiveNameThatDoesNotFitCreatesNothing) {
     machine.writeFile(machine.path("Cliente\\Zelvo.ini"),
                       "[Client]\r\nServerAddress=h:" + identifier + "\r\n");
     machine.writeFile(machine.path("Servidor\\Zelvo.ini"), "[CGR]\r\n");
-    uint32_t components = detectComponents();
+    detectComponents(&shop.run.found);
     const auto before = machine.snapshot(machine.root());
-    EXPECT_FALSE(assemblePackages(components, serverDataDir, clientDataDir, tubrixDataDir));
-    EXPECT_STREQ(failureMessage, namesTooLongMessage);
+    EXPECT_FALSE(assemblePackages(&shop.run));
+    EXPECT_STREQ(shop.run.failureMessage, namesTooLongMessage);
     EXPECT_EQ(machine.snapshot(machine.root()), before);
 }
 
 TEST(Assembly, ReadOnlyLogsAreCopiedWritableAndTheNextRunSucceeds) {
     Shop shop;
     TestMachine& machine = shop.machine;
-    uint32_t components = shop.install(componentServer);
+    shop.install(componentServer);
     const std::string log = machine.path("Servidor\\Log\\srv_161118.log");
     ASSERT_TRUE(platform::setFileAttributes(log.c_str(), platform::fileAttributeReadOnly));
     for (int run = 0; run < 2; ++run) {
         // A read-only copy would stay on the Desktop and block every later run.
-        EXPECT_TRUE(assemblePackages(components, serverDataDir, clientDataDir, tubrixDataDir))
-            << failureMessage;
+        EXPECT_TRUE(assemblePackages(&shop.run))
+            << shop.run.failureMessage;
         EXPECT_EQ(shop.desktopNames(), std::vector<std::string>{"log_ZVSERV_XXXX.zip"});
     }
     EXPECT_TRUE(platform::fileAttributes(log.c_str()) & platform::fileAttributeReadOnly);
     platform::setFileAttributes(log.c_str(), platform::fileAttributeNormal);
+}
+
+// The export folder the packer chooses, with the export's header line in it.
+TEST(HistoryExportFolder, WithoutADesktopExportsIntoTheServerPackageFolder) {
+    TestMachine machine;
+    char desktop[pathCapacity];
+    // The Windows build runs on a real profile, which always has a Desktop.
+    if (readDesktopPath(desktop)) GTEST_SKIP() << "this machine has a Desktop";
+    const std::string dataDir = machine.path("Data");
+    const std::string packageDir = machine.path("log_ZVSERV_XXXX");
+    machine.makeFolder(packageDir);
+    machine.writeFile(dataDir + "\\term_07.hst", historywriter::historyFile({}));
+    PackageFolders packages;
+    copyBounded(packages.serverPackageDir, pathCapacity, packageDir.c_str());
+    copyBounded(packages.serverPackageName, pathCapacity, "log_ZVSERV_XXXX");
+    char exportFolder[pathCapacity];
+    ASSERT_TRUE(historyExportFolder(packages, exportFolder));
+    ApplicationNames names{};
+    exportHistory({dataDir.c_str(), exportFolder, {2016, 8, 20}, {2016, 11, 18}, &names,
+                   {nullptr, [](void*, const char*, HistorySkip, uint32_t) {},
+                    [](void*, const char*, const char*, uint32_t, const char*) {}}});
+    std::string headerLine;
+    for (const char* label : historyColumnLabels) headerLine += std::string(label) + "\t";
+    EXPECT_EQ(machine.readFile(packageDir + "\\term07_ZV_160820_161118.txt"), headerLine + "\r\n");
 }
 
 }  // namespace

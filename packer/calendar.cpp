@@ -2,10 +2,6 @@
 
 #include "common/clock.h"
 
-CalendarRecord* periodStart = nullptr;
-CalendarRecord* periodEnd = nullptr;
-HistoryWindowStart historyWindowStart = {0, 0, 0};
-
 void setDay(CalendarRecord* record, int day) {
     record->tm_mday = day;
 }
@@ -109,25 +105,29 @@ PeriodProblem checkPeriod(int firstDay, int firstMonth, int firstYear, int lastD
     return PeriodProblem::none;
 }
 
-void periodDayNumbers(int64_t* first, int64_t* last) {
-    *first = dayNumberOf(*periodStart);
-    *last = dayNumberOf(*periodEnd);
+void periodDayNumbers(const CollectionPeriod& period, int64_t* first, int64_t* last) {
+    *first = dayNumberOf(period.periodStart);
+    *last = dayNumberOf(period.periodEnd);
 }
 
-void computeDefaultPeriod() {
-    releasePeriod();
-    periodStart = new CalendarRecord{};
-    periodEnd = new CalendarRecord{};
-    *periodStart = localCalendar(currentTime());
-    setCalendarDay(periodStart, dayNumberOf(*periodStart) - 90);
-    historyWindowStart.year = static_cast<uint16_t>(getYear(*periodStart));
-    historyWindowStart.month = static_cast<uint16_t>(getMonth(*periodStart));
-    historyWindowStart.day = static_cast<uint16_t>(getDay(*periodStart));
+CollectionPeriod periodOf(int firstDay, int firstMonth, int firstYear, int lastDay, int lastMonth,
+                          int lastYear) {
+    CollectionPeriod period;
+    setDay(&period.periodStart, firstDay);
+    setMonth(&period.periodStart, firstMonth);
+    setYear(&period.periodStart, firstYear);
+    setDay(&period.periodEnd, lastDay);
+    setMonth(&period.periodEnd, lastMonth);
+    setYear(&period.periodEnd, lastYear);
+    period.periodStart.tm_isdst = period.periodEnd.tm_isdst = -1;
+    return period;
 }
 
-void releasePeriod() {
-    delete periodStart;
-    delete periodEnd;
-    periodStart = nullptr;
-    periodEnd = nullptr;
+void computeDefaultPeriod(CollectionPeriod* period) {
+    CalendarRecord* start = &period->periodStart;
+    *start = localCalendar(currentTime());
+    setCalendarDay(start, dayNumberOf(*start) - 90);
+    period->historyWindowStart.year = static_cast<uint16_t>(getYear(*start));
+    period->historyWindowStart.month = static_cast<uint16_t>(getMonth(*start));
+    period->historyWindowStart.day = static_cast<uint16_t>(getDay(*start));
 }

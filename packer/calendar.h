@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <ctime>
 
+#include "history/history_export.h"
+
 // The C library's broken-down local time, so that localtime and mktime work on
 // it directly. Month 0..11 and years since 1900 as stored; the accessors below
 // speak month 1..12 and the full year.
@@ -16,22 +18,18 @@ int getDay(CalendarRecord record);
 int getMonth(CalendarRecord record);
 int getYear(CalendarRecord record);
 
-struct HistoryWindowStart {
-    uint16_t year;   // full year, such as 2016
-    uint16_t month;  // 1..12
-    uint16_t day;    // 1..31
+// The collection period: first and last day at 00:00:00.
+struct CollectionPeriod {
+    CalendarRecord periodStart = {};
+    CalendarRecord periodEnd = {};
+    // The day 90 days before today, fixed by computeDefaultPeriod: where the
+    // history export's window starts.
+    HistoryDay historyWindowStart = {0, 0, 0};
 };
 
-// First and last day of the period, at 00:00:00. Created by computeDefaultPeriod.
-extern CalendarRecord* periodStart;
-extern CalendarRecord* periodEnd;
-// The day 90 days before today, fixed by computeDefaultPeriod.
-extern HistoryWindowStart historyWindowStart;
-
-// Creates the two records; periodStart = today minus 90 days, and fixes
-// historyWindowStart from it. periodEnd is left for the caller to fill.
-void computeDefaultPeriod();
-void releasePeriod();
+// periodStart = today minus 90 days, and fixes historyWindowStart from it.
+// periodEnd is left for the caller to fill.
+void computeDefaultPeriod(CollectionPeriod* period);
 
 // ---- Calendar days as numbers ----------------------------------------------
 // Days are counted, not timed: stepping by whole days through local time
@@ -74,4 +72,8 @@ PeriodProblem checkPeriod(int firstDay, int firstMonth, int firstYear, int lastD
 
 // The day numbers of the period's first and last day, normalised as by
 // dayNumber.
-void periodDayNumbers(int64_t* first, int64_t* last);
+void periodDayNumbers(const CollectionPeriod& period, int64_t* first, int64_t* last);
+
+// A period of the days typed (day, month, year of the first and last day), at 00:00:00.
+CollectionPeriod periodOf(int firstDay, int firstMonth, int firstYear, int lastDay, int lastMonth,
+                          int lastYear);

@@ -2,56 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <string>
-
-#include "packer/entry.h"
-#include "packer/paths.h"
-#include "platform/platform.h"
-#include "settings/settings.h"
-#include "tests/support/test_machine.h"
-#include "tools/setting_cipher.h"
+#include "packer/discovery_test_fixture.h"
 
 namespace {
 
-using platform::RegistryRoot;
-using testsupport::TestMachine;
-
-const char* const serverKey = "Software\\ORVEL\\Zelvo Servidor";
-const char* const clientKey = "Software\\ORVEL\\Zelvo Cliente";
-
-class DiscoveryTest : public ::testing::Test {
-  protected:
-    void SetUp() override { desktop = machine.makeDesktop(); }
-
-    // A server whose settings file is Servidor\Zelvo.ini, with the given INI text.
-    void installServer(const std::string& ini) {
-        machine.setRegistryString(RegistryRoot::localMachine, serverKey, "AppData",
-                                  machine.path("Servidor"));
-        machine.setRegistryString(RegistryRoot::localMachine, serverKey, "IniFile",
-                                  machine.path("Servidor\\Zelvo.ini"));
-        machine.writeFile(machine.path("Servidor\\Zelvo.ini"), ini);
-    }
-    void installClient(const std::string& iniFolder, const std::string& ini) {
-        machine.setRegistryString(RegistryRoot::localMachine, clientKey, "AppData",
-                                  machine.path("Cliente"));
-        machine.writeFile(machine.path(iniFolder + "\\Zelvo.ini"), ini);
-    }
-    // Reads the registry and settings the way the packer's start does.
-    uint32_t start() {
-        settingsInit("SOFTWARE\\ORVEL\\Zelvo Servidor", "Zelvo.ini");
-        return detectComponents();
-    }
-    std::string protectedLine(const char* section, const char* key, const char* value) {
-        settingsInit("SOFTWARE\\ORVEL\\Zelvo Servidor", "Zelvo.ini");
-        char hex[1025];
-        encipherSettingValue(section, key, value, windowsVolumeSerial(), hex, sizeof hex);
-        return std::string(key) + "=" + hex + "\r\n";
-    }
-
-    TestMachine machine;
-    std::string desktop;
-};
+using namespace discoverytest;
 
 TEST_F(DiscoveryTest, ComponentsFromTheRegistry) {
     EXPECT_EQ(start(), 0u);
@@ -61,12 +16,12 @@ TEST_F(DiscoveryTest, ComponentsFromTheRegistry) {
     machine.setRegistryString(RegistryRoot::localMachine, "Software\\Welmar\\Tubrix", "Dados",
                               "C:\\Tbx");
     EXPECT_EQ(start(), componentServer | componentClient);
-    EXPECT_STREQ(serverDataDir, "C:\\Srv");
-    EXPECT_STREQ(clientDataDir, "C:\\Cli");
+    EXPECT_STREQ(run.found.serverDataDir, "C:\\Srv");
+    EXPECT_STREQ(run.found.clientDataDir, "C:\\Cli");
     machine.setRegistryString(RegistryRoot::localMachine, serverKey, "VPNName", "TUBRIX");
     EXPECT_EQ(start(), componentServer | componentClient | componentTubrix);
-    EXPECT_EQ(componentSet, componentServer | componentClient | componentTubrix);
-    EXPECT_STREQ(tubrixDataDir, "C:\\Tbx");
+    EXPECT_EQ(run.found.components, componentServer | componentClient | componentTubrix);
+    EXPECT_STREQ(run.found.tubrixDataDir, "C:\\Tbx");
 }
 
 TEST_F(DiscoveryTest, ServerFoundThroughSettingsFileInCurrentFolder) {
@@ -74,148 +29,11 @@ TEST_F(DiscoveryTest, ServerFoundThroughSettingsFileInCurrentFolder) {
     auto saved = std::filesystem::current_path();
     std::filesystem::current_path(machine.native(machine.path("Here")));
     uint32_t found = start();
-    std::string dataDir = serverDataDir;
+    std::string dataDir = run.found.serverDataDir;
     std::filesystem::current_path(saved);
     EXPECT_EQ(found, componentServer);
     // The folder, not the file's name: it holds the server's Log and Data.
     EXPECT_EQ(dataDir, machine.path("Here"));
-}
-
-TEST_F(DiscoveryTest, PackageFolderNames) {
-    struct Case {
-        std::string address;
-        const char* clientFolder;
-    } cases[] = {
-        {"host:777", "log_ZVCli_777"},
-        {"::host::777:9", "log_ZVCli_777"},
-        {"hostonly", "log_ZVCli_XXXX"},
-        {"", "log_ZVCli_XXXX"},
-        // An identifier from settings cannot reach outside the Desktop.
-        {"host:..\\..\\x", "log_ZVCli_.._.._x"},
-        {"host:..", "log_ZVCli_XXXX"},
-        {"host:a*b?\"c", "log_ZVCli_a_b__c"},
-    };
-    for (const Case& c : cases) {
-        installServer("[CGR]\r\nCGR_Id=\r\n");
-        installClient("Cliente", "[Client]\r\nServerAddress=" + c.address + "\r\n");
-        uint32_t components = start();
-        ASSERT_TRUE(createPackageFolders(components, serverDataDir, clientDataDir, tubrixDataDir));
-        EXPECT_EQ(std::string(clientPackageDir), desktop + "\\" + c.clientFolder) << c.address;
-        EXPECT_STREQ(clientPackageName, c.clientFolder);
-        EXPECT_STREQ(serverPackageName, "log_ZVSERV_XXXX");
-        EXPECT_TRUE(machine.exists(clientPackageDir)) << c.address;
-        EXPECT_TRUE(machine.exists(desktop + "\\log_ZVSERV_XXXX"));
-    }
-}
-
-TEST_F(DiscoveryTest, ClientSettingsInDataSubfolderAndProtectedServerIdentifier) {
-    installServer("[CGR]\r\n" + protectedLine("CGR", "CGR_Id", "12"));
-    installClient("Cliente\\Data", "[Client]\r\nServerAddress=10.0.0.1:443\r\n");
-    uint32_t components = start();
-    ASSERT_TRUE(createPackageFolders(components, serverDataDir, clientDataDir, tubrixDataDir));
-    EXPECT_STREQ(clientPackageName, "log_ZVCli_443");
-    EXPECT_STREQ(serverPackageName, "log_ZVSERV_12");
-}
-
-TEST_F(DiscoveryTest, TubrixFolderInsideServerPackageOrInItsOwnDataFolder) {
-    machine.setRegistryString(RegistryRoot::localMachine, serverKey, "VPNName", "TUBRIX");
-    machine.setRegistryString(RegistryRoot::localMachine, "Software\\Welmar\\Tubrix", "Dados",
-                              machine.path("Tubrix"));
-    machine.makeFolder(machine.path("Tubrix"));
-    uint32_t components = start();
-    ASSERT_EQ(components, componentTubrix);
-    ASSERT_TRUE(createPackageFolders(components, serverDataDir, clientDataDir, tubrixDataDir));
-    EXPECT_EQ(std::string(tubrixPackageDir), machine.path("Tubrix\\Log_Tubrix"));
-    EXPECT_TRUE(machine.exists(tubrixPackageDir));
-
-    installServer("");
-    components = start();
-    ASSERT_TRUE(createPackageFolders(components, serverDataDir, clientDataDir, tubrixDataDir));
-    EXPECT_EQ(std::string(tubrixPackageDir), desktop + "\\log_ZVSERV_XXXX\\Log_Tubrix");
-    EXPECT_TRUE(machine.exists(tubrixPackageDir));
-}
-
-TEST_F(DiscoveryTest, NetworkNamesFilteredBySolution) {
-    std::string terminal =
-        "[Terminal]\r\nApp00=CIELO\r\nApp01=REDE1\r\nApp02=  CIELO ,x\r\nApp39=LAST\r\n"
-        "MuxxApp128=MUXFIRST\r\nMuxxApp167=ABCDEFGHIJKLMNOPQ\r\nApp40=NOTREAD\r\n";
-    for (int solution : {0, 1}) {
-        installServer(terminal + "[Manager]\r\n" +
-                      protectedLine("Manager", "SolutionIdx", std::to_string(solution).c_str()));
-        uint32_t components = start();
-        ASSERT_TRUE(createPackageFolders(components, serverDataDir, clientDataDir, tubrixDataDir));
-        EXPECT_STREQ(applicationNames[0], "CIELO");
-        EXPECT_STREQ(applicationNames[1], solution == 1 ? "" : "REDE1");
-        EXPECT_STREQ(applicationNames[2], "CIELO");
-        EXPECT_STREQ(applicationNames[39], solution == 1 ? "" : "LAST");
-        EXPECT_STREQ(applicationNames[40], solution == 1 ? "" : "MUXFIRST");
-        EXPECT_STREQ(applicationNames[79], solution == 1 ? "" : "ABCDEFGHIJKLM");
-        EXPECT_STREQ(applicationNames[3], "");
-    }
-}
-
-TEST_F(DiscoveryTest, LeftoverPackageFolderIsEmptiedAndFolderFailureReported) {
-    installServer("");
-    machine.writeFile(desktop + "\\log_ZVSERV_XXXX\\Log\\old.log", "old");
-    uint32_t components = start();
-    ASSERT_TRUE(createPackageFolders(components, serverDataDir, clientDataDir, tubrixDataDir));
-    EXPECT_TRUE(machine.exists(desktop + "\\log_ZVSERV_XXXX"));
-    EXPECT_FALSE(machine.exists(desktop + "\\log_ZVSERV_XXXX\\Log"));
-
-    // A Desktop under a file cannot hold folders.
-    machine.writeFile(machine.path("NotAFolder"), "");
-    machine.setRegistryString(
-        RegistryRoot::currentUser,
-        "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Desktop",
-        machine.path("NotAFolder\\Desktop"));
-    failureMessage[0] = '\0';
-    EXPECT_FALSE(createPackageFolders(components, serverDataDir, clientDataDir, tubrixDataDir));
-    EXPECT_STREQ(failureMessage,
-                 "N\xE3o foi possivel criar as pastas no Desktop ( \xC1rea de Trabalho )");
-}
-
-bool underWine() {
-    // The Windows build's tests run under Wine, whose links are Linux symlinks.
-    return *platform::programSuffix != '\0';
-}
-
-TEST_F(DiscoveryTest, DeleteTreeRemovesLinksAsLinks) {
-    machine.writeFile(machine.path("Outside\\keep.txt"), "keep");
-    machine.writeFile(machine.path("Outside\\sub\\deep.txt"), "deep");
-    const std::string leftover = desktop + "\\log_ZVSERV_12";
-    machine.writeFile(leftover + "\\Log\\old.log", "old");
-    machine.makeLink(leftover + "\\Log\\linked", machine.path("Outside"));
-    machine.makeLink(desktop + "\\log_ZVCli_777", machine.path("Outside"));
-    const auto outside = machine.snapshot(machine.path("Outside"));
-
-    deleteTree(leftover.c_str());
-    deleteTree((desktop + "\\log_ZVCli_777").c_str());
-    EXPECT_EQ(machine.snapshot(machine.path("Outside")), outside);
-    EXPECT_FALSE(machine.exists(leftover + "\\Log\\old.log"));
-    // Wine 8 cannot remove a link; Windows and Linux remove it, and the folder with it.
-    if (!underWine()) {
-        EXPECT_FALSE(machine.exists(leftover));
-        EXPECT_FALSE(machine.exists(desktop + "\\log_ZVCli_777"));
-    }
-}
-
-TEST_F(DiscoveryTest, DeleteTreeRemovesALinkToAFileOnly) {
-    if (underWine()) GTEST_SKIP() << "Wine presents a Linux link to a file as the file itself";
-    machine.writeFile(machine.path("Outside\\keep.txt"), "keep");
-    machine.makeFolder(desktop + "\\log_ZVSERV_12");
-    machine.makeLink(desktop + "\\log_ZVSERV_12\\keep.txt", machine.path("Outside\\keep.txt"));
-    deleteTree((desktop + "\\log_ZVSERV_12").c_str());
-    EXPECT_FALSE(machine.exists(desktop + "\\log_ZVSERV_12"));
-    EXPECT_EQ(machine.readFile(machine.path("Outside\\keep.txt")), "keep");
-}
-
-TEST_F(DiscoveryTest, ReadOnlyLeftoversDoNotBlockTheNextRun) {
-    installServer("");
-    const std::string copy = desktop + "\\log_ZVSERV_XXXX\\Log\\locked.log";
-    machine.writeFile(copy, "old");
-    ASSERT_TRUE(platform::setFileAttributes(copy.c_str(), platform::fileAttributeReadOnly));
-    ASSERT_TRUE(createPackageFolders(start(), serverDataDir, clientDataDir, tubrixDataDir));
-    EXPECT_FALSE(machine.exists(copy));
 }
 
 TEST_F(DiscoveryTest, OnlyAnAbsoluteDesktopIsRead) {
@@ -244,85 +62,6 @@ TEST_F(DiscoveryTest, OnlyAnAbsoluteDesktopIsRead) {
             EXPECT_STREQ(read, c.value);
         }
     }
-}
-
-TEST_F(DiscoveryTest, OutsideTheDesktopNothingIsReplaced) {
-    machine.setRegistryString(
-        RegistryRoot::currentUser,
-        "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Desktop", "");
-    installServer("");
-    const std::string notes = machine.path("Servidor\\log_ZVSERV_XXXX\\notes.txt");
-    machine.writeFile(notes, "the shop's own notes");
-    failureMessage[0] = '\0';
-    EXPECT_FALSE(createPackageFolders(start(), serverDataDir, clientDataDir, tubrixDataDir));
-    EXPECT_EQ(machine.readFile(notes), "the shop's own notes");
-    EXPECT_EQ(std::string(failureMessage),
-              "A pasta " + machine.path("Servidor\\log_ZVSERV_XXXX") +
-                  " j\xE1 existe e n\xE3o \xE9 do ZVZipLog; ela n\xE3o foi apagada. Remova-a ou "
-                  "renomeie-a e execute de novo.");
-}
-
-TEST_F(DiscoveryTest, TunnelFolderInItsDataFolderIsOnlyTakenOverWhenEmpty) {
-    // The tunnel alone: its folder lies in its own data folder. An empty one
-    // (left by a run without tunnel logs) is taken over; one with files is not.
-    machine.setRegistryString(RegistryRoot::localMachine, serverKey, "VPNName", "TUBRIX");
-    machine.setRegistryString(RegistryRoot::localMachine, "Software\\Welmar\\Tubrix", "Dados",
-                              machine.path("Tubrix"));
-    machine.makeFolder(machine.path("Tubrix\\Log_Tubrix"));
-    ASSERT_EQ(start(), componentTubrix);
-    EXPECT_TRUE(createPackageFolders(componentTubrix, serverDataDir, clientDataDir, tubrixDataDir));
-    machine.writeFile(machine.path("Tubrix\\Log_Tubrix\\mine.txt"), "mine");
-    EXPECT_FALSE(
-        createPackageFolders(componentTubrix, serverDataDir, clientDataDir, tubrixDataDir));
-    EXPECT_EQ(machine.readFile(machine.path("Tubrix\\Log_Tubrix\\mine.txt")), "mine");
-}
-
-TEST_F(DiscoveryTest, NamesThatDoNotFitCreateNothing) {
-    // The server's longest entry, term00_ZV_yymmdd_yymmdd.txt, must fit below its folder.
-    const size_t room = pathCapacity - 1 - desktop.size() - std::string("\\log_ZVSERV_").size() -
-                        std::string("\\term00_ZV_000000_000000.txt").size();
-    struct Case {
-        size_t serverIdentifier;
-        size_t clientIdentifier;
-        bool fits;
-    } cases[] = {
-        {room, 3, true},
-        {room + 1, 3, false},
-        {3, 250, false},
-        {250, 3, false},
-    };
-    for (const Case& c : cases) {
-        installServer("[CGR]\r\n" +
-                      protectedLine("CGR", "CGR_Id", std::string(c.serverIdentifier, 's').c_str()));
-        installClient("Cliente", "[Client]\r\nServerAddress=h:" +
-                                     std::string(c.clientIdentifier, 'c') + "\r\n");
-        machine.setRegistryString(RegistryRoot::localMachine, serverKey, "VPNName", "TUBRIX");
-        machine.setRegistryString(RegistryRoot::localMachine, "Software\\Welmar\\Tubrix", "Dados",
-                                  machine.path("Tubrix"));
-        uint32_t components = start();
-        std::filesystem::remove_all(machine.native(desktop));
-        machine.makeFolder(desktop);
-        const auto before = machine.snapshot(machine.root());
-        failureMessage[0] = '\0';
-        EXPECT_EQ(createPackageFolders(components, serverDataDir, clientDataDir, tubrixDataDir),
-                  c.fits)
-            << c.serverIdentifier << " " << c.clientIdentifier;
-        if (c.fits) continue;
-        EXPECT_STREQ(failureMessage, namesTooLongMessage);
-        EXPECT_EQ(machine.snapshot(machine.root()), before);
-        // Never the drive root of a folder name that could not be formed.
-        EXPECT_FALSE(machine.exists("\\Log_Tubrix"));
-    }
-}
-
-TEST(PackerPaths, TooLongPathsAreRefusedNotCut) {
-    char out[pathCapacity];
-    std::string fits(255, 'a');
-    EXPECT_TRUE(formatPath(out, "%s\\Log", fits.c_str()));
-    EXPECT_EQ(std::string(out), fits + "\\Log");
-    std::string tooLong(256, 'a');
-    EXPECT_FALSE(formatPath(out, "%s\\Log", tooLong.c_str()));
-    EXPECT_STREQ(out, "");
 }
 
 }  // namespace

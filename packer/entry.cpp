@@ -7,6 +7,7 @@
 #include "common/bounded.h"
 #include "common/clock.h"
 #include "common/formatter.h"
+#include "common/paths.h"
 #include "packer/assembly.h"
 #include "packer/calendar.h"
 #include "packer/discovery.h"
@@ -16,13 +17,7 @@
 #include "platform/platform.h"
 #include "settings/settings.h"
 
-char benchmarkResultName[260];
-char benchmarkNextDayResultName[260];
-char failureMessage[260];
-
 namespace {
-
-constexpr unsigned textCapacity = 260;
 const char* const title = "ZVZipLog";
 
 const char* const banner =
@@ -57,10 +52,10 @@ void startOfDay(CalendarRecord* record) {
 
 // The console's closing line when files were left out; the manifest lists them all.
 void reportOmissions() {
-    char first[textCapacity];
+    char first[pathCapacity];
     uint32_t count = manifestOmissions(first, sizeof first);
     if (count == 0) return;
-    char line[textCapacity * 2];
+    char line[pathCapacity * 2];
     formatText(line, sizeof line,
                "Atencao: %u arquivo(s) ou pasta(s) nao puderam ser copiados (veja %s). "
                "O primeiro: %s\n",
@@ -69,7 +64,7 @@ void reportOmissions() {
 }
 
 // From the benchmark to the outcome box, while the run holds the Desktop.
-int packAndReport(const char* periodText, char* successText, uint32_t components) {
+int packAndReport(PackerRun* run, const char* periodText) {
     if (!launchBenchmark()) {
         // Without its batch file the benchmark cannot start; say so rather than
         // end without a word.
@@ -83,85 +78,52 @@ int packAndReport(const char* periodText, char* successText, uint32_t components
     platform::consoleWrite(periodText);
     platform::consoleWrite(" - (aguarde...)\n");
 
-    bool packed = assemblePackages(components, serverDataDir, clientDataDir, tubrixDataDir);
+    bool packed = assemblePackages(run);
     reportOmissions();
     if (!packed) {
-        platform::messageBox(failureMessage, title, platform::MessageKind::error);
+        platform::messageBox(run->failureMessage, title, platform::MessageKind::error);
         return 1;
     }
-    appendBounded(successText, textCapacity, archiveName + 1);
-    appendBounded(successText, textCapacity,
+    char successText[pathCapacity];
+    copyBounded(successText, pathCapacity, "O Arquivo:\n");
+    appendBounded(successText, pathCapacity, run->archive.archiveName);
+    appendBounded(successText, pathCapacity,
                   ".zip\nEncontra-se no Desktop ( \xC1rea de Trabalho )");
     platform::messageBox(successText, title, platform::MessageKind::information);
 
     cleanTemporaryArchives();
-    releasePeriod();
     return 0;
 }
 
-}  // namespace
-
-void cleanTemporaryArchives() {
-    char desktop[textCapacity];
-    if (!readDesktopPath(desktop)) return;
-    char logName[textCapacity];
-    char dataName[textCapacity];
-    formatText(logName, textCapacity, "%s\\Log.zip.tmp", desktop);
-    formatText(dataName, textCapacity, "%s\\Data.zip.tmp", desktop);
-    for (int pass = 1;; ++pass) {
-        bool logDeleted = platform::deleteFile(logName);
-        bool dataDeleted = platform::deleteFile(dataName);
-        if (!logDeleted && !dataDeleted) break;
-        formatText(logName, textCapacity, "%s\\Log.zip.tmp%d", desktop, pass);
-        formatText(dataName, textCapacity, "%s\\Data.zip.tmp%d", desktop, pass);
-    }
+// BenchMark's result file name of a day.
+void resultName(char* name, const CalendarRecord& day) {
+    std::snprintf(name, pathCapacity, "Resultado_Benchmark_%2.2d%2.2d%2.2d.txt",
+                  getYear(day) % 100, getMonth(day), getDay(day));
 }
 
-int runZvZipLog(int argc, char** argv) {
-    int arguments = argc - 1;
-    // Only the three documented forms; anything else would leave the period's
-    // last day unset, so it is refused before anything starts.
-    if (arguments != 0 && arguments != 1 && arguments != 6) {
-        platform::consoleWriteError(usage);
-        return 1;
-    }
-
-    manifestBegin(argc, argv);
-    settingsInit("SOFTWARE\\ORVEL\\Zelvo Servidor", "Zelvo.ini");
-    uint32_t components = detectComponents();
-    if (components == 0) {
-        platform::messageBox("N\xE3o foi encontrada nenhuma aplica\xE7\xE3o VRN/ORVEL instalada.",
-                             title, platform::MessageKind::error);
-        return 1;
-    }
-
-    computeDefaultPeriod();
+void nameBenchmarkResults(BenchmarkResultNames* results) {
     CalendarRecord today = localCalendar(currentTime());
-    std::snprintf(benchmarkResultName, sizeof benchmarkResultName,
-                  "Resultado_Benchmark_%2.2d%2.2d%2.2d.txt", getYear(today) % 100, getMonth(today),
-                  getDay(today));
+    resultName(results->benchmarkResultName, today);
     CalendarRecord tomorrow = today;
     setCalendarDay(&tomorrow, dayNumberOf(today) + 1);
-    std::snprintf(benchmarkNextDayResultName, sizeof benchmarkNextDayResultName,
-                  "Resultado_Benchmark_%2.2d%2.2d%2.2d.txt", getYear(tomorrow) % 100,
-                  getMonth(tomorrow), getDay(tomorrow));
-    serverPackageName[0] = '\0';
-    clientPackageName[0] = '\0';
-    char successText[textCapacity];
-    copyBounded(successText, textCapacity, "O Arquivo:\n");
+    resultName(results->benchmarkNextDayResultName, tomorrow);
+}
 
-    platform::consoleWrite(banner);
-
+// The day count asked for or given; 0 when none could be read.
+int readDayCount(int arguments, char** argv) {
+    if (arguments == 1) return readDecimal(argv[1]);
     int daysRequested = 0;
-    bool daysGiven = false;
-    if (arguments == 0) {
-        platform::consoleWrite("Informe a quantidade de dias (Entre 1 e 90): ");
-        if (std::scanf("%d", &daysRequested) != 1) daysRequested = 0;
-        daysGiven = true;
-    } else if (arguments == 1) {
-        daysRequested = readDecimal(argv[1]);
-        daysGiven = true;
-    } else {
+    platform::consoleWrite("Informe a quantidade de dias (Entre 1 e 90): ");
+    if (std::scanf("%d", &daysRequested) != 1) daysRequested = 0;
+    return daysRequested;
+}
+
+// The period of the command line: a day count (typed or given), or two dates.
+// False, after saying why and waiting for a key, when it cannot be collected.
+bool choosePeriod(int arguments, char** argv, CollectionPeriod* period) {
+    CalendarRecord* start = &period->periodStart;
+    CalendarRecord* end = &period->periodEnd;
+    if (arguments == 6) {
         int typed[6];
         for (int i = 0; i < 6; ++i) typed[i] = readDecimal(argv[i + 1]);
         // Checked before the records take the values: a date no calendar can
@@ -172,38 +134,42 @@ int runZvZipLog(int argc, char** argv) {
             platform::consoleWrite(problem == PeriodProblem::reversed ? reversedPeriodLine
                                                                       : periodRangeLine);
             platform::pauseForKey();
-            return 1;
+            return false;
         }
-        setDay(periodStart, typed[0]);
-        setMonth(periodStart, typed[1]);
-        setYear(periodStart, typed[2]);
-        setDay(periodEnd, typed[3]);
-        setMonth(periodEnd, typed[4]);
-        setYear(periodEnd, typed[5]);
-    }
-
-    if (daysGiven) {
+        setDay(start, typed[0]);
+        setMonth(start, typed[1]);
+        setYear(start, typed[2]);
+        setDay(end, typed[3]);
+        setMonth(end, typed[4]);
+        setYear(end, typed[5]);
+    } else {
+        int daysRequested = readDayCount(arguments, argv);
         if (daysRequested < 1 || daysRequested > 90) {
             platform::consoleWrite(
                 "E obrigatorio fornecer uma quantidade valida de dias (Entre 1 e 90)\n");
             platform::pauseForKey();
-            return 1;
+            return false;
         }
         std::time_t now = currentTime();
-        *periodStart = localCalendar(now);
-        *periodEnd = localCalendar(now);
-        setCalendarDay(periodStart, dayNumberOf(*periodEnd) - daysRequested + 1);
+        *start = localCalendar(now);
+        *end = localCalendar(now);
+        setCalendarDay(start, dayNumberOf(*end) - daysRequested + 1);
     }
-    startOfDay(periodStart);
-    startOfDay(periodEnd);
+    startOfDay(start);
+    startOfDay(end);
+    return true;
+}
 
-    char periodText[textCapacity];
+// The run once the period is known: the manifest's period, the lock, the packing.
+int packPeriod(PackerRun* run) {
+    const CalendarRecord& start = run->period.periodStart;
+    const CalendarRecord& end = run->period.periodEnd;
+    char periodText[pathCapacity];
     std::snprintf(periodText, sizeof periodText, "[De: %2.2d/%2.2d/%4.4d Ate: %2.2d/%2.2d/%4.4d]",
-                  getDay(*periodStart), getMonth(*periodStart), getYear(*periodStart),
-                  getDay(*periodEnd), getMonth(*periodEnd), getYear(*periodEnd));
-
-    manifestPeriod(getDay(*periodStart), getMonth(*periodStart), getYear(*periodStart),
-                   getDay(*periodEnd), getMonth(*periodEnd), getYear(*periodEnd));
+                  getDay(start), getMonth(start), getYear(start), getDay(end), getMonth(end),
+                  getYear(end));
+    manifestPeriod(getDay(start), getMonth(start), getYear(start), getDay(end), getMonth(end),
+                   getYear(end));
 
     // Taken before anything is written: a second run touches nothing.
     if (acquireRunLock() == RunLock::busy) {
@@ -213,7 +179,50 @@ int runZvZipLog(int argc, char** argv) {
             title, platform::MessageKind::error);
         return 1;
     }
-    int status = packAndReport(periodText, successText, components);
+    int status = packAndReport(run, periodText);
     releaseRunLock();
     return status;
+}
+
+}  // namespace
+
+void cleanTemporaryArchives() {
+    char desktop[pathCapacity];
+    if (!readDesktopPath(desktop)) return;
+    char logName[pathCapacity];
+    char dataName[pathCapacity];
+    formatText(logName, pathCapacity, "%s\\Log.zip.tmp", desktop);
+    formatText(dataName, pathCapacity, "%s\\Data.zip.tmp", desktop);
+    for (int pass = 1;; ++pass) {
+        bool logDeleted = platform::deleteFile(logName);
+        bool dataDeleted = platform::deleteFile(dataName);
+        if (!logDeleted && !dataDeleted) break;
+        formatText(logName, pathCapacity, "%s\\Log.zip.tmp%d", desktop, pass);
+        formatText(dataName, pathCapacity, "%s\\Data.zip.tmp%d", desktop, pass);
+    }
+}
+
+int runZvZipLog(int argc, char** argv, PackerRun* run) {
+    int arguments = argc - 1;
+    // Only the three documented forms; anything else would leave the period's
+    // last day unset, so it is refused before anything starts.
+    if (arguments != 0 && arguments != 1 && arguments != 6) {
+        platform::consoleWriteError(usage);
+        return 1;
+    }
+
+    *run = PackerRun{};
+    manifestBegin(argc, argv);
+    settingsInit("SOFTWARE\\ORVEL\\Zelvo Servidor", "Zelvo.ini");
+    if (detectComponents(&run->found) == 0) {
+        platform::messageBox("N\xE3o foi encontrada nenhuma aplica\xE7\xE3o VRN/ORVEL instalada.",
+                             title, platform::MessageKind::error);
+        return 1;
+    }
+    computeDefaultPeriod(&run->period);
+    nameBenchmarkResults(&run->results);
+
+    platform::consoleWrite(banner);
+    if (!choosePeriod(arguments, argv, &run->period)) return 1;
+    return packPeriod(run);
 }

@@ -49,13 +49,14 @@ class EntryTest : public ::testing::Test {
         argv.push_back(nullptr);
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
-        int status = runZvZipLog(static_cast<int>(argv.size() - 1), argv.data());
+        int status = runZvZipLog(static_cast<int>(argv.size() - 1), argv.data(), &packerRun);
         std::string err = ::testing::internal::GetCapturedStderr();
         return {status, ::testing::internal::GetCapturedStdout(), err};
     }
 
     TestMachine machine;
     std::string desktop;
+    PackerRun packerRun;
 };
 
 std::string periodLine(const std::string& out) {
@@ -244,16 +245,16 @@ TEST_F(EntryTest, PrintsBannerThenPeriod) {
     EXPECT_NE(result.out.find("Compactando logs do Zelvo \n"
                               "Periodo: [De: 18/11/2016 Ate: 18/11/2016] - (aguarde...)\n"),
               std::string::npos);
-    EXPECT_EQ(std::string(benchmarkResultName), "Resultado_Benchmark_161118.txt");
+    EXPECT_EQ(std::string(packerRun.results.benchmarkResultName), "Resultado_Benchmark_161118.txt");
 }
 
 TEST_F(EntryTest, HistoryWindowIsNinetyDaysBackWhateverThePeriod) {
     fixCurrentTime(localTime(2016, 11, 18));
     for (auto arguments : {std::vector<std::string>{"7"}, {"1", "1", "2010", "2", "1", "2010"}}) {
         run(arguments);
-        EXPECT_EQ(historyWindowStart.year, 2016);
-        EXPECT_EQ(historyWindowStart.month, 8);
-        EXPECT_EQ(historyWindowStart.day, 20);
+        EXPECT_EQ(packerRun.period.historyWindowStart.year, 2016);
+        EXPECT_EQ(packerRun.period.historyWindowStart.month, 8);
+        EXPECT_EQ(packerRun.period.historyWindowStart.day, 20);
     }
 }
 
@@ -273,7 +274,8 @@ TEST(EntryNoComponent, EndsWithStatusOneBeforeTheBanner) {
     std::string program = "ZVZipLog", days = "7";
     char* argv[] = {program.data(), days.data(), nullptr};
     ::testing::internal::CaptureStdout();
-    int status = runZvZipLog(2, argv);
+    PackerRun run;
+    int status = runZvZipLog(2, argv, &run);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(status, 1);
 }

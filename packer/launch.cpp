@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/paths.h"
 #include "platform/platform.h"
 
 namespace {
@@ -10,13 +11,6 @@ const char* const newerBuild = "BenchMark";
 const char* const xpBuild = "VadarAvidED";
 
 }  // namespace
-
-bool isOrdinaryFile(const char* path) {
-    uint32_t attributes = platform::fileAttributes(path);
-    return attributes != platform::invalidFileAttributes &&
-           (attributes & (platform::fileAttributeDirectory | platform::fileAttributeDevice)) == 0 &&
-           platform::canReadAndWrite(path);
-}
 
 void fileVersionText(const char* module, char* output, size_t capacity) {
     if (!output || capacity == 0) return;
@@ -42,15 +36,9 @@ bool isNewerThanXp() {
     return versionIsNewerThanXp(version);
 }
 
-namespace {
-
-platform::CommandOutcome lastOutcome = platform::CommandOutcome::finished;
-
-}  // namespace
-
 bool runCommandAndWait(const char* program, const char* argument) {
-    lastOutcome = platform::runCommandInNewConsole(program, argument);
-    return lastOutcome != platform::CommandOutcome::noBatchFile;
+    return platform::runCommandInNewConsole(program, argument) !=
+           platform::CommandOutcome::noBatchFile;
 }
 
 bool launchBenchmark() {
@@ -64,9 +52,10 @@ bool launchBenchmark() {
     char line[300];
     std::snprintf(line, sizeof line, "Executando %s - (aguarde...)\n", chosen);
     platform::consoleWrite(line);
-    if (!runCommandAndWait(chosen, "ZVZipLog")) return false;
+    platform::CommandOutcome outcome = platform::runCommandInNewConsole(chosen, "ZVZipLog");
+    if (outcome == platform::CommandOutcome::noBatchFile) return false;
     // Only a run that started is reported as one.
-    if (lastOutcome == platform::CommandOutcome::notStarted)
+    if (outcome == platform::CommandOutcome::notStarted)
         platform::consoleWrite("Nao foi possivel executar o BenchMark!\n");
     else
         platform::consoleWrite("BenchMark executado com sucesso!\n");

@@ -9,10 +9,6 @@
 // needs could not be created.
 bool launchBenchmark();
 
-// A file that is there and may be read and written, not a folder or a
-// device: what the benchmark's program and its result file must be.
-bool isOrdinaryFile(const char* path);
-
 // Runs "program argument" in a new console and waits. False when the batch
 // file could not be created.
 bool runCommandAndWait(const char* program, const char* argument);

@@ -1,5 +1,6 @@
 #include "packer/entry.h"
 
 int main(int argc, char** argv) {
-    return runZvZipLog(argc, argv);
+    static PackerRun run;
+    return runZvZipLog(argc, argv, &run);
 }

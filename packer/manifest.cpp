@@ -103,6 +103,20 @@ std::string entryOf(const std::string& path) {
 
 }  // namespace
 
+Omission omissionFor(uint32_t error) {
+    switch (error) {
+        case platform::errorSharingViolation:
+        case platform::errorLockViolation:
+            return Omission::locked;
+        case platform::errorAccessDenied:
+            return Omission::accessDenied;
+        case platform::errorFilenameTooLong:
+            return Omission::pathTooLong;
+        default:
+            return Omission::copyFailed;
+    }
+}
+
 void manifestReset() {
     lines.clear();
     roots.clear();

@@ -12,6 +12,9 @@ extern const char* const manifestName;
 // Why a file or folder was not taken.
 enum class Omission { locked, accessDenied, pathTooLong, notOrdinary, copyFailed, folderMissing };
 
+// The reason a Windows error number stands for when a file could not be taken.
+Omission omissionFor(uint32_t error);
+
 // Starts a run's record: the program version, the command line as given, the
 // start time, the computer name and, on Linux, the Wine prefix.
 void manifestBegin(int argc, char** argv);

@@ -1,21 +1,14 @@
 #include "packer/selection.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "common/formatter.h"
-#include "packer/calendar.h"
-#include "packer/discovery.h"
-#include "packer/history_export.h"
+#include "common/paths.h"
 #include "packer/manifest.h"
-#include "packer/paths.h"
+#include "packer/package_folders.h"
 #include "platform/platform.h"
 
 namespace {
-
-bool isDotEntry(const char* name) {
-    return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
-}
 
 // One copy step per pattern of the day; true when any matched.
 bool copyDay(const char* prefix, ComponentKind kind, const char* destination,
@@ -36,10 +29,6 @@ bool copyDay(const char* prefix, ComponentKind kind, const char* destination,
         found |= copyMatchingFiles(prefix, destination, pattern);
     return found != 0;
 }
-
-}  // namespace
-
-namespace {
 
 // Copy progress of the component being filled, one console line rewritten in place.
 struct Progress {
@@ -65,20 +54,6 @@ void showProgress(bool last) {
     platform::consoleFlush();
     progress.shownAt = now;
     progress.shown = true;
-}
-
-Omission omissionFor(uint32_t error) {
-    switch (error) {
-        case platform::errorSharingViolation:
-        case 33:  // ERROR_LOCK_VIOLATION
-            return Omission::locked;
-        case platform::errorAccessDenied:
-            return Omission::accessDenied;
-        case 206:  // ERROR_FILENAME_EXCED_RANGE
-            return Omission::pathTooLong;
-        default:
-            return Omission::copyFailed;
-    }
 }
 
 }  // namespace
@@ -117,7 +92,7 @@ int copyMatchingFiles(const char* sourcePrefix, const char* destinationFolder,
         if (!named) {
             char shown[pathCapacity];
             formatText(shown, sizeof shown, "%s%s", sourcePrefix, found.name);
-            manifestNotTaken(shown, Omission::pathTooLong, 206);
+            manifestNotTaken(shown, Omission::pathTooLong, platform::errorFilenameTooLong);
             continue;
         }
         // Folders cannot be copied as files, and a FIFO or device would block
@@ -128,7 +103,7 @@ int copyMatchingFiles(const char* sourcePrefix, const char* destinationFolder,
             continue;
         }
         if (!formatPath(target, "%s\\%s", destinationFolder, found.name)) {
-            manifestNotTaken(source, Omission::pathTooLong, 206);
+            manifestNotTaken(source, Omission::pathTooLong, platform::errorFilenameTooLong);
             continue;
         }
         if (diskFull) continue;
@@ -152,14 +127,15 @@ int copyMatchingFiles(const char* sourcePrefix, const char* destinationFolder,
     return 1;
 }
 
-int selectPeriodLogs(const char* sourceFolder, ComponentKind kind, const char* destinationFolder) {
+int selectPeriodLogs(const char* sourceFolder, ComponentKind kind, const char* destinationFolder,
+                     const CollectionPeriod& period) {
     char prefix[pathCapacity];
     bool found = false;
     if (formatPath(prefix, "%s\\", sourceFolder)) {
         // Newest first, one calendar day a step; a first day after the last
         // gives the last day alone.
         int64_t first = 0, last = 0;
-        periodDayNumbers(&first, &last);
+        periodDayNumbers(period, &first, &last);
         for (int64_t day = last;; --day) {
             if (copyDay(prefix, kind, destinationFolder, calendarDay(day))) found = true;
             if (day <= first) break;
@@ -169,7 +145,6 @@ int selectPeriodLogs(const char* sourceFolder, ComponentKind kind, const char* d
             copyMatchingFiles(prefix, destinationFolder, pattern))
             found = true;
     }
-    if (kind == ComponentKind::server) exportHistory();
     return found ? 1 : 0;
 }
 

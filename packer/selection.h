@@ -3,6 +3,8 @@
 // the tunnel's logs. Files are only copied, never overwritten.
 #pragma once
 
+#include "packer/calendar.h"
+
 enum class ComponentKind { server, client };
 
 // Copies every entry that pattern matches from sourcePrefix (a folder path
@@ -11,8 +13,8 @@ enum class ComponentKind { server, client };
 int copyMatchingFiles(const char* sourcePrefix, const char* destinationFolder, const char* pattern);
 
 // The logs of every day of the period, newest first, then the PPfnc_ logs.
-// For the server, the history export runs afterwards.
-int selectPeriodLogs(const char* sourceFolder, ComponentKind kind, const char* destinationFolder);
+int selectPeriodLogs(const char* sourceFolder, ComponentKind kind, const char* destinationFolder,
+                     const CollectionPeriod& period);
 int copyHistoryFiles(const char* sourceFolder, const char* destinationFolder);
 
 // Every copy is entered in the manifest, taken or not. A progress line per

@@ -11,7 +11,7 @@
 
 #include "packer/calendar.h"
 #include "packer/manifest.h"
-#include "packer/paths.h"
+#include "common/paths.h"
 #include "platform/platform.h"
 #include "tests/support/test_machine.h"
 
@@ -22,20 +22,14 @@ using testsupport::TestMachine;
 class SelectionTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        computeDefaultPeriod();
+        computeDefaultPeriod(&chosen);
         source = machine.path("Log");
         target = machine.path("Package");
         machine.makeFolder(source);
         machine.makeFolder(target);
     }
-    void TearDown() override { releasePeriod(); }
-
     void period(int d1, int m1, int y1, int d2, int m2, int y2) {
-        *periodStart = CalendarRecord{};
-        *periodEnd = CalendarRecord{};
-        setDay(periodStart, d1), setMonth(periodStart, m1), setYear(periodStart, y1);
-        setDay(periodEnd, d2), setMonth(periodEnd, m2), setYear(periodEnd, y2);
-        periodStart->tm_isdst = periodEnd->tm_isdst = -1;
+        chosen = periodOf(d1, m1, y1, d2, m2, y2);
     }
     void sources(std::initializer_list<const char*> names) const {
         for (const char* name : names) machine.writeFile(source + "\\" + name, name);
@@ -49,13 +43,14 @@ class SelectionTest : public ::testing::Test {
 
     TestMachine machine;
     std::string source, target;
+    CollectionPeriod chosen;
 };
 
 TEST_F(SelectionTest, ServerDayPatternAndFixedLogs) {
     sources({"srv_160125.log", "x_160125_2.txt", "y_1601251.dat", "PPfnc_a.log", "ppfnc_b.LOG",
              "srv_160124.log", "z160125.log", "PPfnc_c.txt"});
     period(25, 1, 2016, 25, 1, 2016);
-    EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::server, target.c_str()), 1);
+    EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::server, target.c_str(), chosen), 1);
     EXPECT_EQ(copied(), (std::set<std::string>{"srv_160125.log", "x_160125_2.txt", "y_1601251.dat",
                                                "PPfnc_a.log", "ppfnc_b.LOG"}));
 }
@@ -75,7 +70,7 @@ TEST_F(SelectionTest, ClientDayPatterns) {
         std::filesystem::remove_all(machine.native(target));
         machine.makeFolder(target);
         period(c.firstDay, 1, 2016, 25, 1, 2016);
-        EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::client, target.c_str()), 1);
+        EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::client, target.c_str(), chosen), 1);
         EXPECT_EQ(copied(), c.expected);
     }
 }
@@ -84,7 +79,7 @@ TEST_F(SelectionTest, WalkCrossesTheYearEnd) {
     sources({"a_151229.log", "a_151230.log", "a_151231.log", "a_160101.log", "a_160102.log",
              "a_160103.log"});
     period(30, 12, 2015, 2, 1, 2016);
-    EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::server, target.c_str()), 1);
+    EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::server, target.c_str(), chosen), 1);
     EXPECT_EQ(copied(), (std::set<std::string>{"a_151230.log", "a_151231.log", "a_160101.log",
                                                "a_160102.log"}));
 }
@@ -139,7 +134,7 @@ TEST_F(SelectionTest, WalkTakesEveryDayOnceInAnyTimeZone) {
                static_cast<int>(row.first.year()), static_cast<unsigned>(end.day()),
                static_cast<unsigned>(end.month()), static_cast<int>(end.year()));
 
-        EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::server, target.c_str()), 1);
+        EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::server, target.c_str(), chosen), 1);
         std::set<std::string> expected;
         for (sys_days day = first; day <= last; day += days{1}) expected.insert(dayLogName(day));
         EXPECT_EQ(copied(), expected)
@@ -151,16 +146,16 @@ TEST_F(SelectionTest, WalkTakesEveryDayOnceInAnyTimeZone) {
 TEST_F(SelectionTest, ReversedPeriodVisitsOnlyTheLastDay) {
     sources({"a_160131.log", "a_160201.log"});
     period(1, 2, 2016, 31, 1, 2016);
-    EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::server, target.c_str()), 1);
+    EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::server, target.c_str(), chosen), 1);
     EXPECT_EQ(copied(), (std::set<std::string>{"a_160131.log"}));
 }
 
 TEST_F(SelectionTest, NothingMatchingAndMissingFolderGiveZero) {
     sources({"unrelated.txt"});
     period(25, 1, 2016, 25, 1, 2016);
-    EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::client, target.c_str()), 0);
+    EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::client, target.c_str(), chosen), 0);
     std::string missing = machine.path("Missing");
-    EXPECT_EQ(selectPeriodLogs(missing.c_str(), ComponentKind::server, target.c_str()), 0);
+    EXPECT_EQ(selectPeriodLogs(missing.c_str(), ComponentKind::server, target.c_str(), chosen), 0);
     EXPECT_EQ(copyHistoryFiles(missing.c_str(), target.c_str()), 0);
     EXPECT_TRUE(copied().empty());
 }
@@ -169,7 +164,7 @@ TEST_F(SelectionTest, ExistingFilesAreNeverOverwritten) {
     sources({"PPfnc_a.log"});
     machine.writeFile(target + "\\PPfnc_a.log", "older copy");
     period(25, 1, 2016, 25, 1, 2016);
-    EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::client, target.c_str()), 1);
+    EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::client, target.c_str(), chosen), 1);
     EXPECT_EQ(machine.readFile(target + "\\PPfnc_a.log"), "older copy");
 }
 
@@ -177,7 +172,7 @@ TEST_F(SelectionTest, SourceFolderWithTrailingBackslash) {
     sources({"PPfnc_a.log"});
     period(25, 1, 2016, 25, 1, 2016);
     std::string withSlash = source + "\\";
-    EXPECT_EQ(selectPeriodLogs(withSlash.c_str(), ComponentKind::client, target.c_str()), 1);
+    EXPECT_EQ(selectPeriodLogs(withSlash.c_str(), ComponentKind::client, target.c_str(), chosen), 1);
     EXPECT_EQ(copied(), (std::set<std::string>{"PPfnc_a.log"}));
 }
 
@@ -204,7 +199,7 @@ TEST_F(SelectionTest, FoldersMatchingAPatternAreNotCopied) {
     machine.makeFolder(source + "\\PPfnc_dir.log");
     sources({"PPfnc_a.log"});
     period(25, 1, 2016, 25, 1, 2016);
-    EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::client, target.c_str()), 1);
+    EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::client, target.c_str(), chosen), 1);
     EXPECT_EQ(copied(), (std::set<std::string>{"PPfnc_a.log"}));
 }
 
@@ -223,7 +218,7 @@ TEST_F(SelectionTest, WhatCannotBeTakenIsNamedWithItsReason) {
         locked.c_str(), platform::genericRead, platform::shareNone, platform::openExisting, 0);
     ASSERT_NE(holder, platform::invalidFile);
     period(25, 1, 2016, 25, 1, 2016);
-    EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::client, target.c_str()), 1);
+    EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::client, target.c_str(), chosen), 1);
     platform::closeFile(holder);
     EXPECT_EQ(copied(), (std::set<std::string>{"PPfnc_a.log"}));
 

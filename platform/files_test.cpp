@@ -177,7 +177,7 @@ TEST(Files, ReadOnlyFilesAndCurrentFolder) {
     EXPECT_FALSE(platform::canReadAndWrite(machine.path("none.txt").c_str()));
 
     machine.makeCurrent();
-    char current[platform::maxPath];
+    char current[platform::pathCapacity];
     ASSERT_GT(platform::currentDirectory(current, sizeof current), 0u);
     EXPECT_EQ(std::string(current), machine.root());
     // A name without a folder is in the current folder.

@@ -33,7 +33,12 @@ enum : uint32_t {
     errorAlreadyExists = 183,
     errorMoreData = 234,
     errorNoMoreFiles = 18,
+    errorLockViolation = 33,
+    errorNegativeSeek = 131,
+    errorDirNotRoot = 144,
     errorBadPathname = 161,
+    errorFilenameTooLong = 206,
+    errorDirectory = 267,
 };
 
 enum : uint32_t {
@@ -86,7 +91,8 @@ enum : uint32_t {
     regMultiSz = 7,
 };
 
-constexpr unsigned maxPath = 260;
+// MAX_PATH: the longest path, terminator included, and every path buffer's size.
+constexpr unsigned pathCapacity = 260;
 
 // ---- Last error ------------------------------------------------------------
 
@@ -125,7 +131,7 @@ struct FindData {
     uint64_t size;
     // Time of last write, in seconds since 1 January 1970 (UTC).
     int64_t lastWriteTime;
-    char name[maxPath];
+    char name[pathCapacity];
 };
 
 using SearchHandle = void*;

@@ -230,7 +230,7 @@ uint32_t setFilePointer(FileHandle file, int32_t distance, uint32_t method) {
     int whence = method == fileBegin ? SEEK_SET : method == fileCurrent ? SEEK_CUR : SEEK_END;
     off_t position = lseek(open->fd, distance, whence);
     if (position < 0) {
-        setLastError(errno == EINVAL ? 131u /* negative seek */ : windowsError(errno));
+        setLastError(errno == EINVAL ? uint32_t{errorNegativeSeek} : windowsError(errno));
         return invalidSetFilePointer;
     }
     setLastError(errorSuccess);
@@ -390,7 +390,7 @@ bool removeDirectory(const char* path) {
         }
     }
     if (lstat(target.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
-        setLastError(267);  // ERROR_DIRECTORY: not a folder
+        setLastError(errorDirectory);  // not a folder
         return false;
     }
     if (rmdir(target.c_str()) != 0) return failFor(target);

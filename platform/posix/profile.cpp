@@ -164,7 +164,7 @@ bool volumeSerialNumber(const char* root, uint32_t* serial) {
     // and "C:/" too).
     if (!root || !std::isalpha(static_cast<unsigned char>(root[0])) || root[1] != ':' ||
         std::strspn(root + 2, "\\/") != std::strlen(root + 2)) {
-        setLastError(144);  // ERROR_DIR_NOT_ROOT
+        setLastError(errorDirNotRoot);
         return false;
     }
     char drive[4] = {root[0], ':', '\\', '\0'};

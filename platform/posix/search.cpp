@@ -109,7 +109,7 @@ SearchHandle findFirstFile(const char* pattern, FindData* found) {
     std::string foldedPattern = posix::foldCase(namePattern);
     auto* search = new Search;
     for (const posix::FolderEntry& entry : *entries) {
-        if (entry.ansi.size() >= maxPath ||
+        if (entry.ansi.size() >= pathCapacity ||
             !posix::patternMatches(entry.foldedAnsi.c_str(), foldedPattern.c_str()))
             continue;
         FindData data{};

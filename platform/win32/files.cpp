@@ -20,7 +20,7 @@ struct Win32FindDataA {
     DWORD dwFileAttributes;
     FileTime ftCreationTime, ftLastAccessTime, ftLastWriteTime;
     DWORD nFileSizeHigh, nFileSizeLow, dwReserved0, dwReserved1;
-    char cFileName[260];
+    char cFileName[platform::pathCapacity];
     char cAlternateFileName[14];
 };
 

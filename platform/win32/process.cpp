@@ -124,7 +124,9 @@ HANDLE createBatchFile(char* name, size_t capacity) {
         // CREATE_NEW: an existing file of that name is left alone.
         HANDLE file = CreateFileA(name, 0xC0000000u, 0, nullptr, 1, 0x80, nullptr);
         if (file != invalid) return file;
-        if (GetLastError() != 80 && GetLastError() != 183) return invalid;
+        if (GetLastError() != platform::errorFileExists &&
+            GetLastError() != platform::errorAlreadyExists)
+            return invalid;
     }
     return invalid;
 }

@@ -1,11 +1,13 @@
-// Forming the packer's paths safely: a path that does not fit its 260-byte
+// Forming paths safely: a path that does not fit its 260-byte
 // buffer is refused rather than cut (a cut path may name another folder), and
 // identifiers from settings are made into plain file names.
 #pragma once
 
 #include <cstddef>
 
-constexpr size_t pathCapacity = 260;
+#include "platform/platform.h"
+
+using platform::pathCapacity;
 
 // formatText into a buffer of pathCapacity. False, with an empty output, when
 // the whole text would not fit.
@@ -20,3 +22,13 @@ void sanitizeIdentifier(char* identifier);
 // is kept; anything else is taken relative to the current folder. False when
 // that does not fit.
 bool absolutePath(const char* path, char* output);
+
+// The name after the last separator (\ or /): a path's own name.
+const char* nameAfterLastSeparator(const char* path);
+
+// Whether a folder listing's entry is "." or "..", the folder itself or its parent.
+bool isDotEntry(const char* name);
+
+// A file that is there and may be read and written, not a folder or a
+// device: what the benchmark's program and its result file must be.
+bool isOrdinaryFile(const char* path);

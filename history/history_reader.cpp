@@ -1,6 +1,6 @@
 // The history file reader. Everything works on one fixed record buffer:
 // nothing is allocated per record, and a damaged file only ends the walk.
-#include "packer/history_reader.h"
+#include "history/history_reader.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
-#include "packer/paths.h"
+#include "common/paths.h"
 
 #include <cstdarg>
+#include <cstring>
 
 #include "common/bounded.h"
 #include "common/formatter.h"
@@ -41,4 +42,22 @@ bool absolutePath(const char* path, char* output) {
     // "C:\" already ends in a separator; other folders do not.
     const char* separator = current[length - 1] == '\\' ? "" : "\\";
     return formatPath(output, "%s%s%s", current, separator, path);
+}
+
+const char* nameAfterLastSeparator(const char* path) {
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/') name = p + 1;
+    return name;
+}
+
+bool isDotEntry(const char* name) {
+    return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+}
+
+bool isOrdinaryFile(const char* path) {
+    uint32_t attributes = platform::fileAttributes(path);
+    return attributes != platform::invalidFileAttributes &&
+           (attributes & (platform::fileAttributeDirectory | platform::fileAttributeDevice)) == 0 &&
+           platform::canReadAndWrite(path);
 }

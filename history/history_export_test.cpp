@@ -1,4 +1,4 @@
-#include "packer/history_export.h"
+#include "history/history_export.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,9 @@
 #include <vector>
 
 #include "common/bounded.h"
-#include "common/clock.h"
 #include "common/formatter.h"
 #include "common/retry_open.h"
-#include "packer/assembly.h"
-#include "packer/calendar.h"
-#include "packer/discovery.h"
-#include "packer/history_reader.h"
+#include "history/history_reader.h"
 #include "tests/support/test_machine.h"
 #include "tools/history_writer.h"
 
@@ -104,7 +100,10 @@ void load(const std::string& data) {
 
 void noWait(uint32_t) {}
 
-using testsupport::localTime;
+
+// Nothing to note of what the export skipped or wrote.
+void ignoreSkipped(void*, const char*, HistorySkip, uint32_t) {}
+void ignoreExported(void*, const char*, const char*, uint32_t, const char*) {}
 
 // A server whose package folder is on the Desktop, exporting on 25 January
 // 2016 with the history window starting on 27 October 2015.
@@ -112,25 +111,22 @@ class HistoryExport : public ::testing::Test {
   protected:
     void SetUp() override {
         desktop = machine.makeDesktop();
-        copyBounded(serverPackageName, sizeof serverPackageName, "log_ZVSERV_1234");
         packageDir = desktop + "\\log_ZVSERV_1234";
         machine.makeFolder(packageDir);
-        copyBounded(serverPackageDir, sizeof serverPackageDir, packageDir.c_str());
+        exportFolder = packageDir;
         dataDir = machine.path("Data");
         machine.makeFolder(dataDir);
-        copyBounded(currentDataDir, sizeof currentDataDir, dataDir.c_str());
-        historyWindowStart = {2015, 10, 27};
-        fixCurrentTime(localTime(2016, 1, 25, 12));
-        for (auto& name : applicationNames) name[0] = '\0';
-        copyBounded(applicationNames[1], applicationNameCapacity, "REDECARD");
-        copyBounded(applicationNames[79], applicationNameCapacity, "ULTIMA");
+        copyBounded(networkNames[1], applicationNameCapacity, "REDECARD");
+        copyBounded(networkNames[79], applicationNameCapacity, "ULTIMA");
         setRetrySleep(noWait);
     }
     void TearDown() override {
-        clearFixedTime();
         setRetrySleep(nullptr);
         setElementIndexing(true);
-        serverPackageName[0] = serverPackageDir[0] = currentDataDir[0] = '\0';
+    }
+    void exportAll() {
+        exportHistory({dataDir.c_str(), exportFolder.c_str(), {2015, 10, 27}, {2016, 1, 25},
+                       &networkNames, {nullptr, ignoreSkipped, ignoreExported}});
     }
     void writeHistory(unsigned terminal, const std::string& bytes) {
         char name[32];
@@ -144,7 +140,8 @@ class HistoryExport : public ::testing::Test {
     }
 
     TestMachine machine;
-    std::string desktop, packageDir, dataDir;
+    std::string desktop, packageDir, dataDir, exportFolder;
+    ApplicationNames networkNames{};
 };
 
 TEST_F(HistoryExport, WritesEveryFieldOfTheColumnTable) {
@@ -212,7 +209,7 @@ TEST_F(HistoryExport, WritesEveryFieldOfTheColumnTable) {
 
     writeHistory(3, historywriter::historyFile({empty, sale, odd, cancel}));
     machine.writeFile(exportPath(3), "left from an earlier run, longer than nothing");
-    exportHistory();
+    exportAll();
 
     std::vector<std::string> cancelLine = fields({"31/12/99 23:59",
                                                   "0",
@@ -321,7 +318,7 @@ TEST_F(HistoryExport, ExportsTerminals0To49ThatCanBeOpened) {
     platform::FileHandle holder = platform::createFile(
         held.c_str(), platform::genericRead, platform::shareNone, platform::openExisting, 0);
     ASSERT_NE(holder, platform::invalidFile);
-    exportHistory();
+    exportAll();
     platform::closeFile(holder);
 
     for (unsigned terminal : {0u, 2u, 49u}) {
@@ -333,8 +330,8 @@ TEST_F(HistoryExport, ExportsTerminals0To49ThatCanBeOpened) {
 
 TEST_F(HistoryExport, MissingPackageFolderSkipsTheTerminalQuietly) {
     writeHistory(0, historywriter::historyFile({historywriter::realisticRecord(1)}));
-    copyBounded(serverPackageName, sizeof serverPackageName, "log_ZVSERV_gone");
-    exportHistory();
+    exportFolder = desktop + "\\log_ZVSERV_gone";
+    exportAll();
     EXPECT_FALSE(machine.exists(desktop + "\\log_ZVSERV_gone"));
     // The history file was closed again: it opens without sharing.
     const std::string history = dataDir + "\\term_00.hst";
@@ -342,25 +339,6 @@ TEST_F(HistoryExport, MissingPackageFolderSkipsTheTerminalQuietly) {
         history.c_str(), platform::genericRead, platform::shareNone, platform::openExisting, 0);
     EXPECT_NE(file, platform::invalidFile);
     platform::closeFile(file);
-}
-
-TEST(HistoryExportFolder, WithoutADesktopExportsIntoTheServerPackageFolder) {
-    TestMachine machine;
-    char desktop[260];
-    // The Windows build runs on a real profile, which always has a Desktop.
-    if (readDesktopPath(desktop)) GTEST_SKIP() << "this machine has a Desktop";
-    const std::string dataDir = machine.path("Data");
-    const std::string packageDir = machine.path("log_ZVSERV_XXXX");
-    machine.makeFolder(packageDir);
-    machine.writeFile(dataDir + "\\term_07.hst", historywriter::historyFile({}));
-    copyBounded(currentDataDir, sizeof currentDataDir, dataDir.c_str());
-    copyBounded(serverPackageDir, sizeof serverPackageDir, packageDir.c_str());
-    copyBounded(serverPackageName, sizeof serverPackageName, "log_ZVSERV_XXXX");
-    historyWindowStart = {2016, 8, 20};
-    fixCurrentTime(localTime(2016, 11, 18, 9));
-    exportHistory();
-    clearFixedTime();
-    EXPECT_EQ(machine.readFile(packageDir + "\\term07_ZV_160820_161118.txt"), headerLine);
 }
 
 TEST(HistoryAmount, FormatsTwelveDigitsOfCents) {
@@ -487,7 +465,8 @@ TEST_F(HistoryExport, NumbersReadAsTheFormatterWritesThem) {
         load(element(69, dateTime) + numberElement(8, number, 4) + numberElement(18, number));
         const std::string header = historywriter::recordHeader(static_cast<uint8_t>(255 - i),
                                                                static_cast<uint8_t>(i), 0, 1);
-        writeHistoryLine(stream, reinterpret_cast<const uint8_t*>(header.data()), i % 50);
+        writeHistoryLine(stream, reinterpret_cast<const uint8_t*>(header.data()), i % 50,
+                         networkNames);
 
         char field[100];
         std::vector<std::string> all(41);
@@ -547,10 +526,10 @@ TEST_F(HistoryExport, IndexedLookupsWriteTheSameBytesAsTheScan) {
         records.push_back(made);
     }
     writeHistory(0, historywriter::historyFile(records));
-    exportHistory();
+    exportAll();
     const std::string indexed = machine.readFile(exportPath(0));
     setElementIndexing(false);
-    exportHistory();
+    exportAll();
     const std::string scanned = machine.readFile(exportPath(0));
     EXPECT_EQ(indexed.size(), scanned.size());
     EXPECT_TRUE(indexed == scanned);

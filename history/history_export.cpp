@@ -1,20 +1,15 @@
 // The history export. Each line is put together in one fixed buffer and
 // written at once; every field is read from the current record afresh, and a
 // field that cannot be read stays empty without stopping the line.
-#include "packer/history_export.h"
+#include "history/history_export.h"
 
 #include <cstring>
 
 #include "common/bounded.h"
-#include "common/clock.h"
 #include "common/formatter.h"
+#include "common/paths.h"
 #include "common/retry_open.h"
-#include "packer/assembly.h"
-#include "packer/calendar.h"
-#include "packer/discovery.h"
-#include "packer/history_reader.h"
-#include "packer/manifest.h"
-#include "packer/paths.h"
+#include "history/history_reader.h"
 
 const char* const historyColumnLabels[historyColumnCount] = {
     "data/hora",
@@ -41,8 +36,7 @@ const char* const historyColumnLabels[historyColumnCount] = {
     "ref. local orig.",
     "ref. host orig.",
     "n\xFAm. l\xF3gico",
-    "c\xF3"
-    "d. estab.",
+    "c\363d. estab.",  // octal: a hex escape would take the "d" too
     "mensagem",
     "doc. fiscal",
     "valor original",
@@ -101,7 +95,7 @@ const char* const checkoutNames[] = {
 };
 constexpr uint32_t checkoutCount = sizeof checkoutNames / sizeof checkoutNames[0];
 
-constexpr int terminalCount = 50;
+constexpr unsigned terminalCount = 50;
 constexpr int fieldCapacity = 100;
 // 41 fields of at most 99 characters, each with its TAB, and the line end.
 constexpr size_t lineCapacity = historyColumnCount * fieldCapacity + 2;
@@ -134,11 +128,6 @@ void endField() {
     if (line.used + 1 < lineCapacity) line.text[line.used++] = '\t';
 }
 
-void putField(const char* text) {
-    putText(text);
-    endField();
-}
-
 // What formatText writes for "%u" (and "%lu", and "%d" of a value that is not
 // negative), with "%02u" when minimumDigits is 2. Numbers are most of a line's
 // fields; writing them straight into the line keeps the export fast.
@@ -157,7 +146,6 @@ void putNumber(uint16_t tag, bool emptyWhenZero) {
     uint32_t number = 0;
     if (readNumber(tag, &number) == historyOk && !(emptyWhenZero && number == 0))
         putDecimal(number, 1);
-    endField();
 }
 
 // A text of 100 characters or more does not fit and leaves the field empty.
@@ -176,7 +164,6 @@ void putTextField(uint16_t tag) {
         putBytes(reinterpret_cast<const char*>(value),
                  zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - value) : length);
     }
-    endField();
 }
 
 void putAmount(uint16_t tag, bool positive) {
@@ -186,7 +173,6 @@ void putAmount(uint16_t tag, bool positive) {
         formatAmount(field, sizeof field, text, positive);
         putText(field);
     }
-    endField();
 }
 
 // The piece of a text from offset on; a piece past the end is empty, never
@@ -203,7 +189,6 @@ void putDate(uint16_t tag) {
                    piece(text, 0));
         putText(field);
     }
-    endField();
 }
 
 bool sameText(const char* a, const char* b) {
@@ -219,7 +204,6 @@ void putDateTimeText(uint16_t tag) {
                    piece(text, 2), piece(text, 0), piece(text, 6), piece(text, 8));
         putText(field);
     }
-    endField();
 }
 
 // "%02u/%02u/%02u %02u:%02u" of day, month, two-digit year, hour and minute.
@@ -235,34 +219,132 @@ void putDateTime(uint16_t tag) {
     putDecimal(when.hour, 2);
     putChar(':');
     putDecimal(when.minute, 2);
-    endField();
 }
 
-void putNetworkName(uint8_t networkIndex) {
+// "%d (%s)": the code and its status text.
+void putStatus(uint8_t status) {
+    putDecimal(status, 1);
+    putText(" (");
+    putText(statusText(status));
+    putChar(')');
+}
+
+void putNetworkName(uint8_t networkIndex, const ApplicationNames& networkNames) {
     if (networkIndex < applicationNameCount) {
         char name[applicationNameCapacity];
-        copyBoundedCount(name, sizeof name, applicationNames[networkIndex],
-                         lengthBounded(applicationNames[networkIndex], applicationNameCapacity));
+        copyBoundedCount(name, sizeof name, networkNames[networkIndex],
+                         lengthBounded(networkNames[networkIndex], applicationNameCapacity));
         putText(name);
     }
-    endField();
 }
 
-void putCryptoHeadSerial() {
+void putTransactionType() {
+    char field[fieldCapacity];
+    transactionTypeName(field, sizeof field);
+    putText(field);
+}
+
+// An authorization of zeros only stands for none.
+void putAuthorization(uint16_t tag) {
+    char field[fieldCapacity];
+    if (readField(tag, field) && !sameText(field, "000000")) putText(field);
+}
+
+void putCheckoutName(uint16_t tag) {
+    uint32_t checkout = 0;
+    const char* name = readNumber(tag, &checkout) == historyOk ? checkoutTypeName(checkout) : nullptr;
+    if (name != nullptr) putText(name);
+}
+
+void putCryptoHeadSerial(uint16_t tag) {
     uint8_t serial[fieldCapacity];
     uint16_t length = 0;
-    if (readBytes(50, serial, sizeof serial, &length) == historyOk && length == 16) {
+    if (readBytes(tag, serial, sizeof serial, &length) == historyOk && length == 16) {
         // As characters, ending early at a zero byte.
         char text[17];
         copyBoundedCount(text, sizeof text, reinterpret_cast<const char*>(serial), 16);
         putText(text);
     }
-    endField();
 }
 
 uint8_t lowByteOf(uint16_t tag) {
     uint32_t number = 0;
     return readNumber(tag, &number) == historyOk ? static_cast<uint8_t>(number) : 0;
+}
+
+// What a column of the export holds; most read one tag of the record.
+enum class Column : uint8_t {
+    dateTime,         // "dd/mm/yy hh:mm" of a date-time element
+    statusClass,      // of the header's status code
+    status,           // the code and its text
+    terminal,
+    networkIndex,     // of the header
+    networkName,      // the name of the header's network index
+    transactionType,  // such as "VD CRED 3P LOJ"
+    number,
+    numberOrEmpty,    // a number, empty when it is 0
+    date,             // "dd/mm/yy" of a "yymmdd" text
+    text,
+    amount,
+    negativeAmount,
+    dateTimeText,     // "dd/mm/yy hh:mm" of a "yymmddhhmm.." text, empty when zeros
+    authorization,
+    checkoutName,
+    cryptoHeadSerial,
+};
+
+struct ColumnSource {
+    Column kind;
+    uint16_t tag;
+};
+
+// The columns in the order of historyColumnLabels.
+const ColumnSource columns[historyColumnCount] = {
+    {Column::dateTime, 69},       {Column::statusClass, 0},    {Column::status, 0},
+    {Column::terminal, 0},        {Column::networkIndex, 0},   {Column::networkName, 0},
+    {Column::transactionType, 0}, {Column::number, 3},         {Column::number, 70},
+    {Column::number, 71},         {Column::numberOrEmpty, 72}, {Column::date, 73},
+    {Column::text, 74},           {Column::numberOrEmpty, 5},  {Column::amount, 4},
+    {Column::number, 8},          {Column::number, 1},         {Column::text, 66},
+    {Column::text, 67},           {Column::text, 68},          {Column::dateTimeText, 77},
+    {Column::authorization, 75},  {Column::text, 76},          {Column::text, 79},
+    {Column::text, 80},           {Column::text, 65},          {Column::text, 6},
+    {Column::amount, 81},         {Column::negativeAmount, 83}, {Column::amount, 82},
+    {Column::number, 10},         {Column::number, 18},        {Column::checkoutName, 18},
+    {Column::number, 11},         {Column::text, 32},          {Column::text, 33},
+    {Column::text, 34},           {Column::text, 35},          {Column::cryptoHeadSerial, 50},
+    {Column::text, 58},           {Column::text, 59},
+};
+
+// The record a line is written from: its header, terminal and network names.
+struct LineSource {
+    const uint8_t* header;
+    unsigned terminal;
+    const ApplicationNames& networkNames;
+};
+
+void putColumn(const ColumnSource& column, const LineSource& record) {
+    switch (column.kind) {
+        case Column::dateTime: return putDateTime(column.tag);
+        case Column::statusClass:
+            return putDecimal(static_cast<uint32_t>(statusClass(historyStatusCode(record.header))), 1);
+        case Column::status: return putStatus(historyStatusCode(record.header));
+        case Column::terminal: return putDecimal(record.terminal, 1);
+        case Column::networkIndex: return putDecimal(historyNetworkIndex(record.header), 1);
+        case Column::networkName:
+            return putNetworkName(historyNetworkIndex(record.header), record.networkNames);
+        case Column::transactionType: return putTransactionType();
+        case Column::number: return putNumber(column.tag, false);
+        case Column::numberOrEmpty: return putNumber(column.tag, true);
+        case Column::date: return putDate(column.tag);
+        case Column::text: return putTextField(column.tag);
+        case Column::amount: return putAmount(column.tag, true);
+        case Column::negativeAmount: return putAmount(column.tag, false);
+        case Column::dateTimeText: return putDateTimeText(column.tag);
+        case Column::authorization: return putAuthorization(column.tag);
+        case Column::checkoutName: return putCheckoutName(column.tag);
+        case Column::cryptoHeadSerial: return putCryptoHeadSerial(column.tag);
+    }
 }
 
 void writeHeaderLine(std::FILE* stream) {
@@ -273,68 +355,80 @@ void writeHeaderLine(std::FILE* stream) {
     std::fputc('\n', stream);
 }
 
-void writeLineAction(void* stream, const uint8_t* header, unsigned terminal) {
-    writeHistoryLine(static_cast<std::FILE*>(stream), header, terminal);
+// The walk's context: where the lines go and the names they carry.
+struct LineTarget {
+    std::FILE* stream;
+    const ApplicationNames* networkNames;
+};
+
+void writeLineAction(void* context, const uint8_t* header, unsigned terminal) {
+    const LineTarget* target = static_cast<const LineTarget*>(context);
+    writeHistoryLine(target->stream, header, terminal, *target->networkNames);
+}
+
+void formatDayPart(const HistoryDay& day, unsigned* parts) {
+    parts[0] = day.year % 100u;
+    parts[1] = day.month;
+    parts[2] = day.day;
+}
+
+// Exports one terminal's history file when it is there, telling the report
+// what became of it.
+void exportTerminal(const HistoryExportRequest& request, unsigned terminal) {
+    char historyPath[pathCapacity];
+    if (!formatPath(historyPath, "%s\\term_%02u.hst", request.historyFolder, terminal)) return;
+    unsigned first[3], last[3];
+    formatDayPart(request.windowStart, first);
+    formatDayPart(request.today, last);
+    char exportPath[pathCapacity];
+    if (!formatPath(exportPath, "%s\\term%02d_ZV_%02u%02u%02u_%02u%02u%02u.txt",
+                    request.exportFolder, static_cast<int>(terminal), first[0], first[1],
+                    first[2], last[0], last[1], last[2]))
+        return;
+    const HistoryExportReport& report = request.report;
+    platform::FileHandle history =
+        createFileWithRetry(historyPath, platform::genericRead, platform::shareNone,
+                            platform::openExisting, platform::fileFlagWriteThrough);
+    if (history == platform::invalidFile) {
+        // Most terminals have no history file; one that is there but
+        // cannot be read is reported.
+        uint32_t error = platform::lastError();
+        if (error != platform::errorFileNotFound && error != platform::errorPathNotFound)
+            report.skipped(report.context, historyPath, HistorySkip::historyUnreadable, error);
+        return;
+    }
+    std::FILE* stream = openStreamWithRetry(exportPath, "w");
+    if (stream == nullptr) {
+        platform::closeFile(history);
+        report.skipped(report.context, exportPath, HistorySkip::exportUnwritable,
+                       platform::lastError());
+        return;
+    }
+    writeHeaderLine(stream);
+    LineTarget target = {stream, request.networkNames};
+    HistoryWalkOutcome walk = walkHistoryFile(history, terminal, writeLineAction, &target);
+    bool written = std::fclose(stream) == 0;
+    platform::closeFile(history);
+    char ending[160];
+    if (walk.damaged)
+        formatText(ending, sizeof ending, "dano no deslocamento %u: %s", walk.damagedOffset,
+                   walk.why);
+    else
+        copyBounded(ending, sizeof ending, walk.why);
+    if (!written) copyBounded(ending, sizeof ending, "falha ao gravar a exporta\xE7\xE3o");
+    report.exported(report.context, historyPath, exportPath, walk.records, ending);
 }
 
 }  // namespace
 
-void writeHistoryLine(std::FILE* stream, const uint8_t* header, unsigned terminal) {
-    const uint8_t status = historyStatusCode(header);
-    const uint8_t networkIndex = historyNetworkIndex(header);
-    char field[fieldCapacity];
+void writeHistoryLine(std::FILE* stream, const uint8_t* header, unsigned terminal,
+                      const ApplicationNames& networkNames) {
+    const LineSource record = {header, terminal, networkNames};
     line.used = 0;
-
-    putDateTime(69);
-    putDecimal(static_cast<uint32_t>(statusClass(status)), 1);
-    endField();
-    // "%d (%s)": the code and its status text.
-    putDecimal(status, 1);
-    putText(" (");
-    putText(statusText(status));
-    putChar(')');
-    endField();
-    putDecimal(terminal, 1);
-    endField();
-    putDecimal(networkIndex, 1);
-    endField();
-    putNetworkName(networkIndex);
-    transactionTypeName(field, sizeof field);
-    putField(field);
-    putNumber(3, false);
-    putNumber(70, false);
-    putNumber(71, false);
-    putNumber(72, true);
-    putDate(73);
-    putTextField(74);
-    putNumber(5, true);
-    putAmount(4, true);
-    putNumber(8, false);
-    putNumber(1, false);
-    putTextField(66);
-    putTextField(67);
-    putTextField(68);
-    putDateTimeText(77);
-    if (readField(75, field) && !sameText(field, "000000")) putText(field);
-    endField();
-    static const uint16_t referenceTags[] = {76, 79, 80, 65, 6};
-    for (uint16_t tag : referenceTags) putTextField(tag);
-    putAmount(81, true);
-    putAmount(83, false);
-    putAmount(82, true);
-    putNumber(10, false);
-    putNumber(18, false);
-    uint32_t checkout = 0;
-    const char* checkoutName =
-        readNumber(18, &checkout) == historyOk ? checkoutTypeName(checkout) : nullptr;
-    putField(checkoutName != nullptr ? checkoutName : "");
-    putNumber(11, false);
-    static const uint16_t additionalTags[] = {32, 33, 34, 35};
-    for (uint16_t tag : additionalTags) putTextField(tag);
-    putCryptoHeadSerial();
-    putTextField(58);
-    putTextField(59);
-
+    for (const ColumnSource& column : columns) {
+        putColumn(column, record);
+        endField();
+    }
     line.text[line.used++] = '\n';
     std::fwrite(line.text, 1, line.used, stream);
 }
@@ -450,64 +544,6 @@ void transactionTypeName(char* output, size_t capacity) {
     }
 }
 
-void exportHistory() {
-    const std::tm today = localCalendar(currentTime());
-    char exportDir[260];
-    char desktop[260];
-    // A folder or name that does not fit is never written to: cut, it would
-    // name another file, and every terminal would overwrite the same one.
-    bool named = readDesktopPath(desktop)
-                     ? formatPath(exportDir, "%s\\%s", desktop, serverPackageName)
-                     : formatPath(exportDir, "%s", serverPackageDir);
-    if (!named) return;
-
-    for (int terminal = 0; terminal < terminalCount; ++terminal) {
-        char historyPath[260];
-        if (!formatPath(historyPath, "%s\\term_%02u.hst", currentDataDir,
-                        static_cast<unsigned>(terminal)))
-            continue;
-        char exportPath[260];
-        if (!formatPath(exportPath, "%s\\term%02d_ZV_%02u%02u%02u_%02u%02u%02u.txt", exportDir,
-                        terminal, historyWindowStart.year % 100u,
-                        unsigned{historyWindowStart.month}, unsigned{historyWindowStart.day},
-                        static_cast<unsigned>((today.tm_year + 1900) % 100),
-                        static_cast<unsigned>(today.tm_mon + 1),
-                        static_cast<unsigned>(today.tm_mday)))
-            continue;
-        platform::FileHandle history =
-            createFileWithRetry(historyPath, platform::genericRead, platform::shareNone,
-                                platform::openExisting, platform::fileFlagWriteThrough);
-        if (history == platform::invalidFile) {
-            // Most terminals have no history file; one that is there but
-            // cannot be read is named in the manifest.
-            uint32_t error = platform::lastError();
-            if (error != platform::errorFileNotFound && error != platform::errorPathNotFound)
-                manifestNotTaken(historyPath,
-                                 error == platform::errorSharingViolation ? Omission::locked
-                                 : error == platform::errorAccessDenied   ? Omission::accessDenied
-                                                                          : Omission::copyFailed,
-                                 error);
-            continue;
-        }
-
-        std::FILE* stream = openStreamWithRetry(exportPath, "w");
-        if (stream == nullptr) {
-            platform::closeFile(history);
-            manifestNotTaken(exportPath, Omission::copyFailed, platform::lastError());
-            continue;
-        }
-        writeHeaderLine(stream);
-        HistoryWalkOutcome walk =
-            walkHistoryFile(history, static_cast<unsigned>(terminal), writeLineAction, stream);
-        bool written = std::fclose(stream) == 0;
-        platform::closeFile(history);
-        char ending[160];
-        if (walk.damaged)
-            formatText(ending, sizeof ending, "dano no deslocamento %u: %s", walk.damagedOffset,
-                       walk.why);
-        else
-            copyBounded(ending, sizeof ending, walk.why);
-        if (!written) copyBounded(ending, sizeof ending, "falha ao gravar a exporta\xE7\xE3o");
-        manifestExport(historyPath, exportPath, walk.records, ending);
-    }
+void exportHistory(const HistoryExportRequest& request) {
+    for (unsigned terminal = 0; terminal < terminalCount; ++terminal) exportTerminal(request, terminal);
 }

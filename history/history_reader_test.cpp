@@ -1,4 +1,4 @@
-#include "packer/history_reader.h"
+#include "history/history_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,64 @@
+// What one run of the packer knows, gathered in one place: the components
+// found, the package folders and names, the period, the archive and result
+// names and the failure message. Each step takes the parts it uses.
+#pragma once
+
+#include <cstdint>
+
+#include "common/paths.h"
+#include "history/history_export.h"
+#include "packer/calendar.h"
+
+enum : uint32_t {
+    componentServer = 1,
+    componentClient = 2,
+    componentTubrix = 8,
+};
+
+// Which Zelvo components are installed and where their files are.
+struct ComponentFolders {
+    uint32_t components = 0;
+    char serverDataDir[pathCapacity] = "";
+    char clientDataDir[pathCapacity] = "";
+    char tubrixDataDir[pathCapacity] = "";
+};
+
+// The package folders of the run and the names they carry.
+struct PackageFolders {
+    // Whether they lie on the Desktop, where a leftover of an earlier run is
+    // replaced; elsewhere nothing is replaced.
+    bool onDesktop = false;
+    char serverPackageDir[pathCapacity] = "";
+    char clientPackageDir[pathCapacity] = "";
+    char tubrixPackageDir[pathCapacity] = "";
+    char serverPackageName[pathCapacity] = "";
+    char clientPackageName[pathCapacity] = "";
+};
+
+struct ArchiveNames {
+    // The archive's file name without ".zip", such as "log_ZVSERV_12_log_ZVCli_443".
+    char archiveName[pathCapacity] = "";
+    // The archive's path on the Desktop without ".zip".
+    char archiveBase[pathCapacity] = "";
+    // Why the last archiver run failed, for the error box; empty after a success.
+    char archiverFailure[160] = "";
+};
+
+// BenchMark names its result file after its own start, which may fall after
+// midnight: the names of today and of the day after.
+struct BenchmarkResultNames {
+    char benchmarkResultName[pathCapacity] = "";
+    char benchmarkNextDayResultName[pathCapacity] = "";
+};
+
+struct PackerRun {
+    ComponentFolders found;
+    PackageFolders packages;
+    // Payment-network names by a history record's network index.
+    ApplicationNames applicationNames = {};
+    CollectionPeriod period;
+    ArchiveNames archive;
+    BenchmarkResultNames results;
+    // The error box's text when the run fails.
+    char failureMessage[pathCapacity] = "";
+};
