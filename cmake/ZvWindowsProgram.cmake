@@ -2,8 +2,8 @@
 # Marks a program the kit ships. With SOURCES it also makes the target (a
 # second build of the same sources under another name). On the Windows builds
 # the program gets its version resource and application manifest (kit/) and
-# is made loadable by Windows XP SP3: subsystem version 5.01, set here so
-# that no toolchain change can raise it, and on 32 bits the project's own
+# on 32 bits is made loadable by Windows XP SP3: subsystem version 5.01, set
+# here so that no toolchain change can raise it, and the project's own
 # GetTickCount64 import slot. The import check (cmake/ZvKit.cmake) keeps it so.
 # DESCRIPTION is the Portuguese FileDescription.
 set(ZV_KIT_PRODUCT "Kit de Suporte Zelvo")
@@ -45,10 +45,11 @@ function(zv_shipped_program target)
   # windres reads the manifest at build time: a change to it must rebuild.
   set_property(SOURCE ${resources}/${target}.rc APPEND PROPERTY OBJECT_DEPENDS ${ZV_MANIFEST_FILE})
 
-  target_link_options(${target} PRIVATE
-    -Wl,--major-subsystem-version,5,--minor-subsystem-version,1
-    -Wl,--major-os-version,5,--minor-os-version,1)
+  # What ships is the 32-bit build; the 64-bit one keeps the toolchain's defaults.
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    target_link_options(${target} PRIVATE
+      -Wl,--major-subsystem-version,5,--minor-subsystem-version,1
+      -Wl,--major-os-version,5,--minor-os-version,1)
     # An object of the program itself, so that the linker takes this slot
     # before it reaches kernel32's import library.
     target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform/win32/tick_count64_slot.cpp)
