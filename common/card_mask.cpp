@@ -278,17 +278,35 @@ Step candidate(Scan& scan, size_t p, CardMaskCounts& counts) {
     return plainNumber(scan, p, digits, counts);
 }
 
+// Whether a whole run of digits, and the byte after it, may begin a PAN or track.
+bool mayBeginNumber(size_t digits, char next) {
+    return (digits >= cardNumberMinDigits && digits <= cardNumberMaxDigits) ||
+           (digits == 4 && (next == ' ' || next == '-'));
+}
+
 size_t scanBuffer(CardMaskStream& stream, char* data, size_t size, StreamEnd end) {
     Scan scan{data, size, end, {stream.before[0], stream.before[1]}, 0, {0, 0}};
     size_t p = 0;
     size_t ready = size;
     while (p < size) {
-        if (!isDigit(data[p])) {
+        // Only a run of four digits or more begins a PAN: a non-digit four
+        // bytes on passes them all; a digit there leads back to its run's start.
+        if (p + 3 < size) {
+            if (!isDigit(data[p + 3])) {
+                p += 4;
+                continue;
+            }
+            size_t start = p + 3;
+            while (start > p && isDigit(data[start - 1])) --start;
+            p = start;
+        } else if (!isDigit(data[p])) {
             ++p;
             continue;
         }
-        if (isDigit(behind(scan, p, 1))) {  // inside a run begun before
-            p = runEnd(scan, p);
+        // Most runs are too short or too long for a PAN: pass them at once.
+        const size_t run = runEnd(scan, p);
+        if (isDigit(behind(scan, p, 1)) || (run < size && !mayBeginNumber(run - p, data[run]))) {
+            p = run;
             continue;
         }
         const Step step = candidate(scan, p, stream.counts);
