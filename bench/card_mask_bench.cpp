@@ -79,8 +79,12 @@ void copyLoop(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size()));
 }
 
-void BM_MaskLogText(benchmark::State& state) { copyLoop<true>(state); }
-void BM_CopyLoopOnly(benchmark::State& state) { copyLoop<false>(state); }
+void BM_MaskLogText(benchmark::State& state) {
+    copyLoop<true>(state);
+}
+void BM_CopyLoopOnly(benchmark::State& state) {
+    copyLoop<false>(state);
+}
 
 }  // namespace
 

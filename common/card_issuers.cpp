@@ -4,7 +4,9 @@
 
 namespace {
 
-constexpr uint32_t length(size_t digits) { return uint32_t{1} << digits; }
+constexpr uint32_t length(size_t digits) {
+    return uint32_t{1} << digits;
+}
 constexpr uint32_t lengths16to19 = length(16) | length(17) | length(18) | length(19);
 constexpr uint32_t lengths14to19 = length(14) | length(15) | lengths16to19;
 

@@ -1,5 +1,7 @@
 #include "common/card_mask.h"
 
+#include <cstddef>
+
 #include "common/card_issuers.h"
 
 namespace {
@@ -7,7 +9,7 @@ namespace {
 // Past the buffer's end while the stream goes on: the answer is not known yet.
 constexpr int notYet = -2;
 // No such end in the bytes a track may hold.
-constexpr long notFound = -1;
+constexpr ptrdiff_t notFound = -1;
 
 // Track lengths from ISO/IEC 7813: 79 and 40 characters with both sentinels
 // and the check character.
@@ -20,6 +22,7 @@ constexpr size_t panKeptTrailing = 4;
 static_assert(track1DataChars - 1 <= cardMaskMaxHeld);
 
 enum class StreamEnd { ahead, reached };
+enum class Sentinel { absent, present };
 
 // One buffer under scan. before: the bytes before it as read; trackEnd and
 // trackTail: the end of the last masked track and its last two bytes as read.
@@ -39,10 +42,18 @@ struct Step {
     size_t next;  // where the scan goes on
 };
 
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
-bool isLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isTokenChar(int c) { return isDigit(c) || isLetter(c); }
-bool isTrack1Char(int c) { return c >= 0x20 && c <= 0x5F && c != '%' && c != '?'; }
+bool isDigit(int c) {
+    return c >= '0' && c <= '9';
+}
+bool isLetter(int c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool isTokenChar(int c) {
+    return isDigit(c) || isLetter(c);
+}
+bool isTrack1Char(int c) {
+    return c >= 0x20 && c <= 0x5F && c != '%' && c != '?';
+}
 
 // The byte at i, cardMaskNoByte past the stream's end, notYet past the buffer's.
 int ahead(const Scan& scan, size_t i) {
@@ -85,25 +96,25 @@ void maskRange(Scan& scan, size_t from, size_t to) {
 }
 
 // YYMM at p: four digits, and a month 01 to 12 unless the track had its sentinel.
-Outcome expiry(const Scan& scan, size_t p, bool sentinel) {
+Outcome expiry(const Scan& scan, size_t p, Sentinel sentinel) {
     for (size_t i = 0; i < 4; ++i) {
         const int c = ahead(scan, p + i);
         if (c == notYet) return Outcome::held;
         if (!isDigit(c)) return Outcome::none;
     }
-    if (sentinel) return Outcome::masked;
+    if (sentinel == Sentinel::present) return Outcome::masked;
     const int month = (scan.data[p + 2] - '0') * 10 + (scan.data[p + 3] - '0');
     return month >= 1 && month <= 12 ? Outcome::masked : Outcome::none;
 }
 
 // The end of the digits from p, not past limit; notYet when undecided.
-long digitsEnd(const Scan& scan, size_t p, size_t limit) {
+ptrdiff_t digitsEnd(const Scan& scan, size_t p, size_t limit) {
     for (; p < limit; ++p) {
         const int c = ahead(scan, p);
         if (c == notYet) return notYet;
         if (!isDigit(c)) break;
     }
-    return static_cast<long>(p);
+    return static_cast<ptrdiff_t>(p);
 }
 
 Step maskTrack(Scan& scan, size_t pan, size_t end, CardMaskCounts& counts) {
@@ -117,21 +128,21 @@ Step maskTrack(Scan& scan, size_t pan, size_t end, CardMaskCounts& counts) {
 
 // Track 2 from the PAN at pan (digits long), whose '=' is known.
 Step track2(Scan& scan, size_t pan, size_t digits, CardMaskCounts& counts) {
-    const bool sentinel = behind(scan, pan, 1) == ';';
+    const Sentinel sentinel = behind(scan, pan, 1) == ';' ? Sentinel::present : Sentinel::absent;
     const size_t date = pan + digits + 1;
     const Outcome dated = expiry(scan, date, sentinel);
     if (dated != Outcome::masked) return {dated, pan};
-    const long end = digitsEnd(scan, date + 4, pan + track2DataChars);
+    const ptrdiff_t end = digitsEnd(scan, date + 4, pan + track2DataChars);
     if (end == notYet) return {Outcome::held, pan};
     return maskTrack(scan, pan, static_cast<size_t>(end), counts);
 }
 
 // The end of the name field from p (at its '^'), or notYet, or notFound.
-long nameEnd(const Scan& scan, size_t p) {
+ptrdiff_t nameEnd(const Scan& scan, size_t p) {
     for (size_t i = 0; i <= track1NameChars; ++i) {
         const int c = ahead(scan, p + i);
         if (c == notYet) return notYet;
-        if (c == '^') return static_cast<long>(p + i);
+        if (c == '^') return static_cast<ptrdiff_t>(p + i);
         if (!isTrack1Char(c)) return notFound;
     }
     return notFound;
@@ -139,11 +150,11 @@ long nameEnd(const Scan& scan, size_t p) {
 
 // With its start sentinel a track 1 ends at its '?', found before limit
 // after track 1 characters only; notFound when there is none, or notYet.
-long endSentinel(const Scan& scan, size_t p, size_t limit) {
+ptrdiff_t endSentinel(const Scan& scan, size_t p, size_t limit) {
     for (; p <= limit; ++p) {
         const int c = ahead(scan, p);
         if (c == notYet) return notYet;
-        if (c == '?') return static_cast<long>(p);
+        if (c == '?') return static_cast<ptrdiff_t>(p);
         if (p == limit || !isTrack1Char(c)) break;
     }
     return notFound;
@@ -151,15 +162,15 @@ long endSentinel(const Scan& scan, size_t p, size_t limit) {
 
 // Track 1 from the PAN at pan (digits long) after its 'B', whose '^' is known.
 Step track1(Scan& scan, size_t pan, size_t digits, CardMaskCounts& counts) {
-    const bool sentinel = behind(scan, pan, 2) == '%';
-    const long name = nameEnd(scan, pan + digits + 1);
+    const Sentinel sentinel = behind(scan, pan, 2) == '%' ? Sentinel::present : Sentinel::absent;
+    const ptrdiff_t name = nameEnd(scan, pan + digits + 1);
     if (name == notYet) return {Outcome::held, pan};
     if (name == notFound) return {Outcome::none, pan};
     const size_t date = static_cast<size_t>(name) + 1;
     const Outcome dated = expiry(scan, date, sentinel);
     if (dated != Outcome::masked) return {dated, pan};
     const size_t limit = pan - 1 + track1DataChars;
-    long end = sentinel ? endSentinel(scan, date + 4, limit) : notFound;
+    ptrdiff_t end = sentinel == Sentinel::present ? endSentinel(scan, date + 4, limit) : notFound;
     if (end == notFound) end = digitsEnd(scan, date + 4, limit);
     if (end == notYet) return {Outcome::held, pan};
     return maskTrack(scan, pan, static_cast<size_t>(end), counts);

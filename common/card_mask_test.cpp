@@ -64,7 +64,8 @@ void expectMasked(const Row& row) {
     EXPECT_EQ(whole.counts.numbers, row.numbers);
     EXPECT_EQ(whole.counts.tracks, row.tracks);
     for (size_t split = 1; split < row.input.size(); ++split) {
-        const Masked halves = copyMasked(row.input, row.input.size() + 1, {split, row.input.size()});
+        const Masked halves =
+            copyMasked(row.input, row.input.size() + 1, {split, row.input.size()});
         ASSERT_EQ(halves.text, row.expected) << "split at " << split;
         ASSERT_EQ(halves.counts.numbers, row.numbers) << "split at " << split;
         ASSERT_EQ(halves.counts.tracks, row.tracks) << "split at " << split;
@@ -75,24 +76,24 @@ void expectMasked(const Row& row) {
 
 TEST(CardMask, MasksEachBrandsNumbers) {
     const Row rows[] = {
-        {"4111111111111111", "411111******1111", 1, 0},                 // Visa
-        {"4222222222222", "422222***2222", 1, 0},                       // Visa, 13 digits
-        {"4111111111111111110", "411111*********1110", 1, 0},           // Visa, 19 digits
-        {"5555555555554444", "555555******4444", 1, 0},                 // Mastercard
-        {"2221000000000009", "222100******0009", 1, 0},                 // Mastercard 2-series
-        {"2720990000000007", "272099******0007", 1, 0},                 // its last prefix
-        {"378282246310005", "378282*****0005", 1, 0},                   // American Express
-        {"30569309025904", "305693****5904", 1, 0},                     // Diners
-        {"36000000000008", "360000****0008", 1, 0},                     // Diners 36
-        {"6011111111111117", "601111******1117", 1, 0},                 // Discover
-        {"6011000000000000001", "601100*********0001", 1, 0},           // Discover, 19 digits
-        {"3530111333300000", "353011******0000", 1, 0},                 // JCB
-        {"6362970000457013", "636297******7013", 1, 0},                 // Elo
-        {"5066990000000002", "506699******0002", 1, 0},                 // Elo
-        {"6500310000000005", "650031******0005", 1, 0},                 // Elo
-        {"6062825624254001", "606282******4001", 1, 0},                 // Hipercard
-        {"3841000000000000004", "384100*********0004", 1, 0},           // Hipercard, 19 digits
-        {"5078601870000127985", "507860*********7985", 1, 0},           // Aura
+        {"4111111111111111", "411111******1111", 1, 0},        // Visa
+        {"4222222222222", "422222***2222", 1, 0},              // Visa, 13 digits
+        {"4111111111111111110", "411111*********1110", 1, 0},  // Visa, 19 digits
+        {"5555555555554444", "555555******4444", 1, 0},        // Mastercard
+        {"2221000000000009", "222100******0009", 1, 0},        // Mastercard 2-series
+        {"2720990000000007", "272099******0007", 1, 0},        // its last prefix
+        {"378282246310005", "378282*****0005", 1, 0},          // American Express
+        {"30569309025904", "305693****5904", 1, 0},            // Diners
+        {"36000000000008", "360000****0008", 1, 0},            // Diners 36
+        {"6011111111111117", "601111******1117", 1, 0},        // Discover
+        {"6011000000000000001", "601100*********0001", 1, 0},  // Discover, 19 digits
+        {"3530111333300000", "353011******0000", 1, 0},        // JCB
+        {"6362970000457013", "636297******7013", 1, 0},        // Elo
+        {"5066990000000002", "506699******0002", 1, 0},        // Elo
+        {"6500310000000005", "650031******0005", 1, 0},        // Elo
+        {"6062825624254001", "606282******4001", 1, 0},        // Hipercard
+        {"3841000000000000004", "384100*********0004", 1, 0},  // Hipercard, 19 digits
+        {"5078601870000127985", "507860*********7985", 1, 0},  // Aura
     };
     for (const Row& row : rows) expectMasked(row);
 }
@@ -122,7 +123,11 @@ TEST(CardMask, MasksNumbersWhereLogsPutThem) {
         {"fim da frase 4111111111111111.", "fim da frase 411111******1111.", 1, 0},
         {"2025-12-17 10:31:02.123 PAN 4111 1111 1111 1111 12/25",
          "2025-12-17 10:31:02.123 PAN 4111 11** **** 1111 12/25", 1, 0},
-        {"N\xBA" "4111111111111111", "N\xBA" "411111******1111", 1, 0},
+        {"N\xBA"
+         "4111111111111111",
+         "N\xBA"
+         "411111******1111",
+         1, 0},
     };
     for (const Row& row : rows) expectMasked(row);
 }
@@ -162,10 +167,20 @@ TEST(CardMask, MasksTracksFromTheSeventhDigitToTheirEnd) {
 
 TEST(CardMask, MasksNumbersAmongBinaryBytes) {
     const Row rows[] = {
-        {"\x00\x01\x10" "4111111111111111" "\xFF\xFE\x00" "00"s,
-         "\x00\x01\x10" "411111******1111" "\xFF\xFE\x00" "00"s, 1, 0},
-        {"\x02\x00;5555555555554444=2612101?\x80\x00\x7F" "4222222222222\x00"s,
-         "\x02\x00;555555******************?\x80\x00\x7F" "422222***2222\x00"s, 1, 1},
+        {"\x00\x01\x10"
+         "4111111111111111"
+         "\xFF\xFE\x00"
+         "00"s,
+         "\x00\x01\x10"
+         "411111******1111"
+         "\xFF\xFE\x00"
+         "00"s,
+         1, 0},
+        {"\x02\x00;5555555555554444=2612101?\x80\x00\x7F"
+         "4222222222222\x00"s,
+         "\x02\x00;555555******************?\x80\x00\x7F"
+         "422222***2222\x00"s,
+         1, 1},
         {"\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"s,
          "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"s, 0, 0},
     };
@@ -174,27 +189,27 @@ TEST(CardMask, MasksNumbersAmongBinaryBytes) {
 
 TEST(CardMask, LeavesWhatIsNotACardNumber) {
     const std::string lines[] = {
-        "2025-12-17 10:31:02.123 evento ts=1765967462123",             // millisecond timestamp
-        "ts=1765967462123456 ns=1765967462123456789",                  // micro- and nanoseconds
-        "NSU=000123456789 DOC=0000001234567 AUT=123456",                // NSU and references
-        "ref=4111111111111112",                                        // fails Luhn
-        "ref=5555555555554440 5555-5555-5555-4440",                    // fails Luhn
-        "autorizacao 1234567890123456 9999999999999995",               // no brand's prefix
-        "3782822463100051 41111111111111111",                          // a length the brand lacks
-        "valor=1234567890123456.78 valor=4111111111111111.78",         // decimals
-        "taxa=0.4111111111111111",                                     // a fraction
-        "chave=35251212345678000190550010000012341000012345",          // a longer run
-        "9994111111111111111 41111111111111119999",                    // a PAN inside a run
+        "2025-12-17 10:31:02.123 evento ts=1765967462123",      // millisecond timestamp
+        "ts=1765967462123456 ns=1765967462123456789",           // micro- and nanoseconds
+        "NSU=000123456789 DOC=0000001234567 AUT=123456",        // NSU and references
+        "ref=4111111111111112",                                 // fails Luhn
+        "ref=5555555555554440 5555-5555-5555-4440",             // fails Luhn
+        "autorizacao 1234567890123456 9999999999999995",        // no brand's prefix
+        "3782822463100051 41111111111111111",                   // a length the brand lacks
+        "valor=1234567890123456.78 valor=4111111111111111.78",  // decimals
+        "taxa=0.4111111111111111",                              // a fraction
+        "chave=35251212345678000190550010000012341000012345",   // a longer run
+        "9994111111111111111 41111111111111119999",             // a PAN inside a run
         "sha256=9f86d0818844111111111111111a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15",  // hex
-        "hash 4111111111111111ab md5 ab4111111111111111",              // hex at an edge
-        "pedido=PED4111111111111111X sessao=s4111111111111111",        // identifiers
-        "34191.79001 01043.510047 91020.150008 1 84410000002000",      // bank slip line
-        "411111******1111 4111 11** **** 1111",                        // masked already
-        "Tel (11) 4111-1111 CEP 01310-100 2025-12-17",                 // short groups
-        "4111 1111 1111 1112 4111-1111 1111-1111",                     // grouped, not a PAN
-        "4111111111111112=2512101000 ;4111111111111112=2512?",         // track, PAN fails Luhn
-        "xB4111111111111111^SILVA/JOAO^2512101",                       // 'B' inside a token
-        "EC=1020304050 TERM=ABC12345 R$ 1.234,56 1,234,567,890.12",    // other numbers
+        "hash 4111111111111111ab md5 ab4111111111111111",            // hex at an edge
+        "pedido=PED4111111111111111X sessao=s4111111111111111",      // identifiers
+        "34191.79001 01043.510047 91020.150008 1 84410000002000",    // bank slip line
+        "411111******1111 4111 11** **** 1111",                      // masked already
+        "Tel (11) 4111-1111 CEP 01310-100 2025-12-17",               // short groups
+        "4111 1111 1111 1112 4111-1111 1111-1111",                   // grouped, not a PAN
+        "4111111111111112=2512101000 ;4111111111111112=2512?",       // track, PAN fails Luhn
+        "xB4111111111111111^SILVA/JOAO^2512101",                     // 'B' inside a token
+        "EC=1020304050 TERM=ABC12345 R$ 1.234,56 1,234,567,890.12",  // other numbers
     };
     for (const std::string& line : lines) expectMasked({line, line, 0, 0});
 }
@@ -207,9 +222,9 @@ TEST(CardMask, HoldsBackOnlyWhatCouldStillBeginOne) {
         size_t ready;
     } cases[] = {
         {"texto sem numeros\r\n", 19},
-        {"hash a1b2c3", 11},         // digits inside a token
-        {"valor 12.5", 10},          // a fraction
-        {"ts=17659", 3},             // the run may grow
+        {"hash a1b2c3", 11},  // digits inside a token
+        {"valor 12.5", 10},   // a fraction
+        {"ts=17659", 3},      // the run may grow
         {"pan 4111 1111 1111 1111", 4},
         {"pan 4111111111111111", 4},  // a letter or '.' may follow
         {"%B4111111111111111^SILVA/JOAO^2512", 2},
@@ -230,7 +245,8 @@ TEST(CardMask, AnyBufferGivesTheSameCopy) {
     std::string expected;
     for (int i = 0; i < 40; ++i) {
         text += "2025-12-17 10:31:02.123 NSU=000123456789 valor=12,50 pan=4111 1111 1111 1111\r\n";
-        expected += "2025-12-17 10:31:02.123 NSU=000123456789 valor=12,50 pan=4111 11** **** 1111\r\n";
+        expected +=
+            "2025-12-17 10:31:02.123 NSU=000123456789 valor=12,50 pan=4111 11** **** 1111\r\n";
         text += "T2=;5555555555554444=2612101?\x00\x01 ts=1765967462123\r\n"s;
         expected += "T2=;555555******************?\x00\x01 ts=1765967462123\r\n"s;
     }
