@@ -69,6 +69,19 @@ constexpr IssuerRange issuerRanges[] = {
     {500000, 509999, lengths16to19},                         // Aura
 };
 
+constexpr uint32_t lowestPrefix = [] {
+    uint32_t lowest = issuerRanges[0].first;
+    for (const IssuerRange& range : issuerRanges)
+        lowest = range.first < lowest ? range.first : lowest;
+    return lowest;
+}();
+constexpr uint32_t highestPrefix = [] {
+    uint32_t highest = issuerRanges[0].last;
+    for (const IssuerRange& range : issuerRanges)
+        highest = range.last > highest ? range.last : highest;
+    return highest;
+}();
+
 bool passesLuhn(const char* digits, size_t count) {
     unsigned sum = 0;
     bool doubled = false;
@@ -87,8 +100,11 @@ bool isIssuedCardNumber(const char* digits, size_t count) {
     if (count < cardNumberMinDigits || count > cardNumberMaxDigits) return false;
     uint32_t prefix = 0;
     for (size_t i = 0; i < 6; ++i) prefix = prefix * 10 + static_cast<uint32_t>(digits[i] - '0');
+    // Timestamps and reference numbers mostly fall outside every range, and
+    // nine in ten fail Luhn: both cost less than the table.
+    if (prefix < lowestPrefix || prefix > highestPrefix || !passesLuhn(digits, count)) return false;
     for (const IssuerRange& range : issuerRanges)
         if (prefix >= range.first && prefix <= range.last && (range.lengths & length(count)))
-            return passesLuhn(digits, count);
+            return true;
     return false;
 }
