@@ -18,7 +18,8 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:?usage: fuzz/run_all.sh SECONDS [target...]}
 shift
-all=(profile_fuzz registry_fuzz formatter_fuzz bounded_fuzz protected_fuzz wildcard_fuzz history_fuzz)
+all=(profile_fuzz registry_fuzz formatter_fuzz bounded_fuzz protected_fuzz wildcard_fuzz history_fuzz
+     card_mask_fuzz)
 [ $# -gt 0 ] && targets=("$@") || targets=("${all[@]}")
 jobs=${ZV_FUZZ_JOBS:-1}
 build="$root/build/fuzz"

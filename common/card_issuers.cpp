@@ -1,0 +1,110 @@
+#include "common/card_issuers.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr uint32_t length(size_t digits) {
+    return uint32_t{1} << digits;
+}
+constexpr uint32_t lengths16to19 = length(16) | length(17) | length(18) | length(19);
+constexpr uint32_t lengths14to19 = length(14) | length(15) | lengths16to19;
+
+// An issuer's prefixes as an inclusive range of six-digit prefixes, and the
+// lengths (bit n: n digits) its cards have.
+struct IssuerRange {
+    uint32_t first;
+    uint32_t last;
+    uint32_t lengths;
+};
+
+// The international brands' ranges are the ISO/IEC 7812 issuer identification
+// numbers as listed in the IIN table of Wikipedia's "Payment card number" page.
+// Elo and Hipercard publish their BINs to acquirers only; theirs are the ranges
+// the acquirers pass on, as gathered in Braintree's open credit-card-type table
+// (Elo: 16 digits; Hipercard 606282: 16) with the older Hipercard 3841x0
+// prefixes (16 or 19 digits) from the same Wikipedia table. Aura: prefix 50,
+// 16 to 19 digits, as Brazilian acquirers' BIN guides give it.
+constexpr IssuerRange issuerRanges[] = {
+    {400000, 499999, length(13) | length(16) | length(19)},  // Visa
+    {510000, 559999, length(16)},                            // Mastercard
+    {222100, 272099, length(16)},                            // Mastercard 2-series
+    {340000, 349999, length(15)},                            // American Express
+    {370000, 379999, length(15)},                            // American Express
+    {300000, 305999, lengths14to19},                         // Diners Club International
+    {309500, 309599, lengths14to19},                         // Diners Club International
+    {360000, 369999, lengths14to19},                         // Diners Club International
+    {380000, 399999, lengths14to19},                         // Diners Club International
+    {601100, 601199, lengths16to19},                         // Discover
+    {622126, 622925, lengths16to19},                         // Discover (UnionPay co-brand)
+    {644000, 659999, lengths16to19},                         // Discover
+    {352800, 358999, lengths16to19},                         // JCB
+    {401178, 401179, length(16)},                            // Elo
+    {431274, 431274, length(16)},                            // Elo
+    {438935, 438935, length(16)},                            // Elo
+    {451416, 451416, length(16)},                            // Elo
+    {457393, 457393, length(16)},                            // Elo
+    {457631, 457632, length(16)},                            // Elo
+    {504175, 504175, length(16)},                            // Elo
+    {506699, 506778, length(16)},                            // Elo
+    {509000, 509999, length(16)},                            // Elo
+    {627780, 627780, length(16)},                            // Elo
+    {636297, 636297, length(16)},                            // Elo
+    {636368, 636368, length(16)},                            // Elo
+    {650031, 650033, length(16)},                            // Elo
+    {650035, 650051, length(16)},                            // Elo
+    {650405, 650439, length(16)},                            // Elo
+    {650485, 650538, length(16)},                            // Elo
+    {650541, 650598, length(16)},                            // Elo
+    {650700, 650718, length(16)},                            // Elo
+    {650720, 650727, length(16)},                            // Elo
+    {650901, 650978, length(16)},                            // Elo
+    {651652, 651679, length(16)},                            // Elo
+    {655000, 655019, length(16)},                            // Elo
+    {655021, 655058, length(16)},                            // Elo
+    {606282, 606282, length(16)},                            // Hipercard
+    {384100, 384100, length(16) | length(19)},               // Hipercard
+    {384140, 384140, length(16) | length(19)},               // Hipercard
+    {384160, 384160, length(16) | length(19)},               // Hipercard
+    {500000, 509999, lengths16to19},                         // Aura
+};
+
+constexpr uint32_t lowestPrefix = [] {
+    uint32_t lowest = issuerRanges[0].first;
+    for (const IssuerRange& range : issuerRanges)
+        lowest = range.first < lowest ? range.first : lowest;
+    return lowest;
+}();
+constexpr uint32_t highestPrefix = [] {
+    uint32_t highest = issuerRanges[0].last;
+    for (const IssuerRange& range : issuerRanges)
+        highest = range.last > highest ? range.last : highest;
+    return highest;
+}();
+
+bool passesLuhn(const char* digits, size_t count) {
+    unsigned sum = 0;
+    bool doubled = false;
+    for (size_t i = count; i-- > 0;) {
+        unsigned digit = static_cast<unsigned>(digits[i] - '0');
+        if (doubled) digit = digit * 2 > 9 ? digit * 2 - 9 : digit * 2;
+        sum += digit;
+        doubled = !doubled;
+    }
+    return sum % 10 == 0;
+}
+
+}  // namespace
+
+bool isIssuedCardNumber(const char* digits, size_t count) {
+    if (count < cardNumberMinDigits || count > cardNumberMaxDigits) return false;
+    uint32_t prefix = 0;
+    for (size_t i = 0; i < 6; ++i) prefix = prefix * 10 + static_cast<uint32_t>(digits[i] - '0');
+    // Timestamps and reference numbers mostly fall outside every range, and
+    // nine in ten fail Luhn: both cost less than the table.
+    if (prefix < lowestPrefix || prefix > highestPrefix || !passesLuhn(digits, count)) return false;
+    for (const IssuerRange& range : issuerRanges)
+        if (prefix >= range.first && prefix <= range.last && (range.lengths & length(count)))
+            return true;
+    return false;
+}

@@ -1,0 +1,11 @@
+// Whether a run of digits is a card number an issuer hands out: a length and
+// an issuer prefix of a brand accepted in Brazil, and the Luhn check digit.
+#pragma once
+
+#include <cstddef>
+
+constexpr size_t cardNumberMinDigits = 13;
+constexpr size_t cardNumberMaxDigits = 19;
+
+// digits holds count characters '0' to '9'.
+bool isIssuedCardNumber(const char* digits, size_t count);

@@ -1,0 +1,73 @@
+// Masking card numbers and magnetic-track data in a stream of bytes, in place,
+// while a copy passes through its buffers. A card number (PAN) keeps its first
+// six and last four digits and gets '*' for the digits between; track 1 or 2
+// data gets '*' from the PAN's seventh digit to the track's end. Nothing else
+// changes, not even the length: binary files keep their structure and text
+// keeps its offsets.
+//
+// What is a PAN: 13 to 19 digits, or groups of 4-4-4-4, 4-4-4-4-3, 4-6-5 or
+// 4-6-4 digits joined by the same single space or hyphen; no digit or ASCII
+// letter right before or after it, and no decimal point with a digit on its
+// other side; a brand's prefix and length and the Luhn digit (card_issuers.h).
+//
+// What is track data, its PAN valid as above and ungrouped:
+//   track 1  %B<PAN>^<name>^<YYMM>...?   or  B<PAN>^<name>^<YYMM>...
+//   track 2  ;<PAN>=<YYMM>...?           or  <PAN>=<YYMM>...
+// The name is 0 to 26 characters of the track 1 set (space to '_', without
+// '^', '%' and '?'). Without its start sentinel a track's YYMM must hold a month
+// 01 to 12. The end: for track 1 begun with '%', the '?' that ends it when only
+// track 1 characters come before it; otherwise the end of the digits after the
+// YYMM (service code and discretionary data), and never past the track's
+// longest form (ISO/IEC 7813: 76 characters from the 'B' on track 1, 37 from
+// the PAN on track 2). Sentinels stay as they are.
+//
+// A copy loop feeds its buffer and writes only what is final; the rest (never
+// more than cardMaskMaxHeld bytes, the shortest tail that could still begin a
+// PAN or track) stays at the buffer's front, unchanged, to be fed again:
+//
+//   CardMaskStream stream;   // one per file
+//   size_t held = 0;         // capacity > cardMaskMaxHeld
+//   while ((got = read(buffer + held, capacity - held)) > 0) {
+//       size_t ready = maskCardsInBuffer(stream, buffer, held + got);
+//       write(buffer, ready);
+//       held = held + got - ready;
+//       memmove(buffer, buffer + ready, held);
+//   }
+//   maskCardsAtEnd(stream, buffer, held);
+//   write(buffer, held);
+//   // stream.counts: what was masked in this file
+//
+// Memory stays bounded by the caller's buffer; nothing is allocated.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct CardMaskCounts {
+    uint64_t numbers = 0;  // PANs masked outside track data
+    uint64_t tracks = 0;   // tracks masked (their PAN included)
+};
+
+// A byte value, or no byte (before the stream's first).
+constexpr int cardMaskNoByte = -1;
+
+// One stream's scan between buffers.
+struct CardMaskStream {
+    // The last two bytes before the next buffer as they were read, the last
+    // first: a PAN's left edge depends on them.
+    int before[2] = {cardMaskNoByte, cardMaskNoByte};
+    CardMaskCounts counts;
+};
+
+// The most bytes maskCardsInBuffer holds back: a track 1 read from its PAN's
+// first digit to one byte past its longest form.
+constexpr size_t cardMaskMaxHeld = 75;
+
+// Masks what is decided in data[0, size) and returns how many leading bytes
+// are final. The bytes after them are unchanged and must begin the next call's
+// data. A call with more than cardMaskMaxHeld bytes always makes progress.
+size_t maskCardsInBuffer(CardMaskStream& stream, char* data, size_t size);
+
+// The end of the stream: masks all of data[0, size), the bytes the last call
+// held back, as the stream's last.
+void maskCardsAtEnd(CardMaskStream& stream, char* data, size_t size);

@@ -1,0 +1,272 @@
+#include "common/card_mask.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/card_issuers.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+struct Masked {
+    std::string text;
+    CardMaskCounts counts;
+};
+
+// The copy loop that card_mask.h describes, over a buffer of capacity bytes;
+// reads[i] bounds the i-th read, the last one every later read.
+Masked copyMasked(const std::string& source, size_t capacity, const std::vector<size_t>& reads) {
+    std::vector<char> buffer(capacity);
+    CardMaskStream stream;
+    Masked out;
+    size_t offset = 0;
+    size_t held = 0;
+    for (size_t call = 0;; ++call) {
+        const size_t limit = reads[std::min(call, reads.size() - 1)];
+        const size_t got = std::min({capacity - held, limit, source.size() - offset});
+        if (got == 0) break;
+        std::memcpy(buffer.data() + held, source.data() + offset, got);
+        offset += got;
+        const size_t ready = maskCardsInBuffer(stream, buffer.data(), held + got);
+        out.text.append(buffer.data(), ready);
+        held = held + got - ready;
+        EXPECT_LE(held, cardMaskMaxHeld);
+        std::memmove(buffer.data(), buffer.data() + ready, held);
+    }
+    maskCardsAtEnd(stream, buffer.data(), held);
+    out.text.append(buffer.data(), held);
+    out.counts = stream.counts;
+    return out;
+}
+
+Masked maskWhole(const std::string& source) {
+    return copyMasked(source, source.size() + 1, {source.size() + 1});
+}
+
+struct Row {
+    std::string input;
+    std::string expected;
+    uint64_t numbers;
+    uint64_t tracks;
+};
+
+// Whole, split in two at every position, and through the smallest buffer.
+void expectMasked(const Row& row) {
+    SCOPED_TRACE(row.input);
+    const Masked whole = maskWhole(row.input);
+    EXPECT_EQ(whole.text, row.expected);
+    EXPECT_EQ(whole.counts.numbers, row.numbers);
+    EXPECT_EQ(whole.counts.tracks, row.tracks);
+    for (size_t split = 1; split < row.input.size(); ++split) {
+        const Masked halves =
+            copyMasked(row.input, row.input.size() + 1, {split, row.input.size()});
+        ASSERT_EQ(halves.text, row.expected) << "split at " << split;
+        ASSERT_EQ(halves.counts.numbers, row.numbers) << "split at " << split;
+        ASSERT_EQ(halves.counts.tracks, row.tracks) << "split at " << split;
+    }
+    const Masked small = copyMasked(row.input, cardMaskMaxHeld + 1, {cardMaskMaxHeld + 1});
+    EXPECT_EQ(small.text, row.expected);
+}
+
+TEST(CardMask, MasksEachBrandsNumbers) {
+    const Row rows[] = {
+        {"4111111111111111", "411111******1111", 1, 0},        // Visa
+        {"4222222222222", "422222***2222", 1, 0},              // Visa, 13 digits
+        {"4111111111111111110", "411111*********1110", 1, 0},  // Visa, 19 digits
+        {"5555555555554444", "555555******4444", 1, 0},        // Mastercard
+        {"2221000000000009", "222100******0009", 1, 0},        // Mastercard 2-series
+        {"2720990000000007", "272099******0007", 1, 0},        // its last prefix
+        {"378282246310005", "378282*****0005", 1, 0},          // American Express
+        {"30569309025904", "305693****5904", 1, 0},            // Diners
+        {"36000000000008", "360000****0008", 1, 0},            // Diners 36
+        {"6011111111111117", "601111******1117", 1, 0},        // Discover
+        {"6011000000000000001", "601100*********0001", 1, 0},  // Discover, 19 digits
+        {"3530111333300000", "353011******0000", 1, 0},        // JCB
+        {"6362970000457013", "636297******7013", 1, 0},        // Elo
+        {"5066990000000002", "506699******0002", 1, 0},        // Elo
+        {"6500310000000005", "650031******0005", 1, 0},        // Elo
+        {"6062825624254001", "606282******4001", 1, 0},        // Hipercard
+        {"3841000000000000004", "384100*********0004", 1, 0},  // Hipercard, 19 digits
+        {"5078601870000127985", "507860*********7985", 1, 0},  // Aura
+    };
+    for (const Row& row : rows) expectMasked(row);
+}
+
+TEST(CardMask, MasksGroupedNumbersKeepingTheSeparators) {
+    const Row rows[] = {
+        {"4111 1111 1111 1111", "4111 11** **** 1111", 1, 0},
+        {"5555-5555-5555-4444", "5555-55**-****-4444", 1, 0},
+        {"3782 822463 10005", "3782 82**** *0005", 1, 0},
+        {"3056 930902 5904", "3056 93**** 5904", 1, 0},
+        {"4111 1111 1111 1111 110", "4111 11** **** ***1 110", 1, 0},
+        // The 19-digit shape fails Luhn: the 16 digits before it still count.
+        {"4111 1111 1111 1111 123", "4111 11** **** 1111 123", 1, 0},
+        {"cartao 1234 4111 1111 1111 1111 ok", "cartao 1234 4111 11** **** 1111 ok", 1, 0},
+    };
+    for (const Row& row : rows) expectMasked(row);
+}
+
+TEST(CardMask, MasksNumbersWhereLogsPutThem) {
+    const Row rows[] = {
+        {"4111111111111111 aprovada\r\n", "411111******1111 aprovada\r\n", 1, 0},
+        {"cartao: 4111111111111111\r\n", "cartao: 411111******1111\r\n", 1, 0},
+        {"pan=5555555555554444&nsu=123456", "pan=555555******4444&nsu=123456", 1, 0},
+        {"{\"pan\":\"378282246310005\",\"valor\":\"12.50\"}",
+         "{\"pan\":\"378282*****0005\",\"valor\":\"12.50\"}", 1, 0},
+        {"[6011111111111117,3530111333300000]", "[601111******1117,353011******0000]", 2, 0},
+        {"fim da frase 4111111111111111.", "fim da frase 411111******1111.", 1, 0},
+        {"2025-12-17 10:31:02.123 PAN 4111 1111 1111 1111 12/25",
+         "2025-12-17 10:31:02.123 PAN 4111 11** **** 1111 12/25", 1, 0},
+        {"N\xBA"
+         "4111111111111111",
+         "N\xBA"
+         "411111******1111",
+         1, 0},
+    };
+    for (const Row& row : rows) expectMasked(row);
+}
+
+TEST(CardMask, MasksTracksFromTheSeventhDigitToTheirEnd) {
+    const Row rows[] = {
+        {"%B4111111111111111^SILVA/JOAO DA^25121010000000000000000000?",
+         "%B411111***************************************************?", 0, 1},
+        {";4111111111111111=25121010000000000000?", ";411111*******************************?", 0,
+         1},
+        // Without sentinels the track ends with its digits.
+        {"trilha2=4111111111111111=2512101000000000 fim",
+         "trilha2=411111*************************** fim", 0, 1},
+        {"B4111111111111111^SILVA/JOAO^2512101000000 fim",
+         "B411111*********************************** fim", 0, 1},
+        {"%B4111111111111111^SILVA/JOAO^2512101000000 fim",
+         "%B411111*********************************** fim", 0, 1},
+        {"{\"track1\":\"%B5555555555554444^TESTE/CARTAO^2612201123400000000?\"}",
+         "{\"track1\":\"%B555555*******************************************?\"}", 0, 1},
+        {"{\"track2\":\";5555555555554444=26122011234?\"}",
+         "{\"track2\":\";555555**********************?\"}", 0, 1},
+        // No longer than the track's longest form: 37 characters from the PAN on
+        // track 2, 76 from the 'B' on track 1.
+        {"4111111111111111=2512111111111111111199999", "411111*******************************99999",
+         0, 1},
+        {"B4111111111111111^SILVA/JOAO^2512" + std::string(60, '0'),
+         "B411111" + std::string(69, '*') + std::string(17, '0'), 0, 1},
+        // A month that is none: without a sentinel only the number is masked.
+        {"4111111111111111=2513 x", "411111******1111=2513 x", 1, 0},
+        {";4111111111111111=2513101?", ";411111******************?", 0, 1},
+        // A name longer than track 1 holds: the number alone.
+        {"%B4111111111111111^" + std::string(27, 'A') + "^2512101?",
+         "%B411111******1111^" + std::string(27, 'A') + "^2512101?", 1, 0},
+    };
+    for (const Row& row : rows) expectMasked(row);
+}
+
+TEST(CardMask, MasksNumbersAmongBinaryBytes) {
+    const Row rows[] = {
+        {"\x00\x01\x10"
+         "4111111111111111"
+         "\xFF\xFE\x00"
+         "00"s,
+         "\x00\x01\x10"
+         "411111******1111"
+         "\xFF\xFE\x00"
+         "00"s,
+         1, 0},
+        {"\x02\x00;5555555555554444=2612101?\x80\x00\x7F"
+         "4222222222222\x00"s,
+         "\x02\x00;555555******************?\x80\x00\x7F"
+         "422222***2222\x00"s,
+         1, 1},
+        {"\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"s,
+         "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"s, 0, 0},
+    };
+    for (const Row& row : rows) expectMasked(row);
+}
+
+TEST(CardMask, LeavesWhatIsNotACardNumber) {
+    const std::string lines[] = {
+        "2025-12-17 10:31:02.123 evento ts=1765967462123",      // millisecond timestamp
+        "ts=1765967462123456 ns=1765967462123456789",           // micro- and nanoseconds
+        "NSU=000123456789 DOC=0000001234567 AUT=123456",        // NSU and references
+        "ref=4111111111111112",                                 // fails Luhn
+        "ref=5555555555554440 5555-5555-5555-4440",             // fails Luhn
+        "autorizacao 1234567890123456 9999999999999995",        // no brand's prefix
+        "3782822463100051 41111111111111111",                   // a length the brand lacks
+        "valor=1234567890123456.78 valor=4111111111111111.78",  // decimals
+        "taxa=0.4111111111111111",                              // a fraction
+        "chave=35251212345678000190550010000012341000012345",   // a longer run
+        "9994111111111111111 41111111111111119999",             // a PAN inside a run
+        "sha256=9f86d0818844111111111111111a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15",  // hex
+        "hash 4111111111111111ab md5 ab4111111111111111",            // hex at an edge
+        "pedido=PED4111111111111111X sessao=s4111111111111111",      // identifiers
+        "34191.79001 01043.510047 91020.150008 1 84410000002000",    // bank slip line
+        "411111******1111 4111 11** **** 1111",                      // masked already
+        "Tel (11) 4111-1111 CEP 01310-100 2025-12-17",               // short groups
+        "4111 1111 1111 1112 4111-1111 1111-1111",                   // grouped, not a PAN
+        "4111111111111112=2512101000 ;4111111111111112=2512?",       // track, PAN fails Luhn
+        "xB4111111111111111^SILVA/JOAO^2512101",                     // 'B' inside a token
+        "EC=1020304050 TERM=ABC12345 R$ 1.234,56 1,234,567,890.12",  // other numbers
+    };
+    for (const std::string& line : lines) expectMasked({line, line, 0, 0});
+}
+
+// A copy loop writes at once whatever cannot begin a number; the tail held
+// back starts at the first digit that still could.
+TEST(CardMask, HoldsBackOnlyWhatCouldStillBeginOne) {
+    struct Case {
+        std::string data;
+        size_t ready;
+    } cases[] = {
+        {"texto sem numeros\r\n", 19},
+        {"hash a1b2c3", 11},  // digits inside a token
+        {"valor 12.5", 10},   // a fraction
+        {"ts=17659", 3},      // the run may grow
+        {"pan 4111 1111 1111 1111", 4},
+        {"pan 4111111111111111", 4},  // a letter or '.' may follow
+        {"%B4111111111111111^SILVA/JOAO^2512", 2},
+        {"2025-12-17 10", 11},
+        {"9994111111111111111000000", 25},  // longer than any PAN
+    };
+    for (Case& c : cases) {
+        CardMaskStream stream;
+        std::string data = c.data;
+        EXPECT_EQ(maskCardsInBuffer(stream, data.data(), data.size()), c.ready) << c.data;
+        EXPECT_EQ(data, c.data);
+    }
+}
+
+// One long text of every kind of line through buffers of many sizes.
+TEST(CardMask, AnyBufferGivesTheSameCopy) {
+    std::string text;
+    std::string expected;
+    for (int i = 0; i < 40; ++i) {
+        text += "2025-12-17 10:31:02.123 NSU=000123456789 valor=12,50 pan=4111 1111 1111 1111\r\n";
+        expected +=
+            "2025-12-17 10:31:02.123 NSU=000123456789 valor=12,50 pan=4111 11** **** 1111\r\n";
+        text += "T2=;5555555555554444=2612101?\x00\x01 ts=1765967462123\r\n"s;
+        expected += "T2=;555555******************?\x00\x01 ts=1765967462123\r\n"s;
+    }
+    for (size_t capacity : {cardMaskMaxHeld + 1, size_t{100}, size_t{4096}}) {
+        for (size_t read : {size_t{1}, size_t{7}, size_t{64}, capacity}) {
+            const Masked masked = copyMasked(text, capacity, {read});
+            ASSERT_EQ(masked.text, expected) << capacity << " " << read;
+            EXPECT_EQ(masked.counts.numbers, 40u);
+            EXPECT_EQ(masked.counts.tracks, 40u);
+        }
+    }
+}
+
+TEST(CardIssuers, KnowsEachBrandsLengths) {
+    EXPECT_TRUE(isIssuedCardNumber("4222222222222", 13));
+    EXPECT_FALSE(isIssuedCardNumber("5555555555554444000", 19));  // Mastercard: 16 only
+    EXPECT_FALSE(isIssuedCardNumber("2220990000000002", 16));     // before 2221
+    EXPECT_FALSE(isIssuedCardNumber("2721000000000004", 16));     // after 2720
+    EXPECT_FALSE(isIssuedCardNumber("1000000000000000009", 19));
+    EXPECT_FALSE(isIssuedCardNumber("411111111111", 12));
+}
+
+}  // namespace
