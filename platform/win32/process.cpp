@@ -148,12 +148,15 @@ class ChildStreams {
     bool prepare(const platform::ProgramRun& run, StartupInfoA* startup) {
         if (run.input == platform::ProgramInput::inherited && !run.outputFile) return true;
         SecurityAttributes inheritable{sizeof(SecurityAttributes), nullptr, 1};
-        input_ = run.input == platform::ProgramInput::empty
-                     ? CreateFileA("NUL", platform::genericRead, platform::shareRead, &inheritable,
-                                   platform::openExisting, 0, nullptr)
-                     : GetStdHandle(stdInputHandle);
-        if (input_ == invalidHandle) return false;
-        ownsInput_ = run.input == platform::ProgramInput::empty;
+        if (run.input == platform::ProgramInput::empty) {
+            input_ = CreateFileA("NUL", platform::genericRead, platform::shareRead, &inheritable,
+                                 platform::openExisting, 0, nullptr);
+            if (input_ == invalidHandle) return false;
+            ownsInput_ = true;
+        } else {
+            // The caller's own input, whatever it is (none when it has no console).
+            input_ = GetStdHandle(stdInputHandle);
+        }
         if (run.outputFile) {
             output_ = CreateFileA(run.outputFile, platform::genericWrite,
                                   platform::shareRead | platform::shareWrite, &inheritable,
