@@ -200,6 +200,36 @@ bool nativePath(const char* windowsPath, char* buffer, uint32_t size);
 bool runProgram(const char* program, const char* const* arguments, int argumentCount,
                 bool newConsole, uint32_t* exitCode);
 
+// A program run with a time limit, its output kept off the console, or no input.
+enum class ProgramConsole { shared, newWindow };
+enum class ProgramInput { inherited, empty };
+constexpr uint32_t noTimeLimit = 0xFFFFFFFFu;
+
+struct ProgramRun {
+    const char* program = nullptr;
+    const char* const* arguments = nullptr;
+    int argumentCount = 0;
+    ProgramConsole console = ProgramConsole::shared;
+    // empty: standard input reads end of file at once, so a program that
+    // prompts gives up instead of waiting for an answer nobody gives.
+    ProgramInput input = ProgramInput::inherited;
+    // When set, standard output and error both go to this file (created, or
+    // emptied when it exists) instead of the console.
+    const char* outputFile = nullptr;
+    // After this many milliseconds the program is ended: on POSIX with every
+    // process of its own process group (its children too, unless they left
+    // it); on Windows the program itself (TerminateProcess), as job objects
+    // cannot be used where the caller already runs in a job before Windows 8.
+    uint32_t timeLimit = noTimeLimit;
+};
+
+enum class RunOutcome { finished, notStarted, timedOut };
+
+// As runProgram above. finished: *exitCode is the program's. notStarted: the
+// last error says why (the program, or the output file). timedOut: the
+// program was ended and *exitCode is left as it was.
+RunOutcome runProgram(const ProgramRun& run, uint32_t* exitCode);
+
 // How the system names programs: ".exe" on Windows, nothing on POSIX.
 extern const char* const programSuffix;
 
@@ -264,8 +294,24 @@ bool osVersion(OsVersion* version);
 bool diskFreeSpace(uint32_t* sectorsPerCluster, uint32_t* bytesPerSector, uint32_t* freeClusters,
                    uint32_t* totalClusters);
 
+// GetDiskFreeSpaceExA: the bytes free to this user on the disk that holds the
+// folder (a drive, a folder or a UNC share's folder). POSIX: statvfs of the
+// folder's place in the prefix (f_bavail * f_frsize).
+bool diskFreeBytes(const char* folder, uint64_t* freeBytes);
+
 // GlobalMemoryStatusEx: total and available physical memory in bytes.
 bool memoryStatus(uint64_t* totalPhysical, uint64_t* availablePhysical);
+
+// ---- Checksums ---------------------------------------------------------------
+
+// The SHA-256 of a file's bytes as 64 lowercase hexadecimal digits and a
+// terminator, computed by the system's crypto library (CryptoAPI on Windows,
+// libcrypto on POSIX). False with the last error set when the file cannot be
+// read or the library fails.
+constexpr unsigned sha256TextSize = 65;
+// NTE_FAIL: the crypto library failed for a reason of its own.
+constexpr uint32_t errorCryptFailure = 0x80090020u;
+bool fileSha256(const char* path, char text[sha256TextSize]);
 
 // ---- Failures on purpose, for tests ------------------------------------------
 

@@ -112,6 +112,24 @@ bool diskFreeSpace(uint32_t* sectorsPerCluster, uint32_t* bytesPerSector, uint32
     return true;
 }
 
+bool diskFreeBytes(const char* folder, uint64_t* freeBytes) {
+    std::string path = posix::unixPath(folder);
+    struct statvfs disk;
+    if (path.empty()) {
+        setLastError(errorPathNotFound);
+        return false;
+    }
+    if (statvfs(path.c_str(), &disk) != 0) {
+        // A folder that is not there is a path not found, as on Windows.
+        if (errno == ENOENT) errno = ENOTDIR;
+        return posix::failWithErrno();
+    }
+    // What this user may still write, as GetDiskFreeSpaceExA's first figure.
+    uint64_t unit = disk.f_frsize ? disk.f_frsize : disk.f_bsize;
+    *freeBytes = static_cast<uint64_t>(disk.f_bavail) * unit;
+    return true;
+}
+
 bool memoryStatus(uint64_t* totalPhysical, uint64_t* availablePhysical) {
     if (callFails(FailingCall::memoryStatus)) return false;
     struct sysinfo info;

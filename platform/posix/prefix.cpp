@@ -248,11 +248,16 @@ std::string prefixRoot() {
 
 std::string unixPath(const char* windowsPath) {
     std::string path = windowsPath ? windowsPath : "";
-    if (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1])) return {};
 
     std::string base;
     size_t pos = 0;
-    if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+    if (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1])) {
+        // A share, \\server\share\..., where Wine keeps it: dosdevices/unc/server/share.
+        std::string rest = path.substr(2);
+        if (rest.empty() || isSeparator(rest[0]) || rest[0] == '?' || rest[0] == '.') return {};
+        base = prefixRoot() + "/dosdevices/unc";
+        pos = 2;
+    } else if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
         char letter = path[0];
         base = driveRoot(letter);
         if (base.empty() && std::tolower(static_cast<unsigned char>(letter)) != 'z') return {};

@@ -17,7 +17,9 @@ std::string prefixRoot();
 // drive_c, "Z:" to "/"); a path without a drive is relative to the current
 // directory. Each component that does not exist as spelled is matched without
 // regard to case against the folder's entries. Names are Windows-1252 and come
-// back in UTF-8. Gives an empty text for what has no Linux place (UNC paths).
+// back in UTF-8. A UNC path \\server\share\x is $WINEPREFIX/dosdevices/unc/
+// server/share/x, as Wine maps it. Gives an empty text for what has no Linux
+// place (a drive without its link, device paths).
 std::string unixPath(const char* windowsPath);
 
 // The Windows text of a Linux path that lies on one of the prefix's drives

@@ -1,11 +1,15 @@
 // Starting programs: always an argument vector, never a shell.
 #include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <time.h>
 #include <spawn.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,39 +48,138 @@ std::string findProgram(const char* program) {
     return {};
 }
 
+// What the child's standard streams become: closed-off input, the output file.
+class ChildStreams {
+  public:
+    ChildStreams() { posix_spawn_file_actions_init(&actions_); }
+    ~ChildStreams() { posix_spawn_file_actions_destroy(&actions_); }
+    ChildStreams(const ChildStreams&) = delete;
+    ChildStreams& operator=(const ChildStreams&) = delete;
+
+    // False, with the last error set, when the output file cannot be made.
+    bool prepare(const ProgramRun& run) {
+        if (run.input == ProgramInput::empty)
+            posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
+        if (!run.outputFile) return true;
+        // Opened here rather than in the child, so that a failure is the caller's to report.
+        std::string path = posix::unixPath(run.outputFile);
+        int output = path.empty() ? -1
+                                  : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                                         0666);
+        if (output < 0) {
+            if (path.empty()) errno = ENOENT;
+            // As CreateFileA: a missing folder on the way is "path not found".
+            if (errno == ENOENT) errno = ENOTDIR;
+            return posix::failWithErrno();
+        }
+        posix::noteEntryAdded(path);
+        output_ = output;
+        posix_spawn_file_actions_adddup2(&actions_, output_, 1);
+        posix_spawn_file_actions_adddup2(&actions_, output_, 2);
+        return true;
+    }
+    void closeOutput() {
+        if (output_ >= 0) close(output_);
+        output_ = -1;
+    }
+    const posix_spawn_file_actions_t* actions() const { return &actions_; }
+
+  private:
+    posix_spawn_file_actions_t actions_;
+    int output_ = -1;
+};
+
+int64_t monotonicMilliseconds() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Waits for the child until the limit; true with its status when it ended.
+bool waitWithin(pid_t child, uint32_t limit, int* status) {
+    if (limit == noTimeLimit) {
+        while (waitpid(child, status, 0) < 0)
+            if (errno != EINTR) return false;
+        return true;
+    }
+    const int64_t deadline = monotonicMilliseconds() + limit;
+    // Short steps first, so that a quick program costs no more than it takes.
+    uint32_t step = 1;
+    for (;;) {
+        pid_t done = waitpid(child, status, WNOHANG);
+        if (done == child) return true;
+        if (done < 0 && errno != EINTR) return false;
+        int64_t left = deadline - monotonicMilliseconds();
+        if (left <= 0) return false;
+        sleepMilliseconds(static_cast<uint32_t>(std::min<int64_t>(step, left)));
+        step = std::min<uint32_t>(step * 2, 50);
+    }
+}
+
+// Ends the child's process group (the child and whatever it started there)
+// and reaps the child.
+void endProcessGroup(pid_t child) {
+    kill(-child, SIGKILL);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+uint32_t exitCodeOf(int status) {
+    if (WIFEXITED(status)) return static_cast<uint32_t>(WEXITSTATUS(status));
+    return 255;  // killed by a signal: an interrupted run
+}
+
 }  // namespace
 
-bool runProgram(const char* program, const char* const* arguments, int argumentCount,
-                bool /*newConsole*/, uint32_t* exitCode) {
-    std::string path = findProgram(program);
+RunOutcome runProgram(const ProgramRun& run, uint32_t* exitCode) {
+    std::string path = findProgram(run.program);
     if (path.empty() || !isExecutable(path)) {
         setLastError(errorFileNotFound);
-        return false;
+        return RunOutcome::notStarted;
     }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(path.c_str()));
-    for (int i = 0; i < argumentCount; ++i) argv.push_back(const_cast<char*>(arguments[i]));
+    for (int i = 0; i < run.argumentCount; ++i) argv.push_back(const_cast<char*>(run.arguments[i]));
     argv.push_back(nullptr);
 
+    ChildStreams streams;
+    if (!streams.prepare(run)) return RunOutcome::notStarted;
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // A limited run gets a process group of its own, so that ending it ends
+    // what it started too. Unlimited runs stay in the caller's group, where
+    // the terminal's Ctrl+C reaches them.
+    if (run.timeLimit != noTimeLimit) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
     std::fflush(nullptr);
     pid_t child;
-    int error = posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ);
+    int error =
+        posix_spawn(&child, path.c_str(), streams.actions(), &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    streams.closeOutput();
     if (error != 0) {
         setLastError(posix::windowsError(error));
-        return false;
+        return RunOutcome::notStarted;
     }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return posix::failWithErrno();
+    if (!waitWithin(child, run.timeLimit, &status)) {
+        endProcessGroup(child);
+        return RunOutcome::timedOut;
     }
-    if (exitCode) {
-        if (WIFEXITED(status)) {
-            *exitCode = static_cast<uint32_t>(WEXITSTATUS(status));
-        } else {
-            *exitCode = 255;  // killed by a signal: an interrupted run
-        }
-    }
-    return true;
+    if (exitCode) *exitCode = exitCodeOf(status);
+    return RunOutcome::finished;
+}
+
+bool runProgram(const char* program, const char* const* arguments, int argumentCount,
+                bool /*newConsole*/, uint32_t* exitCode) {
+    ProgramRun run;
+    run.program = program;
+    run.arguments = arguments;
+    run.argumentCount = argumentCount;
+    return runProgram(run, exitCode) == RunOutcome::finished;
 }
 
 }  // namespace platform

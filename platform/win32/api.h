@@ -18,3 +18,31 @@ using LONG = long;
 
 #define ZV_WINAPI __stdcall
 #define ZV_IMPORT extern "C" __declspec(dllimport)
+
+// Ending a program whose time is up, the free space of a disk, and SHA-256
+// through CryptoAPI (advapi32). All of them are on Windows XP SP3; SHA-256
+// needs the AES provider type, which XP has from Service Pack 3 on.
+namespace win32 {
+using HCRYPTPROV = uintptr_t;
+using HCRYPTHASH = uintptr_t;
+}  // namespace win32
+
+ZV_IMPORT win32::BOOL ZV_WINAPI TerminateProcess(win32::HANDLE process, unsigned exitCode);
+ZV_IMPORT win32::BOOL ZV_WINAPI GetDiskFreeSpaceExA(const char* folder,
+                                                    unsigned long long* freeBytesAvailable,
+                                                    unsigned long long* totalBytes,
+                                                    unsigned long long* totalFreeBytes);
+ZV_IMPORT win32::BOOL ZV_WINAPI CryptAcquireContextA(win32::HCRYPTPROV* provider,
+                                                     const char* container,
+                                                     const char* providerName,
+                                                     win32::DWORD providerType, win32::DWORD flags);
+ZV_IMPORT win32::BOOL ZV_WINAPI CryptReleaseContext(win32::HCRYPTPROV provider, win32::DWORD flags);
+ZV_IMPORT win32::BOOL ZV_WINAPI CryptCreateHash(win32::HCRYPTPROV provider, unsigned algorithm,
+                                                uintptr_t key, win32::DWORD flags,
+                                                win32::HCRYPTHASH* hash);
+ZV_IMPORT win32::BOOL ZV_WINAPI CryptHashData(win32::HCRYPTHASH hash, const unsigned char* data,
+                                              win32::DWORD length, win32::DWORD flags);
+ZV_IMPORT win32::BOOL ZV_WINAPI CryptGetHashParam(win32::HCRYPTHASH hash, win32::DWORD parameter,
+                                                  unsigned char* data, win32::DWORD* length,
+                                                  win32::DWORD flags);
+ZV_IMPORT win32::BOOL ZV_WINAPI CryptDestroyHash(win32::HCRYPTHASH hash);

@@ -1,5 +1,6 @@
 // Clock, sleep and the machine's description on Windows.
 #include <cstring>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/win32/api.h"
@@ -78,6 +79,16 @@ bool diskFreeSpace(uint32_t* sectorsPerCluster, uint32_t* bytesPerSector, uint32
     *bytesPerSector = bytes;
     *freeClusters = free;
     *totalClusters = total;
+    return true;
+}
+
+bool diskFreeBytes(const char* folder, uint64_t* freeBytes) {
+    // A share's root needs its closing backslash; any folder takes one.
+    std::string path = folder;
+    if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += '\\';
+    unsigned long long available = 0, total = 0, free = 0;
+    if (!GetDiskFreeSpaceExA(path.c_str(), &available, &total, &free)) return false;
+    *freeBytes = available;
     return true;
 }
 

@@ -30,12 +30,30 @@ struct ProcessInformation {
     DWORD dwProcessId, dwThreadId;
 };
 
+struct SecurityAttributes {
+    DWORD nLength;
+    void* lpSecurityDescriptor;
+    BOOL bInheritHandle;
+};
+
 enum : DWORD {
     createNewConsole = 0x10,
     startfUseShowWindow = 0x1,
     swShow = 5,
     infinite = 0xFFFFFFFFu,
+    startfUseStdHandles = 0x100,
+    waitTimeout = 0x102,
+    // The exit code an interrupted archiver gives: what a cut-off run reads as.
+    interruptedExitCode = 255,
+    // How long a terminated program may take to go.
+    terminationWait = 10000,
 };
+
+// GetStdHandle's numbers.
+constexpr DWORD stdInputHandle = static_cast<DWORD>(-10);
+constexpr DWORD stdOutputHandle = static_cast<DWORD>(-11);
+constexpr DWORD stdErrorHandle = static_cast<DWORD>(-12);
+static_assert(platform::noTimeLimit == infinite, "the time limit is WaitForSingleObject's");
 
 // The quoting rules of the C runtime's argument splitting: backslashes are
 // literal unless they precede a quote.
@@ -74,6 +92,7 @@ ZV_IMPORT BOOL ZV_WINAPI CreateProcessA(const char* application, char* commandLi
 ZV_IMPORT DWORD ZV_WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 ZV_IMPORT BOOL ZV_WINAPI GetExitCodeProcess(HANDLE process, DWORD* code);
 ZV_IMPORT BOOL ZV_WINAPI CloseHandle(HANDLE handle);
+ZV_IMPORT HANDLE ZV_WINAPI GetStdHandle(DWORD which);
 ZV_IMPORT HANDLE ZV_WINAPI CreateFileA(const char* name, DWORD access, DWORD share, void* security,
                                        DWORD disposition, DWORD flags, HANDLE templateFile);
 ZV_IMPORT BOOL ZV_WINAPI WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* done,
@@ -113,6 +132,65 @@ bool startAndWait(std::string& line, DWORD flags, DWORD* exitCode) {
     return true;
 }
 
+const HANDLE invalidHandle = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
+
+// The standard handles a run hands its program: the null device for empty
+// input, the output file for both output streams. Inheritable, and closed
+// here once the program has its own copies.
+class ChildStreams {
+  public:
+    ChildStreams() = default;
+    ~ChildStreams() { close(); }
+    ChildStreams(const ChildStreams&) = delete;
+    ChildStreams& operator=(const ChildStreams&) = delete;
+
+    // False, with the last error set, when a handle cannot be opened.
+    bool prepare(const platform::ProgramRun& run, StartupInfoA* startup) {
+        if (run.input == platform::ProgramInput::inherited && !run.outputFile) return true;
+        SecurityAttributes inheritable{sizeof(SecurityAttributes), nullptr, 1};
+        if (run.input == platform::ProgramInput::empty) {
+            input_ = CreateFileA("NUL", platform::genericRead, platform::shareRead, &inheritable,
+                                 platform::openExisting, 0, nullptr);
+            if (input_ == invalidHandle) return false;
+            ownsInput_ = true;
+        } else {
+            // The caller's own input, whatever it is (none when it has no console).
+            input_ = GetStdHandle(stdInputHandle);
+        }
+        if (run.outputFile) {
+            output_ = CreateFileA(run.outputFile, platform::genericWrite,
+                                  platform::shareRead | platform::shareWrite, &inheritable,
+                                  platform::createAlways, platform::fileAttributeNormal, nullptr);
+            if (output_ == invalidHandle) return false;
+            ownsOutput_ = true;
+        }
+        startup->dwFlags |= startfUseStdHandles;
+        startup->hStdInput = input_;
+        startup->hStdOutput = ownsOutput_ ? output_ : GetStdHandle(stdOutputHandle);
+        startup->hStdError = ownsOutput_ ? output_ : GetStdHandle(stdErrorHandle);
+        return true;
+    }
+    bool inherited() const { return ownsInput_ || ownsOutput_; }
+    void close() {
+        if (ownsInput_) CloseHandle(input_);
+        if (ownsOutput_) CloseHandle(output_);
+        ownsInput_ = ownsOutput_ = false;
+    }
+
+  private:
+    HANDLE input_ = invalidHandle;
+    HANDLE output_ = invalidHandle;
+    bool ownsInput_ = false;
+    bool ownsOutput_ = false;
+};
+
+// Ends a program whose time is up and waits until it is gone, so that its
+// files are free when the caller goes on.
+void endProgram(HANDLE process) {
+    TerminateProcess(process, interruptedExitCode);
+    WaitForSingleObject(process, terminationWait);
+}
+
 // Creates a batch file under a name nobody uses yet; invalid handle when none could be made.
 HANDLE createBatchFile(char* name, size_t capacity) {
     const HANDLE invalid = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
@@ -135,18 +213,47 @@ HANDLE createBatchFile(char* name, size_t capacity) {
 
 namespace platform {
 
+RunOutcome runProgram(const ProgramRun& run, uint32_t* exitCode) {
+    std::string line;
+    appendQuoted(line, run.program);
+    for (int i = 0; i < run.argumentCount; ++i) {
+        line += ' ';
+        appendQuoted(line, run.arguments[i]);
+    }
+    StartupInfoA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = startfUseShowWindow;
+    startup.wShowWindow = swShow;
+    ChildStreams streams;
+    if (!streams.prepare(run, &startup)) return RunOutcome::notStarted;
+    DWORD flags = run.console == ProgramConsole::newWindow ? DWORD{createNewConsole} : DWORD{0};
+    ProcessInformation information{};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, streams.inherited() ? 1 : 0, flags,
+                        nullptr, nullptr, &startup, &information))
+        return RunOutcome::notStarted;
+    streams.close();
+    CloseHandle(information.hThread);
+    RunOutcome outcome = RunOutcome::finished;
+    if (WaitForSingleObject(information.hProcess, run.timeLimit) == waitTimeout) {
+        endProgram(information.hProcess);
+        outcome = RunOutcome::timedOut;
+    } else {
+        DWORD code = 0;
+        GetExitCodeProcess(information.hProcess, &code);
+        if (exitCode) *exitCode = code;
+    }
+    CloseHandle(information.hProcess);
+    return outcome;
+}
+
 bool runProgram(const char* program, const char* const* arguments, int argumentCount,
                 bool newConsole, uint32_t* exitCode) {
-    std::string line;
-    appendQuoted(line, program);
-    for (int i = 0; i < argumentCount; ++i) {
-        line += ' ';
-        appendQuoted(line, arguments[i]);
-    }
-    DWORD code = 0;
-    if (!startAndWait(line, newConsole ? DWORD{createNewConsole} : DWORD{0}, &code)) return false;
-    if (exitCode) *exitCode = code;
-    return true;
+    ProgramRun run;
+    run.program = program;
+    run.arguments = arguments;
+    run.argumentCount = argumentCount;
+    run.console = newConsole ? ProgramConsole::newWindow : ProgramConsole::shared;
+    return runProgram(run, exitCode) == RunOutcome::finished;
 }
 
 const char* const programSuffix = ".exe";
