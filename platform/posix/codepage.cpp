@@ -149,7 +149,8 @@ std::string utf8FromAnsi(const std::string& ansi) {
     return out;
 }
 
-std::u16string utf16FromUtf8(std::string_view utf8) {
+std::u16string utf16FromUtf8(std::string_view utf8, bool* allValid) {
+    if (allValid) *allValid = true;
     std::u16string out;
     out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
@@ -197,6 +198,7 @@ std::u16string utf16FromUtf8(std::string_view utf8) {
         // the line break after it.
         i += valid;
         if (bad) {
+            if (allValid) *allValid = false;
             out += u'\uFFFD';
         } else if (code > 0xFFFF) {
             out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));

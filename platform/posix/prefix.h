@@ -58,8 +58,9 @@ enum class UndefinedAnsi { asItself, asQuestionMark };
 enum class BestFit { none, nearest };
 char16_t unitOfAnsi(unsigned char c, UndefinedAnsi undefined);
 std::string ansiFromUtf16(std::u16string_view utf16, BestFit bestFit);
-// UTF-8 as MultiByteToWideChar reads it: a bad or cut sequence is U+FFFD.
-std::u16string utf16FromUtf8(std::string_view utf8);
+// UTF-8 as MultiByteToWideChar reads it: a bad or cut sequence is U+FFFD
+// (and *allValid, when given, false).
+std::u16string utf16FromUtf8(std::string_view utf8, bool* allValid = nullptr);
 
 // A Linux errno as the Windows last-error number a Windows call would leave.
 // existsCode is the number for EEXIST (80 for files, 183 for folders).

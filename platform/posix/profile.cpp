@@ -2,6 +2,7 @@
 // serial number on Linux, read from the Wine prefix as Windows would.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -193,6 +194,26 @@ uint32_t readProfileString(const char* section, const char* key, const char* def
         return copyDefault(defaultValue, buffer, size);
     }
     return posix::profileStringFromText(text, section, key, defaultValue, buffer, size);
+}
+
+bool wideFromCodePage(CodePage page, const char* text, uint32_t length, char16_t* wide,
+                      uint32_t capacity, uint32_t* count) {
+    const std::string_view bytes(text, length);
+    std::u16string units;
+    bool valid = true;
+    if (page == CodePage::utf8) {
+        units = posix::utf16FromUtf8(bytes, &valid);
+    } else {
+        for (unsigned char c : bytes) {
+            valid = valid && (page == CodePage::ansi || c < 0x80);
+            units += posix::unitOfAnsi(c, posix::UndefinedAnsi::asItself);
+        }
+    }
+    *count = 0;
+    if (!valid || units.size() > capacity) return false;
+    std::copy(units.begin(), units.end(), wide);
+    *count = static_cast<uint32_t>(units.size());
+    return true;
 }
 
 uint32_t windowsDirectory(char* buffer, uint32_t size) {
