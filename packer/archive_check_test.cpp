@@ -86,6 +86,15 @@ std::string wholeZip(const std::vector<Stored>& files) {
     return zip.entries + zip.directory;
 }
 
+bool writeWhole(const std::string& path, const std::string& bytes) {
+    platform::FileHandle file = platform::createFile(path.c_str(), platform::genericWrite, 0,
+                                                     platform::createAlways, 0);
+    if (file == platform::invalidFile) return false;
+    uint32_t done = 0;
+    bool ok = platform::writeFile(file, bytes.data(), static_cast<uint32_t>(bytes.size()), &done);
+    return platform::closeFile(file) && ok;
+}
+
 // The zip with its directory at directoryAt and a hole before it, written
 // through the platform layer, so that it costs no disk on either build.
 bool writeSparseZip(const std::string& path, const std::vector<Stored>& files,
@@ -153,8 +162,10 @@ TEST(ArchiveCheck, AFolderNeedsItsOwnEntryAndEveryFileBelow) {
 // that code page (\x82 is \xE9 in the OEM code pages of Western Windows).
 TEST(ArchiveCheck, NamesThatDifferOnlyOutsideAscii) {
     TestMachine machine;
-    machine.writeFile(machine.path("pkg\\caixa_161117_\x80.log"), "a");
-    machine.writeFile(machine.path("pkg\\caixa_161117_\xE9.log"), "bb");
+    // Through the platform layer, which takes names in Windows-1252 on both builds.
+    ASSERT_TRUE(platform::createDirectory(machine.path("pkg").c_str()));
+    ASSERT_TRUE(writeWhole(machine.path("pkg\\caixa_161117_\x80.log"), "a"));
+    ASSERT_TRUE(writeWhole(machine.path("pkg\\caixa_161117_\xE9.log"), "bb"));
     const Stored folder{"pkg/", ""};
     const Stored euro{"pkg/caixa_161117_\xE2\x82\xAC.log", "a", true};
     const Stored acute{"pkg/caixa_161117_\xC3\xA9.log", "bb", true};

@@ -189,7 +189,9 @@ TEST(Profile, NulOrBadUtf8InAFile) {
 enum class Order { little, big };
 std::string utf16File(Order order, std::u16string_view text, bool mark = true) {
     std::string bytes;
-    const std::u16string units = (mark ? u"\uFEFF" : u"") + std::u16string(text);
+    std::u16string units;
+    if (mark) units += u'\uFEFF';
+    units += text;
     for (char16_t unit : units) {
         char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
         bytes += order == Order::little ? std::string{low, high} : std::string{high, low};
