@@ -5,6 +5,7 @@
 // - a section or key that differs only in the case of ASCII letters matches;
 // - the first of two equal keys wins;
 // - a UTF-8 file's conversion keeps every line break;
+// - a UTF-16 file gives the same answers in either byte order;
 // - now and then, the file route gives the in-memory route's answers.
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fuzz/property.h"
@@ -114,9 +116,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool viaFile = ++runs % 256 == 0;
     if (viaFile) files->machine.writeFile(files->path, std::string(text));
 
+    // The same file in the other byte order, when it is UTF-16.
+    std::string swapped;
+    if (text.size() >= 2 && (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF")) {
+        swapped = std::string(text);
+        for (size_t i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
+    }
+
     bool twiceChecked = false;
     for (const Query& query : queriesOf(text)) {
         const std::string whole = read(text, query, "dflt", 300);
+        if (!swapped.empty()) check(read(swapped, query, "dflt", 300) == whole);
         for (uint32_t small : {1u, 7u})
             check(read(text, query, "dflt", small) == whole.substr(0, small - 1));
         check(read(text, {flipCase(query.section), flipCase(query.key)}, "dflt", 300) == whole);

@@ -1,5 +1,6 @@
 #include "packer/archive_check.h"
 
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
@@ -18,30 +19,36 @@ uint64_t little64(const uint8_t* at) {
 }
 
 bool readAt(platform::FileHandle file, uint64_t offset, uint8_t* buffer, uint32_t count) {
-    // The layer positions with 32-bit signed distances: archives up to 2 GiB.
-    if (offset + count > 0x7FFFFFFFu) return false;
-    if (platform::setFilePointer(file, static_cast<int32_t>(offset), platform::fileBegin) != offset)
+    // Zip64 offsets go up to 2^64; file positions up to 2^63.
+    if (offset > uint64_t{INT64_MAX} - count) return false;
+    uint64_t position = 0;
+    if (!platform::setFilePointerEx(file, static_cast<int64_t>(offset), platform::fileBegin,
+                                    &position) ||
+        position != offset)
         return false;
     uint32_t done = 0;
     return platform::readFile(file, buffer, count, &done) && done == count;
 }
 
-// Folds a name for comparison: "/" for "\", no trailing "/", and every run of
-// bytes outside ASCII as one "?".
-std::string folded(const std::string& name) {
-    std::string out;
-    bool inRun = false;
-    for (char c : name) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            if (!inRun) out += '?';
-            inRun = true;
-            continue;
-        }
-        inRun = false;
-        out += c == '\\' ? '/' : c;
-    }
-    while (!out.empty() && out.back() == '/') out.pop_back();
-    return out;
+// A name as the comparison takes it: UTF-16 in which the archiver's stored
+// bytes or the packer's own Windows-1252 text read, "/" for "\\" and no
+// trailing "/". Names are compared exactly; one that cannot be read is empty
+// and matches nothing.
+using NameKey = std::u16string;
+NameKey nameKey(const std::string& name, platform::CodePage page) {
+    std::u16string wide(name.size(), u'\0');
+    uint32_t count = 0;
+    if (!platform::wideFromCodePage(page, name.data(), static_cast<uint32_t>(name.size()),
+                                    wide.data(), static_cast<uint32_t>(wide.size()), &count))
+        return NameKey();
+    wide.resize(count);
+    for (char16_t& unit : wide)
+        if (unit == u'\\') unit = u'/';
+    while (!wide.empty() && wide.back() == u'/') wide.pop_back();
+    return wide;
+}
+NameKey packerKey(const std::string& name) {
+    return nameKey(name, platform::CodePage::ansi);
 }
 
 const char* lastName(const char* path) {
@@ -53,7 +60,7 @@ const char* lastName(const char* path) {
 
 // Adds every file below folder, as entry name (below prefix) and size.
 bool collectFiles(const char* folder, const std::string& prefix,
-                  std::unordered_map<std::string, uint64_t>* files) {
+                  std::unordered_map<NameKey, uint64_t>* files) {
     char pattern[pathCapacity];
     if (!formatPath(pattern, "%s\\*", folder)) return false;
     platform::FindData found;
@@ -69,7 +76,7 @@ bool collectFiles(const char* folder, const std::string& prefix,
             ok = formatPath(child, "%s\\%s", folder, found.name) &&
                  collectFiles(child, entry, files) && ok;
         } else {
-            (*files)[folded(entry)] = found.size;
+            (*files)[packerKey(entry)] = found.size;
         }
     } while (platform::findNextFile(search, &found));
     platform::findClose(search);
@@ -78,17 +85,25 @@ bool collectFiles(const char* folder, const std::string& prefix,
 
 }  // namespace
 
-bool readZipDirectory(const char* archivePath, std::vector<ZipEntry>* entries) {
+// An entry with the code page its name is stored in: UTF-8 when the
+// archiver sets bit 11 of the general purpose flags, the OEM code page
+// otherwise (7-Zip on Windows stores a name that the OEM code page holds so).
+struct StoredEntry {
+    ZipEntry entry;
+    platform::CodePage page;
+};
+
+bool readStoredEntries(const char* archivePath, std::vector<StoredEntry>* entries) {
     entries->clear();
     platform::FileHandle file = platform::createFile(
         archivePath, platform::genericRead, platform::shareRead, platform::openExisting, 0);
     if (file == platform::invalidFile) return false;
-    uint32_t fileSize = platform::fileSize(file);
+    uint64_t fileSize = 0;
     bool ok = false;
     do {
-        if (fileSize == platform::invalidFileSize || fileSize < 22) break;
+        if (!platform::fileSizeEx(file, &fileSize) || fileSize < 22) break;
         // The end record lies in the last 22 bytes plus a comment of up to 65535.
-        uint32_t tail = fileSize < 65557 ? fileSize : 65557;
+        uint32_t tail = fileSize < 65557 ? static_cast<uint32_t>(fileSize) : 65557;
         std::vector<uint8_t> end(tail);
         if (!readAt(file, fileSize - tail, end.data(), tail)) break;
         int64_t at = static_cast<int64_t>(tail) - 22;
@@ -97,7 +112,7 @@ bool readZipDirectory(const char* archivePath, std::vector<ZipEntry>* entries) {
         uint64_t count = little(&end[at + 10], 2);
         uint64_t directorySize = little(&end[at + 12], 4);
         uint64_t directoryOffset = little(&end[at + 16], 4);
-        if (count == 0xFFFF || directoryOffset == 0xFFFFFFFFu) {
+        if (count == 0xFFFF || directorySize == 0xFFFFFFFFu || directoryOffset == 0xFFFFFFFFu) {
             // A zip64 archive: its locator stands just before the end record.
             if (at < 20 || little(&end[at - 20], 4) != 0x07064b50u) break;
             uint8_t record[56];
@@ -121,7 +136,10 @@ bool readZipDirectory(const char* archivePath, std::vector<ZipEntry>* entries) {
             uint32_t extraLength = little(record + 30, 2);
             uint32_t commentLength = little(record + 32, 2);
             if (position + 46 + nameLength + extraLength > directory.size()) break;
-            ZipEntry entry;
+            StoredEntry stored;
+            stored.page = little(record + 8, 2) & 0x0800 ? platform::CodePage::utf8
+                                                         : platform::CodePage::oem;
+            ZipEntry& entry = stored.entry;
             entry.name.assign(reinterpret_cast<const char*>(record + 46), nameLength);
             entry.size = little(record + 24, 4);
             if (entry.size == 0xFFFFFFFFu) {
@@ -134,7 +152,7 @@ bool readZipDirectory(const char* archivePath, std::vector<ZipEntry>* entries) {
                     k += 4 + length;
                 }
             }
-            entries->push_back(entry);
+            entries->push_back(stored);
             position += 46 + nameLength + extraLength + commentLength;
         }
         ok = entries->size() == count;
@@ -143,23 +161,34 @@ bool readZipDirectory(const char* archivePath, std::vector<ZipEntry>* entries) {
     return ok;
 }
 
-bool archiveHolds(const char* archivePath, const char* path, bool isFolder) {
-    std::vector<ZipEntry> entries;
-    if (!readZipDirectory(archivePath, &entries)) return false;
-    std::unordered_map<std::string, uint64_t> archived;
-    for (const ZipEntry& entry : entries) archived[folded(entry.name)] = entry.size;
+bool readZipDirectory(const char* archivePath, std::vector<ZipEntry>* entries) {
+    std::vector<StoredEntry> stored;
+    bool ok = readStoredEntries(archivePath, &stored);
+    entries->clear();
+    for (const StoredEntry& one : stored) entries->push_back(one.entry);
+    return ok;
+}
 
-    std::unordered_map<std::string, uint64_t> wanted;
+bool archiveHolds(const char* archivePath, const char* path, bool isFolder) {
+    std::vector<StoredEntry> entries;
+    if (!readStoredEntries(archivePath, &entries)) return false;
+    std::unordered_map<NameKey, uint64_t> archived;
+    for (const StoredEntry& stored : entries) {
+        NameKey key = nameKey(stored.entry.name, stored.page);
+        if (!key.empty()) archived[key] = stored.entry.size;
+    }
+
+    std::unordered_map<NameKey, uint64_t> wanted;
     if (isFolder) {
         if (!collectFiles(path, lastName(path), &wanted)) return false;
         // The folder itself is an entry too, even when empty.
-        if (!archived.count(folded(lastName(path)))) return false;
+        if (!archived.count(packerKey(lastName(path)))) return false;
     } else {
         platform::FindData found;
         platform::SearchHandle search = platform::findFirstFile(path, &found);
         if (search == platform::invalidSearch) return false;
         platform::findClose(search);
-        wanted[folded(lastName(path))] = found.size;
+        wanted[packerKey(lastName(path))] = found.size;
     }
     for (const auto& [name, size] : wanted) {
         auto it = archived.find(name);

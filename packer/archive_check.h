@@ -18,6 +18,6 @@ bool readZipDirectory(const char* archivePath, std::vector<ZipEntry>* entries);
 
 // Whether the archive holds path (a folder with everything below it, or a
 // file) under the entry the archiver gives it: the folder's or file's own name
-// at the root. Names are compared with any non-ASCII run standing for one
-// character, since archivers store such names in other code pages.
+// at the root. Names are compared exactly, each read in the code page the
+// archiver stored it in (UTF-8 or the OEM code page).
 bool archiveHolds(const char* archivePath, const char* path, bool isFolder);

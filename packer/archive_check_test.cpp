@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tests/support/test_machine.h"
 
@@ -10,6 +12,108 @@ namespace {
 
 using testsupport::storedZip;
 using testsupport::TestMachine;
+
+struct Stored {
+    std::string name;
+    std::string content;
+    bool utf8 = false;  // bit 11 of the general purpose flags
+};
+
+void put16(std::string* out, uint32_t value) {
+    *out += static_cast<char>(value & 0xFF);
+    *out += static_cast<char>((value >> 8) & 0xFF);
+}
+void put32(std::string* out, uint32_t value) {
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+void put64(std::string* out, uint64_t value) {
+    put32(out, static_cast<uint32_t>(value));
+    put32(out, static_cast<uint32_t>(value >> 32));
+}
+
+// A zip of stored entries in two parts: the local entries from offset 0, and
+// the central directory with its end records, meant for directoryAt. Past
+// 4 GiB the end records are the zip64 ones, as 7-Zip writes them. No CRCs:
+// the read-back does not look at them.
+struct ZipParts {
+    std::string entries, directory;
+};
+ZipParts zipOf(const std::vector<Stored>& files, uint64_t directoryAt = 0) {
+    ZipParts zip;
+    std::vector<uint32_t> offsets;
+    for (const Stored& file : files) {
+        offsets.push_back(static_cast<uint32_t>(zip.entries.size()));
+        std::string* out = &zip.entries;
+        put32(out, 0x04034b50u), put16(out, 10), put16(out, file.utf8 ? 0x0800 : 0);
+        put16(out, 0), put32(out, 0x48210000u), put32(out, 0);
+        put32(out, static_cast<uint32_t>(file.content.size()));
+        put32(out, static_cast<uint32_t>(file.content.size()));
+        put16(out, static_cast<uint32_t>(file.name.size())), put16(out, 0);
+        *out += file.name + file.content;
+    }
+    if (directoryAt == 0) directoryAt = zip.entries.size();
+    std::string* out = &zip.directory;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const Stored& file = files[i];
+        put32(out, 0x02014b50u), put16(out, 10), put16(out, 10);
+        put16(out, file.utf8 ? 0x0800 : 0), put16(out, 0), put32(out, 0x48210000u);
+        put32(out, 0), put32(out, static_cast<uint32_t>(file.content.size()));
+        put32(out, static_cast<uint32_t>(file.content.size()));
+        put16(out, static_cast<uint32_t>(file.name.size())), put16(out, 0), put16(out, 0);
+        put16(out, 0), put16(out, 0), put32(out, 0), put32(out, offsets[i]);
+        *out += file.name;
+    }
+    const uint64_t size = zip.directory.size();
+    const bool zip64 = directoryAt >= 0xFFFFFFFFu;
+    if (zip64) {
+        const uint64_t recordAt = directoryAt + size;
+        put32(out, 0x06064b50u), put64(out, 44), put16(out, 45), put16(out, 45);
+        put32(out, 0), put32(out, 0), put64(out, files.size()), put64(out, files.size());
+        put64(out, size), put64(out, directoryAt);
+        put32(out, 0x07064b50u), put32(out, 0), put64(out, recordAt), put32(out, 1);
+    }
+    put32(out, 0x06054b50u), put16(out, 0), put16(out, 0);
+    put16(out, zip64 ? 0xFFFF : static_cast<uint32_t>(files.size()));
+    put16(out, zip64 ? 0xFFFF : static_cast<uint32_t>(files.size()));
+    put32(out, zip64 ? 0xFFFFFFFFu : static_cast<uint32_t>(size));
+    put32(out, zip64 ? 0xFFFFFFFFu : static_cast<uint32_t>(directoryAt)), put16(out, 0);
+    return zip;
+}
+
+std::string wholeZip(const std::vector<Stored>& files) {
+    ZipParts zip = zipOf(files);
+    return zip.entries + zip.directory;
+}
+
+bool writeWhole(const std::string& path, const std::string& bytes) {
+    platform::FileHandle file = platform::createFile(path.c_str(), platform::genericWrite, 0,
+                                                     platform::createAlways, 0);
+    if (file == platform::invalidFile) return false;
+    uint32_t done = 0;
+    bool ok = platform::writeFile(file, bytes.data(), static_cast<uint32_t>(bytes.size()), &done);
+    return platform::closeFile(file) && ok;
+}
+
+// The zip with its directory at directoryAt and a hole before it, written
+// through the platform layer, so that it costs no disk on either build.
+bool writeSparseZip(const std::string& path, const std::vector<Stored>& files,
+                    uint64_t directoryAt) {
+    ZipParts zip = zipOf(files, directoryAt);
+    platform::FileHandle file = platform::createFile(path.c_str(), platform::genericWrite, 0,
+                                                     platform::createAlways, 0);
+    if (file == platform::invalidFile) return false;
+    uint32_t done = 0;
+    uint64_t position = 0;
+    bool ok = platform::writeFile(file, zip.entries.data(),
+                                  static_cast<uint32_t>(zip.entries.size()), &done) &&
+              platform::setFilePointerEx(file, static_cast<int64_t>(directoryAt),
+                                         platform::fileBegin, &position) &&
+              position == directoryAt &&
+              platform::writeFile(file, zip.directory.data(),
+                                  static_cast<uint32_t>(zip.directory.size()), &done);
+    return platform::closeFile(file) && ok;
+}
 
 TEST(ArchiveCheck, HoldsWhatIsAboutToBeDeleted) {
     TestMachine machine;
@@ -24,7 +128,8 @@ TEST(ArchiveCheck, HoldsWhatIsAboutToBeDeleted) {
         {"the file with its size", storedZip("result.txt", "12345"), "result.txt", true},
         {"another size", storedZip("result.txt", "1234"), "result.txt", false},
         {"another name", storedZip("other.txt", "12345"), "result.txt", false},
-        {"a name stored in UTF-8", storedZip("caf\xC3\xA9.txt", "abc"), "caf\xE9.txt", true},
+        {"UTF-8 bytes without the UTF-8 flag", storedZip("caf\xC3\xA9.txt", "abc"), "caf\xE9.txt",
+         false},
         {"no zip at all", "these bytes are no zip archive\n", "result.txt", false},
         {"an empty file", "", "result.txt", false},
     };
@@ -49,6 +154,69 @@ TEST(ArchiveCheck, AFolderNeedsItsOwnEntryAndEveryFileBelow) {
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name, "pkg/Log/a.log");
     EXPECT_EQ(entries[0].size, 4u);
+}
+
+// Names that differ only outside ASCII are two entries: each is read in the
+// code page it was stored in and compared exactly. p7zip stores them in UTF-8
+// with the flag; 7-Zip on Windows stores a name the OEM code page holds in
+// that code page (\x82 is \xE9 in the OEM code pages of Western Windows).
+TEST(ArchiveCheck, NamesThatDifferOnlyOutsideAscii) {
+    TestMachine machine;
+    // Through the platform layer, which takes names in Windows-1252 on both builds.
+    ASSERT_TRUE(platform::createDirectory(machine.path("pkg").c_str()));
+    ASSERT_TRUE(writeWhole(machine.path("pkg\\caixa_161117_\x80.log"), "a"));
+    ASSERT_TRUE(writeWhole(machine.path("pkg\\caixa_161117_\xE9.log"), "bb"));
+    const Stored folder{"pkg/", ""};
+    const Stored euro{"pkg/caixa_161117_\xE2\x82\xAC.log", "a", true};
+    const Stored acute{"pkg/caixa_161117_\xC3\xA9.log", "bb", true};
+    const Stored acuteOem{"pkg/caixa_161117_\x82.log", "bb"};
+    struct Case {
+        const char* what;
+        std::vector<Stored> files;
+        bool holds;
+    } cases[] = {
+        {"both in UTF-8", {folder, euro, acute}, true},
+        {"one of them missing", {folder, euro}, false},
+        {"their sizes swapped",
+         {folder, {euro.name, "bb", true}, {acute.name, "a", true}},
+         false},
+        {"UTF-8 bytes without the flag", {folder, euro, {acute.name, "bb"}}, false},
+        {"1252 bytes with the UTF-8 flag",
+         {folder, euro, {"pkg/caixa_161117_\xE9.log", "bb", true}},
+         false},
+        {"the case of a letter differs", {{"PKG/", ""}, euro, acute}, false},
+#ifdef _WIN32
+        {"one in the OEM code page", {folder, euro, acuteOem}, true},
+#else
+        // p7zip stores every name outside ASCII in UTF-8.
+        {"one in the OEM code page", {folder, euro, acuteOem}, false},
+#endif
+    };
+    for (const Case& c : cases) {
+        machine.writeFile(machine.path("archive.zip"), wholeZip(c.files));
+        EXPECT_EQ(
+            archiveHolds(machine.path("archive.zip").c_str(), machine.path("pkg").c_str(), true),
+            c.holds)
+            << c.what;
+    }
+}
+
+// Archives past 2 GiB and past 4 GiB (zip64 end records), made sparse.
+TEST(ArchiveCheck, DirectoryPastTwoAndFourGiB) {
+    TestMachine machine;
+    machine.writeFile(machine.path("pkg\\Log\\a.log"), "aaaa");
+    const std::vector<Stored> files = {
+        {"pkg/", ""}, {"pkg/Log/", ""}, {"pkg/Log/a.log", "aaaa"}};
+    for (uint64_t at : {uint64_t{0x80000100u}, uint64_t{0xFFFFFFFFu}, uint64_t{0x120000000u}}) {
+        SCOPED_TRACE(at);
+        std::string archive = machine.path("big.zip");
+        ASSERT_TRUE(writeSparseZip(archive, files, at));
+        EXPECT_TRUE(archiveHolds(archive.c_str(), machine.path("pkg").c_str(), true));
+        std::vector<ZipEntry> entries;
+        EXPECT_TRUE(readZipDirectory(archive.c_str(), &entries));
+        EXPECT_EQ(entries.size(), 3u);
+        platform::deleteFile(archive.c_str());
+    }
 }
 
 }  // namespace

@@ -118,6 +118,15 @@ uint32_t readRegistryValue(RegistryRoot root, const char* keyPath, const char* v
 uint32_t readProfileString(const char* section, const char* key, const char* defaultValue,
                            char* buffer, uint32_t size, const char* fileName);
 
+// MultiByteToWideChar with MB_ERR_INVALID_CHARS: text (length bytes) of the
+// code page as UTF-16 in wide, *count units. False when a byte sequence is no
+// character there or the result passes capacity. POSIX knows no OEM code
+// page: there only ASCII is read as OEM (the archiver stores other names in
+// UTF-8 there).
+enum class CodePage { ansi, oem, utf8 };
+bool wideFromCodePage(CodePage page, const char* text, uint32_t length, char16_t* wide,
+                      uint32_t capacity, uint32_t* count);
+
 // GetWindowsDirectoryA: returns the length of the path, 0 on failure.
 uint32_t windowsDirectory(char* buffer, uint32_t size);
 
@@ -180,6 +189,10 @@ bool writeFile(FileHandle file, const void* buffer, uint32_t count, uint32_t* do
 // SetFilePointer with a 32-bit distance: the new position or invalidSetFilePointer.
 uint32_t setFilePointer(FileHandle file, int32_t distance, uint32_t method);
 uint32_t fileSize(FileHandle file);
+// SetFilePointerEx and GetFileSizeEx: positions and sizes past 4 GiB. False
+// with the last error set; position may be null.
+bool setFilePointerEx(FileHandle file, int64_t distance, uint32_t method, uint64_t* position);
+bool fileSizeEx(FileHandle file, uint64_t* size);
 bool flushFile(FileHandle file);
 bool closeFile(FileHandle file);
 

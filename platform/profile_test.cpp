@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "tests/support/test_machine.h"
@@ -182,6 +183,97 @@ TEST(Profile, NulOrBadUtf8InAFile) {
         EXPECT_EQ(got.count, std::string(row.text).size());
     }
 }
+
+// A text saved as Notepad's "Unicode" (UTF-16LE) or "Unicode big endian",
+// with its byte order mark unless mark is false.
+enum class Order { little, big };
+std::string utf16File(Order order, std::u16string_view text, bool mark = true) {
+    std::string bytes;
+    std::u16string units;
+    if (mark) units += u'\uFEFF';
+    units += text;
+    for (char16_t unit : units) {
+        char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+        bytes += order == Order::little ? std::string{low, high} : std::string{high, low};
+    }
+    return bytes;
+}
+
+// Names compare in UTF-16 (the caller's names in 1252); a value comes back in
+// 1252, where a character outside it becomes the nearest-looking one, or '?'.
+TEST(Profile, Utf16FilesWithByteOrderMark) {
+    testsupport::TestMachine machine;
+    const std::u16string product = u"[S]\r\nA=caf\u00E9 \u20AC\r\nB=1\r\n";
+    struct Row {
+        const char* what;
+        std::string content;
+        const char* section;
+        const char* key;
+        uint32_t size;
+        const char* text;
+    } rows[] = {
+        {"little endian", utf16File(Order::little, product), "S", "A", 260, "caf\xE9 \x80"},
+        {"big endian", utf16File(Order::big, product), "s", "b", 260, "1"},
+        {"big endian", utf16File(Order::big, product), "S", "A", 260, "caf\xE9 \x80"},
+        {"no mark: bytes", utf16File(Order::little, product, false), "S", "A", 260, "dflt"},
+        {"a mark alone", "\xFF\xFE", "S", "A", 260, "dflt"},
+        {"an odd byte after the last line", utf16File(Order::little, product) + "x", "S", "B",
+         260, "1"},
+        {"an odd byte after the last line", utf16File(Order::big, product) + "x", "S", "B", 260,
+         "1"},
+        {"lines ended by CR alone", utf16File(Order::little, u"[S]\rA=x\rB=y\r"), "S", "B", 260,
+         "y"},
+        {"nearest-looking characters",
+         utf16File(Order::little, u"[S]\r\nA=\u0100\u0151\u0141\u2010\u2212\u03A9\uFF21\u017D\r\n"),
+         "S", "A", 260, "AoL--OA\x8E"},
+        {"no near character",
+         utf16File(Order::little, u"[S]\r\nA=\u4E2D|\u0080|\u0081|\uFFFD|\uFEFF\r\n"), "S", "A",
+         260, "?|?|\x81|?|?"},
+        {"surrogates", utf16File(Order::little, u"[S]\r\nA=\U0001F600|\xD800|\xDC00x\r\n"), "S",
+         "A", 260, "??|?|?x"},
+        {"cut to the buffer",
+         utf16File(Order::little, u"[S]\r\nA=" + std::u16string(300, u'\u0100') + u"\r\n"), "S",
+         "A", 5, "AAAA"},
+        {"a NUL ends the value", utf16File(Order::little, std::u16string(u"[S]\r\nA=ab\0cd\r\n", 13)),
+         "S", "A", 260, "ab"},
+        {"1252 names", utf16File(Order::little, u"[S\u20AC]\r\nCaf\u00E9=yes\r\n"), "S\x80",
+         "caf\xE9", 260, "yes"},
+        {"only ASCII letters ignore case", utf16File(Order::little, u"[S]\r\nCaf\u00E9=yes\r\n"),
+         "S", "CAF\xC9", 260, "dflt"},
+        {"a name outside 1252 is nobody's",
+         utf16File(Order::little, u"[S]\r\nK\u0100=x\r\nL\u4E2D=y\r\n"), "S", "KA", 260, "dflt"},
+        {"a name outside 1252 is nobody's",
+         utf16File(Order::little, u"[S]\r\nK\u0100=x\r\nL\u4E2D=y\r\n"), "S", "L?", 260, "dflt"},
+        {"a second mark is text", utf16File(Order::little, u"\uFEFF[S]\r\nA=x\r\n"), "S", "A",
+         260, "dflt"},
+        {"UTF-8 nearest-looking", "\xEF\xBB\xBF[S]\r\nA=\xC4\x80\xC5\x91\xE2\x80\x90\r\n", "S",
+         "A", 260, "Ao-"},
+        {"UTF-8 mark, then a UTF-16 one", "\xEF\xBB\xBF\xFF\xFE[S]\r\nA=x\r\n", "S", "A", 260,
+         "dflt"},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(n) + " " + row.what);
+        std::string file = machine.path("utf16-" + std::to_string(n++) + ".ini");
+        machine.writeFile(file, row.content);
+        Got got = readSetting(row.section, row.key, "dflt", row.size, file);
+        EXPECT_EQ(got.text, row.text);
+        EXPECT_EQ(got.count, std::string(row.text).size());
+    }
+}
+
+// Wine reads a last odd byte together with whatever lies after its buffer, so
+// its answer is not fixed; here it is a cut character, as in a UTF-8 file.
+#ifndef _WIN32
+TEST(Profile, Utf16FileCutInsideACharacter) {
+    testsupport::TestMachine machine;
+    std::string file = machine.path("cut.ini");
+    machine.writeFile(file, utf16File(Order::little, u"[S]\r\nA=ab") + "A");
+    EXPECT_EQ(readSetting("S", "A", "", 260, file).text, "ab?");
+    machine.writeFile(file, utf16File(Order::big, u"[S]\r\nA=ab") + "A");
+    EXPECT_EQ(readSetting("S", "A", "", 260, file).text, "ab?");
+}
+#endif
 
 TEST(Profile, MissingFileGivesTheDefault) {
     testsupport::TestMachine machine;

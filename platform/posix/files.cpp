@@ -222,34 +222,47 @@ bool writeFile(FileHandle file, const void* buffer, uint32_t count, uint32_t* do
 }
 
 uint32_t setFilePointer(FileHandle file, int32_t distance, uint32_t method) {
-    OpenFile* open = fromHandle(file);
-    if (!open) {
-        setLastError(errorInvalidHandle);
-        return invalidSetFilePointer;
-    }
-    int whence = method == fileBegin ? SEEK_SET : method == fileCurrent ? SEEK_CUR : SEEK_END;
-    off_t position = lseek(open->fd, distance, whence);
-    if (position < 0) {
-        setLastError(errno == EINVAL ? uint32_t{errorNegativeSeek} : windowsError(errno));
-        return invalidSetFilePointer;
-    }
+    uint64_t position = 0;
+    if (!setFilePointerEx(file, distance, method, &position)) return invalidSetFilePointer;
     setLastError(errorSuccess);
     return static_cast<uint32_t>(position);
 }
 
 uint32_t fileSize(FileHandle file) {
+    uint64_t size = 0;
+    if (!fileSizeEx(file, &size)) return invalidFileSize;
+    setLastError(errorSuccess);
+    return static_cast<uint32_t>(size);
+}
+
+static_assert(sizeof(off_t) == 8, "file positions past 2 GiB need a 64-bit off_t");
+
+bool setFilePointerEx(FileHandle file, int64_t distance, uint32_t method, uint64_t* position) {
+    OpenFile* open = fromHandle(file);
+    if (!open) {
+        setLastError(errorInvalidHandle);
+        return false;
+    }
+    int whence = method == fileBegin ? SEEK_SET : method == fileCurrent ? SEEK_CUR : SEEK_END;
+    off_t moved = lseek(open->fd, distance, whence);
+    if (moved < 0) {
+        setLastError(errno == EINVAL ? uint32_t{errorNegativeSeek} : windowsError(errno));
+        return false;
+    }
+    if (position) *position = static_cast<uint64_t>(moved);
+    return true;
+}
+
+bool fileSizeEx(FileHandle file, uint64_t* size) {
     OpenFile* open = fromHandle(file);
     struct stat info;
     if (!open) {
         setLastError(errorInvalidHandle);
-        return invalidFileSize;
+        return false;
     }
-    if (fstat(open->fd, &info) != 0) {
-        failWithErrno();
-        return invalidFileSize;
-    }
-    setLastError(errorSuccess);
-    return static_cast<uint32_t>(info.st_size);
+    if (fstat(open->fd, &info) != 0) return failWithErrno();
+    *size = static_cast<uint64_t>(info.st_size);
+    return true;
 }
 
 bool flushFile(FileHandle file) {

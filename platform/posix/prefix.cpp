@@ -35,12 +35,6 @@ namespace platform::posix {
 
 namespace {
 
-// Windows-1252 0x80..0x9F; 0 marks the five codes 1252 leaves undefined.
-const char16_t cp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                 0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
 bool isSeparator(char c) {
     return c == '\\' || c == '/';
 }
@@ -312,94 +306,6 @@ std::string windowsPath(const std::string& linuxPath) {
     for (char c : rest) result += c == '/' ? '\\' : c;
     if (result.size() == 2) result += '\\';
     return ansiFromUtf8(result);
-}
-
-std::string utf8FromAnsi(const std::string& ansi) {
-    std::string out;
-    out.reserve(ansi.size());
-    for (unsigned char c : ansi) {
-        char32_t code = c;
-        if (c >= 0x80 && c <= 0x9F) code = cp1252High[c - 0x80] ? cp1252High[c - 0x80] : U'?';
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-    return out;
-}
-
-std::string ansiFromUtf8(const std::string& utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size();) {
-        unsigned char c = utf8[i];
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        // The sequence's length and the range of its second byte, which
-        // shuts out overlong forms, surrogates and codes past U+10FFFF.
-        size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        char32_t code = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2, code = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3, code = c & 0x0F;
-            if (c == 0xE0) low = 0xA0;
-            if (c == 0xED) high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4, code = c & 0x07;
-            if (c == 0xF0) low = 0x90;
-            if (c == 0xF4) high = 0x8F;
-        }
-        // The bytes a bad sequence takes: those that could still begin a
-        // character; the second one is taken before its range is checked.
-        size_t valid = 1;
-        bool bad = length == 0;
-        for (; !bad && valid < length; ++valid) {
-            if (i + valid >= utf8.size() || (utf8[i + valid] & 0xC0) != 0x80) {
-                bad = true;
-                break;
-            }
-            unsigned char next = utf8[i + valid];
-            code = (code << 6) | (next & 0x3F);
-            if (valid == 1 && (next < low || next > high)) {
-                ++valid;
-                bad = true;
-                break;
-            }
-        }
-        // A bad or cut sequence is one '?', as Windows converts it: a
-        // Windows-1252 byte in a UTF-8 text does not swallow the line break
-        // after it.
-        i += valid;
-        if (bad) {
-            out += '?';
-            continue;
-        }
-        // Past U+FFFF: two UTF-16 units, neither of which 1252 holds.
-        if (code > 0xFFFF) {
-            out += "??";
-            continue;
-        }
-        if (code >= 0xA0 && code <= 0xFF) {
-            out += static_cast<char>(code);
-            continue;
-        }
-        char mapped = '?';
-        for (int m = 0; m < 32; ++m)
-            if (cp1252High[m] == code) mapped = static_cast<char>(0x80 + m);
-        out += mapped;
-    }
-    return out;
 }
 
 uint32_t windowsError(int error, uint32_t existsCode) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::posix {
@@ -49,6 +50,19 @@ void noteEntryRemoved(const std::string& path);
 // Windows-1252 <-> UTF-8. Characters that 1252 cannot hold become '?'.
 std::string utf8FromAnsi(const std::string& ansi);
 std::string ansiFromUtf8(const std::string& utf8);
+
+// Windows-1252 <-> UTF-16, as Wine converts a program's ANSI texts. The five
+// codes 1252 leaves undefined are kept as themselves where the text goes back
+// to 1252 again, and '?' otherwise; BestFit::nearest gives many characters
+// outside 1252 the nearest-looking one ("A" for U+0100), as the private-
+// profile functions do, where BestFit::none gives '?'.
+enum class UndefinedAnsi { asItself, asQuestionMark };
+enum class BestFit { none, nearest };
+char16_t unitOfAnsi(unsigned char c, UndefinedAnsi undefined);
+std::string ansiFromUtf16(std::u16string_view utf16, BestFit bestFit);
+// UTF-8 as MultiByteToWideChar reads it: a bad or cut sequence is U+FFFD
+// (and *allValid, when given, false).
+std::u16string utf16FromUtf8(std::string_view utf8, bool* allValid = nullptr);
 
 // A Linux errno as the Windows last-error number a Windows call would leave.
 // existsCode is the number for EEXIST (80 for files, 183 for folders).

@@ -2,6 +2,7 @@
 // serial number on Linux, read from the Wine prefix as Windows would.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -19,11 +20,16 @@ namespace {
 
 constexpr char windowsFolder[] = "C:\\windows";
 
-bool isBlank(char c) {
+template <class Char>
+using Text = std::basic_string_view<Char>;
+
+template <class Char>
+bool isBlank(Char c) {
     return c == ' ' || c == '\t';
 }
 
-std::string_view trimmed(std::string_view text) {
+template <class Char>
+Text<Char> trimmed(Text<Char> text) {
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
     return text;
@@ -31,19 +37,22 @@ std::string_view trimmed(std::string_view text) {
 
 // Section and key names match without regard to the case of ASCII letters
 // only, as Wine compares them (an accented letter matches itself alone).
-bool sameName(std::string_view a, std::string_view b) {
+template <class Char>
+bool sameName(Text<Char> a, Text<Char> b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = a[i], y = b[i];
-        if (x < 0x80) x = static_cast<unsigned char>(std::toupper(x));
-        if (y < 0x80) y = static_cast<unsigned char>(std::toupper(y));
+        auto x = static_cast<std::make_unsigned_t<Char>>(a[i]);
+        auto y = static_cast<std::make_unsigned_t<Char>>(b[i]);
+        if (x >= 'a' && x <= 'z') x -= 'a' - 'A';
+        if (y >= 'a' && y <= 'z') y -= 'a' - 'A';
         if (x != y) return false;
     }
     return true;
 }
 
 // One pair of matching quotes around a text is not part of it.
-std::string_view unquoted(std::string_view text) {
+template <class Char>
+Text<Char> unquoted(Text<Char> text) {
     if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
         text.back() == text.front())
         return text.substr(1, text.size() - 2);
@@ -69,8 +78,9 @@ bool readWhole(const std::string& path, std::string* text) {
 }
 
 // A NUL ends a name or a value, as Windows keeps them as C texts.
-std::string_view untilNul(std::string_view text) {
-    return text.substr(0, text.find('\0'));
+template <class Char>
+Text<Char> untilNul(Text<Char> text) {
+    return text.substr(0, text.find(Char{0}));
 }
 
 // The value of key in the first section named section. Lines end at CR or LF;
@@ -78,26 +88,27 @@ std::string_view untilNul(std::string_view text) {
 // without '=' is a key without a value (a default is given for it), and
 // ';' or '#' lines are keys like any other, so only a caller asking for such a
 // name finds them.
-bool findSetting(std::string_view text, std::string_view section, std::string_view key,
-                 std::string_view* value) {
+template <class Char>
+bool findSetting(Text<Char> text, Text<Char> section, Text<Char> key, Text<Char>* value) {
+    constexpr Char lineEnds[] = {'\r', '\n', 0};
     bool inSection = section.empty();
     size_t pos = 0;
     while (pos < text.size()) {
-        size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = trimmed(text.substr(pos, end - pos));
+        size_t end = text.find_first_of(lineEnds, pos);
+        if (end == Text<Char>::npos) end = text.size();
+        Text<Char> line = trimmed(text.substr(pos, end - pos));
         pos = end + 1;
         if (line.empty()) continue;
         // "[name]", anything after it ignored; a '[' line without ']' is a key.
-        if (size_t close = line.find(']'); line[0] == '[' && close != std::string_view::npos) {
+        if (size_t close = line.find(Char{']'}); line[0] == '[' && close != Text<Char>::npos) {
             if (inSection) return false;  // a later section of the same name is not read
             inSection = sameName(untilNul(trimmed(line.substr(1, close - 1))), section);
             continue;
         }
         if (!inSection) continue;
-        size_t equals = line.find('=');
+        size_t equals = line.find(Char{'='});
         if (!sameName(untilNul(trimmed(line.substr(0, equals))), key)) continue;
-        if (equals == std::string_view::npos) return false;
+        if (equals == Text<Char>::npos) return false;
         *value = unquoted(untilNul(trimmed(line.substr(equals + 1))));
         return true;
     }
@@ -118,6 +129,35 @@ uint32_t copyDefault(const char* defaultValue, char* buffer, uint32_t size) {
     return copyCut(unquoted(fallback), buffer, size);
 }
 
+
+// A caller's Windows-1252 name as the file's UTF-16 names are spelled.
+std::u16string wideName(const char* name) {
+    std::u16string wide;
+    for (const char* c = name; *c; ++c)
+        wide += posix::unitOfAnsi(static_cast<unsigned char>(*c), posix::UndefinedAnsi::asItself);
+    return wide;
+}
+
+// The text of a file that starts with a byte order mark, as UTF-16 units:
+// UTF-8, UTF-16LE or UTF-16BE. A last odd byte is a cut character. False for
+// a file without a mark, which is read as Windows-1252 bytes.
+bool unicodeText(std::string_view bytes, std::u16string* wide) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        *wide = posix::utf16FromUtf8(bytes.substr(3));
+        return true;
+    }
+    const bool little = bytes.substr(0, 2) == "\xFF\xFE";
+    if (!little && bytes.substr(0, 2) != "\xFE\xFF") return false;
+    wide->clear();
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        auto first = static_cast<unsigned char>(bytes[i]);
+        auto second = static_cast<unsigned char>(bytes[i + 1]);
+        wide->push_back(static_cast<char16_t>(little ? first | second << 8 : first << 8 | second));
+    }
+    if (bytes.size() % 2) wide->push_back(u'\uFFFD');
+    return true;
+}
+
 }  // namespace
 
 namespace posix {
@@ -125,15 +165,20 @@ namespace posix {
 uint32_t profileStringFromText(std::string_view fileText, const char* section, const char* key,
                                const char* defaultValue, char* buffer, uint32_t size) {
     if (!buffer || size == 0) return 0;
-    // Notepad's UTF-8 files start with a byte order mark; their text is read
-    // in Windows-1252 like the rest.
-    std::string converted;
-    if (fileText.substr(0, 3) == "\xEF\xBB\xBF") {
-        converted = ansiFromUtf8(std::string(fileText.substr(3)));
-        fileText = converted;
+    if (!section || !key) return copyDefault(defaultValue, buffer, size);
+    // Notepad saves "Unicode" (UTF-16) and UTF-8 files with a byte order mark;
+    // the names are compared and the value is given in Windows-1252.
+    std::u16string wide;
+    if (unicodeText(fileText, &wide)) {
+        std::u16string wideSection = wideName(section), wideKey = wideName(key);
+        std::u16string_view value;
+        if (findSetting<char16_t>(wide, trimmed<char16_t>(wideSection),
+                                  trimmed<char16_t>(wideKey), &value))
+            return copyCut(ansiFromUtf16(value, BestFit::nearest), buffer, size);
+        return copyDefault(defaultValue, buffer, size);
     }
     std::string_view value;
-    if (section && key && findSetting(fileText, trimmed(section), trimmed(key), &value))
+    if (findSetting<char>(fileText, trimmed<char>(section), trimmed<char>(key), &value))
         return copyCut(value, buffer, size);
     return copyDefault(defaultValue, buffer, size);
 }
@@ -149,6 +194,26 @@ uint32_t readProfileString(const char* section, const char* key, const char* def
         return copyDefault(defaultValue, buffer, size);
     }
     return posix::profileStringFromText(text, section, key, defaultValue, buffer, size);
+}
+
+bool wideFromCodePage(CodePage page, const char* text, uint32_t length, char16_t* wide,
+                      uint32_t capacity, uint32_t* count) {
+    const std::string_view bytes(text, length);
+    std::u16string units;
+    bool valid = true;
+    if (page == CodePage::utf8) {
+        units = posix::utf16FromUtf8(bytes, &valid);
+    } else {
+        for (unsigned char c : bytes) {
+            valid = valid && (page == CodePage::ansi || c < 0x80);
+            units += posix::unitOfAnsi(c, posix::UndefinedAnsi::asItself);
+        }
+    }
+    *count = 0;
+    if (!valid || units.size() > capacity) return false;
+    std::copy(units.begin(), units.end(), wide);
+    *count = static_cast<uint32_t>(units.size());
+    return true;
 }
 
 uint32_t windowsDirectory(char* buffer, uint32_t size) {

@@ -11,8 +11,8 @@
 
 namespace platform::posix {
 
-// readProfileString on the bytes of a settings file that exists (a UTF-8 byte
-// order mark included).
+// readProfileString on the bytes of a settings file that exists (UTF-8 and
+// UTF-16 files with a byte order mark included).
 uint32_t profileStringFromText(std::string_view fileText, const char* section, const char* key,
                                const char* defaultValue, char* buffer, uint32_t size);
 

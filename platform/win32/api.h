@@ -13,6 +13,8 @@ using HANDLE = void*;
 using HKEY = void*;
 using HMODULE = void*;
 using LONG = long;
+// LARGE_INTEGER, a 64-bit value passed and returned as one.
+using LARGE_INTEGER = long long;
 
 }  // namespace win32
 

@@ -8,6 +8,7 @@
 using win32::BOOL;
 using win32::DWORD;
 using win32::HANDLE;
+using win32::LARGE_INTEGER;
 using win32::LONG;
 
 namespace {
@@ -36,6 +37,9 @@ ZV_IMPORT BOOL ZV_WINAPI WriteFile(HANDLE file, const void* buffer, DWORD count,
                                    void* overlapped);
 ZV_IMPORT DWORD ZV_WINAPI SetFilePointer(HANDLE file, LONG distance, LONG* high, DWORD method);
 ZV_IMPORT DWORD ZV_WINAPI GetFileSize(HANDLE file, DWORD* high);
+ZV_IMPORT BOOL ZV_WINAPI SetFilePointerEx(HANDLE file, LARGE_INTEGER distance,
+                                          LARGE_INTEGER* position, DWORD method);
+ZV_IMPORT BOOL ZV_WINAPI GetFileSizeEx(HANDLE file, LARGE_INTEGER* size);
 ZV_IMPORT BOOL ZV_WINAPI FlushFileBuffers(HANDLE file);
 ZV_IMPORT BOOL ZV_WINAPI CloseHandle(HANDLE handle);
 ZV_IMPORT BOOL ZV_WINAPI CopyFileA(const char* from, const char* to, BOOL failIfExists);
@@ -107,6 +111,20 @@ uint32_t setFilePointer(FileHandle file, int32_t distance, uint32_t method) {
 
 uint32_t fileSize(FileHandle file) {
     return GetFileSize(file, nullptr);
+}
+
+bool setFilePointerEx(FileHandle file, int64_t distance, uint32_t method, uint64_t* position) {
+    LARGE_INTEGER moved = 0;
+    if (!SetFilePointerEx(file, distance, &moved, method)) return false;
+    if (position) *position = static_cast<uint64_t>(moved);
+    return true;
+}
+
+bool fileSizeEx(FileHandle file, uint64_t* size) {
+    LARGE_INTEGER bytes = 0;
+    if (!GetFileSizeEx(file, &bytes)) return false;
+    *size = static_cast<uint64_t>(bytes);
+    return true;
 }
 bool flushFile(FileHandle file) {
     if (callFails(FailingCall::flushFile)) return false;

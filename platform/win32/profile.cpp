@@ -9,6 +9,8 @@ using win32::DWORD;
 ZV_IMPORT DWORD ZV_WINAPI GetPrivateProfileStringA(const char* section, const char* key,
                                                    const char* defaultValue, char* buffer,
                                                    DWORD size, const char* fileName);
+ZV_IMPORT int ZV_WINAPI MultiByteToWideChar(unsigned codePage, DWORD flags, const char* text,
+                                            int length, char16_t* wide, int capacity);
 ZV_IMPORT unsigned ZV_WINAPI GetWindowsDirectoryA(char* buffer, unsigned size);
 ZV_IMPORT BOOL ZV_WINAPI GetVolumeInformationA(const char* root, char* volumeName,
                                                DWORD volumeNameSize, DWORD* serial,
@@ -20,6 +22,19 @@ namespace platform {
 uint32_t readProfileString(const char* section, const char* key, const char* defaultValue,
                            char* buffer, uint32_t size, const char* fileName) {
     return GetPrivateProfileStringA(section, key, defaultValue, buffer, size, fileName);
+}
+
+bool wideFromCodePage(CodePage page, const char* text, uint32_t length, char16_t* wide,
+                      uint32_t capacity, uint32_t* count) {
+    constexpr DWORD errorInvalidChars = 8;  // MB_ERR_INVALID_CHARS
+    const unsigned codePage = page == CodePage::ansi ? 0 : page == CodePage::oem ? 1 : 65001;
+    *count = 0;
+    if (length == 0) return true;
+    int units = MultiByteToWideChar(codePage, errorInvalidChars, text, static_cast<int>(length),
+                                    wide, static_cast<int>(capacity));
+    if (units <= 0) return false;
+    *count = static_cast<uint32_t>(units);
+    return true;
 }
 
 uint32_t windowsDirectory(char* buffer, uint32_t size) {

@@ -155,6 +155,39 @@ check "names too long: nothing made on the Desktop" $?
 cp -p "$work/ini" "$ini"
 product_before=$product_saved
 
+# The server's settings saved by Notepad as "Unicode" (UTF-16LE with its byte
+# order mark): the identifiers still name the archive, the network names
+# still fill the exports.
+reset_desktop
+server_ini=$c/Zelvo/Servidor/Zelvo.ini
+cp -p "$server_ini" "$work/server_ini"
+python3 - "$server_ini" <<'EOF2'
+import sys
+text = open(sys.argv[1], "rb").read().decode("cp1252")
+open(sys.argv[1], "wb").write(b"\xff\xfe" + text.encode("utf-16-le"))
+EOF2
+product_before=$(product)
+row "server settings in UTF-16" 0 -
+[ -f "$archive" ]
+check "UTF-16 settings: the archive is named by the identifiers" $?
+python3 - "$archive" <<'EOF2'
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+names = b"CIELO REDE GETNET STONE SAFRAPAY BANRISUL SICREDI VERO ELO AMEX HIPERCARD".split()
+seen = wrong = 0
+for name in z.namelist():
+    if "/term" in name and name.endswith(".txt"):
+        for line in z.read(name).split(b"\r\n")[1:-1]:
+            index, network = line.split(b"\t")[4:6]
+            if int(index) < len(names):
+                seen += 1
+                wrong += network != names[int(index)]
+sys.exit(0 if seen and not wrong else 1)
+EOF2
+check "UTF-16 settings: the exports name the networks" $?
+cp -p "$work/server_ini" "$server_ini"
+product_before=$product_saved
+
 # A read-only log is copied, archived and its copy deleted, run after run.
 reset_desktop
 readonly_log=$c/Zelvo/Servidor/Log/ZVServ_161118.log
