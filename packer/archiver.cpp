@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/bounded.h"
 #include "common/formatter.h"
 #include "common/paths.h"
+#include "packer/archive_check.h"
 #include "packer/disk_space.h"
 #include "packer/manifest.h"
 #include "packer/package_folders.h"
@@ -260,4 +262,15 @@ void removeWorkFolder(ArchiveNames* archive) {
     if (!archive->workFolder[0]) return;
     deleteTree(archive->workFolder);
     archive->workFolder[0] = '\0';
+}
+
+ArchiveObstacle archiveObstacle(const char* archiveBase) {
+    char archive[pathCapacity];
+    if (!formatPath(archive, "%s.zip", archiveBase)) return ArchiveObstacle::none;
+    uint32_t attributes = platform::fileAttributes(archive);
+    if (attributes == platform::invalidFileAttributes) return ArchiveObstacle::none;
+    if (attributes & platform::fileAttributeDirectory) return ArchiveObstacle::folder;
+    if (attributes & platform::fileAttributeReadOnly) return ArchiveObstacle::readOnly;
+    std::vector<ZipEntry> entries;
+    return readZipDirectory(archive, &entries) ? ArchiveObstacle::none : ArchiveObstacle::damaged;
 }

@@ -23,6 +23,11 @@ bool testArchive(ArchiveNames* archive);
 
 void deleteArchive(const char* archiveBase);
 
+// What stands where the archive goes, when it is something the archiver
+// cannot add to: a folder, a read-only file, or a file that is no readable zip.
+enum class ArchiveObstacle { none, folder, readOnly, damaged };
+ArchiveObstacle archiveObstacle(const char* archiveBase);
+
 // Makes workFolder on the Desktop under a name nobody uses (ZVZipLog.tmp,
 // ZVZipLog.tmp1, ...), so that nothing of the user's is written over or
 // deleted. False when none could be made.

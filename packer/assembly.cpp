@@ -83,8 +83,11 @@ bool fillPackage(const PackerRun& run, const char* dataDir, ComponentKind kind,
         manifestNotTaken(dataDir, Omission::pathTooLong, platform::errorFilenameTooLong);
         return false;
     }
-    if (platform::fileAttributes(sourceLog) == platform::invalidFileAttributes)
+    uint32_t logAttributes = platform::fileAttributes(sourceLog);
+    if (logAttributes == platform::invalidFileAttributes)
         manifestNotTaken(sourceLog, Omission::folderMissing, platform::lastError());
+    else if (!(logAttributes & platform::fileAttributeDirectory))
+        manifestNotTaken(sourceLog, Omission::folderMissing, platform::errorDirectory);
     startCopyProgress(label);
     platform::createDirectory(packageLog);
     platform::createDirectory(packageData);
@@ -240,6 +243,29 @@ bool nameArchive(PackerRun* run, char* desktop) {
     return true;
 }
 
+// An older archive of the run's name is added to; what the archiver cannot
+// add to ends the run before anything is made, with what to do about it.
+bool checkArchiveName(PackerRun* run) {
+    const char* what = nullptr;
+    switch (archiveObstacle(run->archive.archiveBase)) {
+        case ArchiveObstacle::none:
+            return true;
+        case ArchiveObstacle::folder:
+            what = "\xE9 uma pasta: renomeie-a ou mova-a";
+            break;
+        case ArchiveObstacle::readOnly:
+            what = "\xE9 um arquivo somente leitura: renomeie-o ou mova-o";
+            break;
+        case ArchiveObstacle::damaged:
+            what = "est\xE1 danificado (n\xE3o \xE9 um zip leg\xEDvel): renomeie-o ou mova-o";
+            break;
+    }
+    formatText(run->failureMessage, sizeof run->failureMessage,
+               "%s.zip no Desktop ( \xC1rea de Trabalho ) %s e execute de novo.",
+               run->archive.archiveName, what);
+    return false;
+}
+
 // Each component found, and the package folders whose contents the manifest
 // names by their entry in the archive.
 void recordComponents(const PackerRun& run) {
@@ -325,7 +351,7 @@ bool assembleInWorkFolder(PackerRun* run) {
     if (!namePackageFolders(run)) return false;
     char desktop[pathCapacity];
     if (!nameArchive(run, desktop)) return false;
-    if (!checkRoomForCopies(run, desktop)) return false;
+    if (!checkArchiveName(run) || !checkRoomForCopies(run, desktop)) return false;
     if (!createNamedPackageFolders(run)) return false;
     makeWorkFolder(&run->archive, desktop);
     resetCopyState();

@@ -347,6 +347,8 @@ TEST_F(EntryTest, ALockThatCannotBeTakenEndsTheRun) {
         bool folder, readOnly;
     } cases[] = {{"read-only file", false, true}, {"folder", true, false}};
     for (const Case& c : cases) {
+        // Wine, run as root here, opens a read-only file for writing as Linux lets root.
+        if (c.readOnly && *platform::programSuffix != '\0') continue;
         if (c.folder)
             machine.makeFolder(lock);
         else

@@ -137,6 +137,15 @@ if [ -z "$emulator" ]; then
   reset_desktop
   set_desktop "C:\\users\\$user\\NoDesktop"
   row "missing Desktop folder" 1 "Não foi possivel criar as pastas no Desktop"
+  # A Desktop on a network share, found under the prefix's dosdevices/unc as Wine does.
+  reset_desktop
+  unc=$machine/dosdevices/unc/server/share/Desktop
+  mkdir -p "$unc"
+  set_desktop "\\\\server\\share\\Desktop"
+  row "Desktop on a network share" 0 -
+  [ "$(ls "$unc")" = "$(basename "$archive")" ]
+  check "network Desktop: the archive alone is there" $?
+  rm -rf "$machine/dosdevices/unc"
 else
   echo "skipped: odd Desktop settings (Wine rewrites them when a program starts)"
 fi
@@ -251,6 +260,25 @@ if mount -t tmpfs -o size=8m zvziplog-full-disk "$desktop" 2>/dev/null; then
 else
   echo "skipped: Desktop disk full for the archive (mounting a small file system needs root)"
 fi
+
+# What stands where the archive goes and cannot be added to: the box says
+# which, before anything is made, and it is left as it was.
+for obstacle in folder read-only damaged; do
+  reset_desktop
+  case $obstacle in
+    folder) mkdir "$archive"; text="é uma pasta" ;;
+    read-only)
+      (cd "$work" && echo x >x.txt && 7za a "$archive" x.txt >/dev/null)
+      chmod a-w "$archive"
+      text="é um arquivo somente leitura" ;;
+    damaged) echo "no zip" >"$archive"; text="está danificado" ;;
+  esac
+  desktop_before=$(cd "$desktop" && find . -printf '%p %s\n' | sort)
+  row "$obstacle named like the archive" 1 "log_ZVSERV_12_log_ZVCli_777.zip no Desktop ( Área de Trabalho ) $text"
+  [ "$desktop_before" = "$(cd "$desktop" && find . -printf '%p %s\n' | sort)" ]
+  check "$obstacle named like the archive: the Desktop as it was" $?
+  chmod -R u+w "$desktop"
+done
 
 # The user's own file named like the manifest is neither written over nor
 # deleted; the archive still has its manifest at its root.
