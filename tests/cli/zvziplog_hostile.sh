@@ -234,7 +234,8 @@ if mount -t tmpfs -o size=16k zvziplog-full-disk "$desktop" 2>/dev/null; then
   [ -z "$(ls -A "$desktop")" ]
   check "disk too small: nothing copied" $?
   needed=$(grep -o "são necessários [0-9]* MB e há 0 MB livres. Nada foi copiado" <<<"$err" | cut -d' ' -f3)
-  copies=$(grep "^Serão copiados [0-9]* arquivo(s), [0-9]* MB$" <(tr -d '\r' <"$work/out") | cut -d' ' -f5)
+  # The console's text: UTF-8 on Linux, Windows-1252 bytes from the Windows build.
+  copies=$(LC_ALL=C grep -a "^Ser..\?o copiados [0-9]* arquivo(s), [0-9]* MB$" <(tr -d '\r' <"$work/out") | cut -d' ' -f5)
   # Under Wine the box is a window the test cannot read.
   [ -n "$copies" ] && { [ -n "$emulator" ] || [ "${needed:-0}" -ge "$copies" ]; }
   check "disk too small: the total before copying, and the space needed and free" $?
