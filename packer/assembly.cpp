@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-
 #include "common/bounded.h"
 #include "common/clock.h"
 #include "common/formatter.h"
