@@ -65,7 +65,9 @@ bool collectFiles(const char* folder, const std::string& prefix,
     if (!formatPath(pattern, "%s\\*", folder)) return false;
     platform::FindData found;
     platform::SearchHandle search = platform::findFirstFile(pattern, &found);
-    if (search == platform::invalidSearch) return true;  // an empty folder
+    // An empty folder finds nothing; a missing one holds nothing to check.
+    if (search == platform::invalidSearch)
+        return platform::lastError() == platform::errorFileNotFound;
     bool ok = true;
     do {
         if (std::strcmp(found.name, ".") == 0 || std::strcmp(found.name, "..") == 0) continue;
@@ -180,7 +182,12 @@ bool archiveHolds(const char* archivePath, const char* path, bool isFolder) {
 
     std::unordered_map<NameKey, uint64_t> wanted;
     if (isFolder) {
-        if (!collectFiles(path, lastName(path), &wanted)) return false;
+        // A folder that is gone was never archived as what it held.
+        uint32_t attributes = platform::fileAttributes(path);
+        if (attributes == platform::invalidFileAttributes ||
+            !(attributes & platform::fileAttributeDirectory) ||
+            !collectFiles(path, lastName(path), &wanted))
+            return false;
         // The folder itself is an entry too, even when empty.
         if (!archived.count(packerKey(lastName(path)))) return false;
     } else {

@@ -65,7 +65,7 @@ void reportOmissions() {
 
 // From the benchmark to the outcome box, while the run holds the Desktop.
 int packAndReport(PackerRun* run, const char* periodText) {
-    if (!launchBenchmark()) {
+    if (!launchBenchmark(run->results)) {
         // Without its batch file the benchmark cannot start; say so rather than
         // end without a word.
         platform::messageBox(
@@ -160,6 +160,31 @@ bool choosePeriod(int arguments, char** argv, CollectionPeriod* period) {
     return true;
 }
 
+// The one-run lock, or a box that says why the run cannot go on. A run
+// without a Desktop goes on, to say so where it always has.
+bool takeRunLock() {
+    char lockPath[pathCapacity];
+    uint32_t error = 0;
+    RunLock lock = acquireRunLock(lockPath, &error);
+    if (lock == RunLock::busy) {
+        platform::messageBox(
+            "Outra execu\xE7\xE3o do ZVZipLog est\xE1 em andamento neste Desktop ( \xC1rea de "
+            "Trabalho ). Aguarde o fim dela e execute de novo.",
+            title, platform::MessageKind::error);
+        return false;
+    }
+    if (lock == RunLock::blocked) {
+        char text[pathCapacity * 2];
+        formatText(text, sizeof text,
+                   "N\xE3o foi possivel criar o arquivo de trava %s (erro %u). Se for uma pasta "
+                   "ou um arquivo somente leitura, apague-o e execute de novo.",
+                   lockPath, error);
+        platform::messageBox(text, title, platform::MessageKind::error);
+        return false;
+    }
+    return true;
+}
+
 // The run once the period is known: the manifest's period, the lock, the packing.
 int packPeriod(PackerRun* run) {
     const CalendarRecord& start = run->period.periodStart;
@@ -172,13 +197,7 @@ int packPeriod(PackerRun* run) {
                    getYear(end));
 
     // Taken before anything is written: a second run touches nothing.
-    if (acquireRunLock() == RunLock::busy) {
-        platform::messageBox(
-            "Outra execu\xE7\xE3o do ZVZipLog est\xE1 em andamento neste Desktop ( \xC1rea de "
-            "Trabalho ). Aguarde o fim dela e execute de novo.",
-            title, platform::MessageKind::error);
-        return 1;
-    }
+    if (!takeRunLock()) return 1;
     int status = packAndReport(run, periodText);
     releaseRunLock();
     return status;

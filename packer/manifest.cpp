@@ -186,6 +186,20 @@ void manifestArchiverRun(const char* const* arguments, int count, int64_t exitCo
                      exitCode < 0 ? "nao iniciado" : "", exitCode < 0 ? "" : number(exitCode)});
 }
 
+void manifestArchiverOutput(const char* text) {
+    std::string line;
+    for (const char* p = text;; ++p) {
+        if (*p && *p != '\n' && *p != '\r') {
+            line += *p;
+            continue;
+        }
+        if (!line.empty())
+            lines.push_back({"relatorio 7za", "", false, "", "", "", field(line.c_str()), ""});
+        line.clear();
+        if (!*p) break;
+    }
+}
+
 uint32_t manifestOmissions(char* first, uint32_t capacity) {
     copyBounded(first, capacity, firstOmission.c_str());
     return omissions;

@@ -35,6 +35,9 @@ void manifestExport(const char* source, const char* exportPath, uint32_t records
 // One archiver run: its arguments and exit code (-1 when it did not start).
 void manifestArchiverRun(const char* const* arguments, int count, int64_t exitCode);
 
+// The report the last archiver run wrote (Windows-1252), one row per line.
+void manifestArchiverOutput(const char* text);
+
 // How many files and folders were left out, and the first of them with its
 // reason, for the console's closing line. first is empty when none.
 uint32_t manifestOmissions(char* first, uint32_t capacity);

@@ -15,6 +15,10 @@ const char* const folderTakenFormat =
     "A pasta %s j\xE1 existe e n\xE3o \xE9 do ZVZipLog; ela n\xE3o foi apagada. "
     "Remova-a ou renomeie-a e execute de novo.";
 
+const char* const leftoverStaysFormat =
+    "A pasta %s, de uma execu\xE7\xE3o anterior, n\xE3o p\xF4" "de ser apagada (pode conter "
+    "caminhos longos demais). Apague-a e execute de novo.";
+
 const char* const folderFailure =
     "N\xE3o foi possivel criar as pastas no Desktop ( \xC1rea de Trabalho )";
 
@@ -96,8 +100,13 @@ bool createNamedPackageFolders(PackerRun* run) {
             made[madeCount++] = path;
             return true;
         }
+        // What stays in the way is named, so that the user knows what to remove.
         if (!replaceLeftover && platform::lastError() == platform::errorAlreadyExists) {
             formatText(takenMessage, sizeof takenMessage, folderTakenFormat, path);
+            failedMessage = takenMessage;
+        } else if (replaceLeftover &&
+                   platform::fileAttributes(path) != platform::invalidFileAttributes) {
+            formatText(takenMessage, sizeof takenMessage, leftoverStaysFormat, path);
             failedMessage = takenMessage;
         }
         return false;

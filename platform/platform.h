@@ -246,15 +246,17 @@ RunOutcome runProgram(const ProgramRun& run, uint32_t* exitCode);
 // How the system names programs: ".exe" on Windows, nothing on POSIX.
 extern const char* const programSuffix;
 
-enum class CommandOutcome { finished, notStarted, noBatchFile };
+enum class CommandOutcome { finished, notStarted, noBatchFile, timedOut };
 
 // Runs "program argument" in a console window of its own and waits for it to
-// end; its exit code is not looked at. Windows: through a batch file in the
+// end, at most timeLimit milliseconds; its exit code is not looked at.
+// timedOut: it was ended (on Windows the command interpreter that runs it). Windows: through a batch file in the
 // current folder and the command interpreter; the batch file gets a name that
 // is not taken yet (temp.bat, temp1.bat, temp2.bat, ...), so a file of the
 // user's is never touched, and only that file is deleted afterwards.
 // noBatchFile when it could not be created. POSIX: started directly.
-CommandOutcome runCommandInNewConsole(const char* program, const char* argument);
+CommandOutcome runCommandInNewConsole(const char* program, const char* argument,
+                                      uint32_t timeLimit = noTimeLimit);
 
 // The four parts of a module's file version (major, minor, build, revision).
 // Windows: the module's version resource. POSIX: kernel32.dll answers as the

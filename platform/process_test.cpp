@@ -125,4 +125,12 @@ TEST(ProgramRun, WhatItStartedIsEndedToo) {
     EXPECT_TRUE(free);
 }
 
+TEST(ProgramRun, CommandInItsOwnConsolePastItsLimitIsEnded) {
+    // Ends within the limit, long before the helper's nap would.
+    EXPECT_EQ(platform::runCommandInNewConsole(helper.c_str(), "nap", 1000),
+              platform::CommandOutcome::timedOut);
+    EXPECT_EQ(platform::runCommandInNewConsole(helper.c_str(), "help", 120000),
+              platform::CommandOutcome::finished);
+}
+
 }  // namespace

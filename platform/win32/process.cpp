@@ -113,8 +113,15 @@ struct FixedFileInfo {
     DWORD dwFileType, dwFileSubtype, dwFileDateMS, dwFileDateLS;
 };
 
-// Starts a command line and waits for it; false when it could not be started.
-bool startAndWait(std::string& line, DWORD flags, DWORD* exitCode) {
+// Ends a program whose time is up and waits until it is gone, so that its
+// files are free when the caller goes on.
+void endProgram(HANDLE process) {
+    TerminateProcess(process, interruptedExitCode);
+    WaitForSingleObject(process, terminationWait);
+}
+
+// Starts a command line and waits for it, at most timeLimit milliseconds.
+platform::RunOutcome startAndWait(std::string& line, DWORD flags, DWORD timeLimit) {
     StartupInfoA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = startfUseShowWindow;
@@ -122,14 +129,15 @@ bool startAndWait(std::string& line, DWORD flags, DWORD* exitCode) {
     ProcessInformation information{};
     if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, 0, flags, nullptr, nullptr,
                         &startup, &information))
-        return false;
-    WaitForSingleObject(information.hProcess, infinite);
-    DWORD code = 0;
-    GetExitCodeProcess(information.hProcess, &code);
-    if (exitCode) *exitCode = code;
+        return platform::RunOutcome::notStarted;
+    platform::RunOutcome outcome = platform::RunOutcome::finished;
+    if (WaitForSingleObject(information.hProcess, timeLimit) == waitTimeout) {
+        endProgram(information.hProcess);
+        outcome = platform::RunOutcome::timedOut;
+    }
     CloseHandle(information.hThread);
     CloseHandle(information.hProcess);
-    return true;
+    return outcome;
 }
 
 const HANDLE invalidHandle = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
@@ -183,13 +191,6 @@ class ChildStreams {
     bool ownsInput_ = false;
     bool ownsOutput_ = false;
 };
-
-// Ends a program whose time is up and waits until it is gone, so that its
-// files are free when the caller goes on.
-void endProgram(HANDLE process) {
-    TerminateProcess(process, interruptedExitCode);
-    WaitForSingleObject(process, terminationWait);
-}
 
 // Creates a batch file under a name nobody uses yet; invalid handle when none could be made.
 HANDLE createBatchFile(char* name, size_t capacity) {
@@ -258,7 +259,8 @@ bool runProgram(const char* program, const char* const* arguments, int argumentC
 
 const char* const programSuffix = ".exe";
 
-CommandOutcome runCommandInNewConsole(const char* program, const char* argument) {
+CommandOutcome runCommandInNewConsole(const char* program, const char* argument,
+                                      uint32_t timeLimit) {
     char batchName[32];
     HANDLE batch = createBatchFile(batchName, sizeof batchName);
     if (batch == reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)))
@@ -276,9 +278,10 @@ CommandOutcome runCommandInNewConsole(const char* program, const char* argument)
     // ignores them, but Wine's takes them as part of the name.
     std::string line = "cmd.exe /c ";
     line += batchName;
-    bool started = startAndWait(line, createNewConsole, nullptr);
+    RunOutcome outcome = startAndWait(line, createNewConsole, timeLimit);
     DeleteFileA(batchName);
-    return started ? CommandOutcome::finished : CommandOutcome::notStarted;
+    if (outcome == RunOutcome::timedOut) return CommandOutcome::timedOut;
+    return outcome == RunOutcome::finished ? CommandOutcome::finished : CommandOutcome::notStarted;
 }
 
 bool moduleFileVersion(const char* module, uint16_t parts[4]) {

@@ -78,8 +78,9 @@ elsewhere() {
 }
 product_before=$(product)
 
+input=/dev/null  # what the run reads as its input
 pack() {  # pack [env...]: runs "ZVZipLog 7" in the run folder; sets status, err
-  (cd "$run" && timeout 600 env "$@" "$faketime" "$start" $emulator "$program" 7 </dev/null \
+  (cd "$run" && timeout 600 env "$@" "$faketime" "$start" $emulator "$program" 7 <"$input" \
     >"$work/out" 2>"$work/err")
   status=$?
   err=$(tr -d '\r' <"$work/err")
@@ -136,6 +137,15 @@ if [ -z "$emulator" ]; then
   reset_desktop
   set_desktop "C:\\users\\$user\\NoDesktop"
   row "missing Desktop folder" 1 "Não foi possivel criar as pastas no Desktop"
+  # A Desktop on a network share, found under the prefix's dosdevices/unc as Wine does.
+  reset_desktop
+  unc=$machine/dosdevices/unc/server/share/Desktop
+  mkdir -p "$unc"
+  set_desktop "\\\\server\\share\\Desktop"
+  row "Desktop on a network share" 0 -
+  [ "$(ls "$unc")" = "$(basename "$archive")" ]
+  check "network Desktop: the archive alone is there" $?
+  rm -rf "$machine/dosdevices/unc"
 else
   echo "skipped: odd Desktop settings (Wine rewrites them when a program starts)"
 fi
@@ -215,18 +225,82 @@ for line in text.decode("cp1252").split("\r\n")[1:]:
 EOF
 }
 
-# The Desktop's disk fills up during the copies: the run stops with status 1,
-# the box says why, and the partial packages go so that the disk is not left
-# full. A small memory file system stands for the disk (mounting needs root).
+# A Desktop disk too small for the copies and an archive of their size: the
+# run says what it needs before copying anything, and stops with status 1.
+# A small memory file system stands for the disk (mounting needs root).
 reset_desktop
 if mount -t tmpfs -o size=16k zvziplog-full-disk "$desktop" 2>/dev/null; then
-  row "Desktop disk full" 1 "O disco do Desktop ( Área de Trabalho ) está cheio"
+  row "Desktop disk too small" 1 "Espaço insuficiente no disco do Desktop ( Área de Trabalho ): são necessários"
   [ -z "$(ls -A "$desktop")" ]
-  check "full disk: the partial packages are gone" $?
+  check "disk too small: nothing copied" $?
+  needed=$(grep -o "são necessários [0-9]* MB e há 0 MB livres. Nada foi copiado" <<<"$err" | cut -d' ' -f3)
+  # The console's text: UTF-8 on Linux, Windows-1252 bytes from the Windows build.
+  copies=$(LC_ALL=C grep -a "^Ser..\?o copiados [0-9]* arquivo(s), [0-9]* MB$" <(tr -d '\r' <"$work/out") | cut -d' ' -f5)
+  # Under Wine the box is a window the test cannot read.
+  [ -n "$copies" ] && { [ -n "$emulator" ] || [ "${needed:-0}" -ge "$copies" ]; }
+  check "disk too small: the total before copying, and the space needed and free" $?
   umount "$desktop"
 else
-  echo "skipped: Desktop disk full (mounting a small file system needs root)"
+  echo "skipped: Desktop disk too small (mounting a small file system needs root)"
 fi
+
+# Room for the copies, but not for the archiver to write an older archive of
+# the same name anew with them: the box says the disk is full, the older
+# archive stays as it was, the folders stay with whole manifests.
+reset_desktop
+if mount -t tmpfs -o size=8m zvziplog-full-disk "$desktop" 2>/dev/null; then
+  head -c 5M /dev/urandom >"$work/older.bin"
+  (cd "$work" && 7za a -mx0 "$archive" older.bin >/dev/null)
+  older=$(sha256sum <"$archive")
+  row "Desktop disk full for the archive" 1 "Falha ao compactar log_ZVSERV_12_log_ZVCli_777.zip: o disco do Desktop ( Área de Trabalho ) está cheio"
+  [ "$older" = "$(sha256sum <"$archive")" ]
+  check "disk full for the archive: the older archive is unchanged" $?
+  manifest_rows "$desktop/log_ZVSERV_12/ZVZipLog_Manifesto.txt" execucao | grep -q "^execucao	fim	"
+  check "disk full for the archive: the kept manifest is whole" $?
+  umount "$desktop"
+else
+  echo "skipped: Desktop disk full for the archive (mounting a small file system needs root)"
+fi
+
+# What stands where the archive goes and cannot be added to: the box says
+# which, before anything is made, and it is left as it was.
+for obstacle in folder read-only damaged; do
+  reset_desktop
+  case $obstacle in
+    folder) mkdir "$archive"; text="é uma pasta" ;;
+    read-only)
+      (cd "$work" && echo x >x.txt && 7za a "$archive" x.txt >/dev/null)
+      chmod a-w "$archive"
+      text="é um arquivo somente leitura" ;;
+    damaged) echo "no zip" >"$archive"; text="está danificado" ;;
+  esac
+  desktop_before=$(cd "$desktop" && find . -printf '%p %s\n' | sort)
+  row "$obstacle named like the archive" 1 "log_ZVSERV_12_log_ZVCli_777.zip no Desktop ( Área de Trabalho ) $text"
+  [ "$desktop_before" = "$(cd "$desktop" && find . -printf '%p %s\n' | sort)" ]
+  check "$obstacle named like the archive: the Desktop as it was" $?
+  chmod -R u+w "$desktop"
+done
+
+# The user's own file named like the manifest is neither written over nor
+# deleted; the archive still has its manifest at its root.
+reset_desktop
+printf 'notas do usuario\r\n' >"$desktop/ZVZipLog_Manifesto.txt"
+row "user's file named like the manifest" 0 -
+[ "$(cat "$desktop/ZVZipLog_Manifesto.txt")" = "$(printf 'notas do usuario\r\n')" ]
+check "user's manifest-named file: unchanged" $?
+manifest_rows "$archive" execucao | grep -q "^execucao	fim	"
+check "user's manifest-named file: the archive holds the run's manifest" $?
+[ "$(ls "$desktop" | sort)" = "$(printf '%s\n' "$(basename "$archive")" ZVZipLog_Manifesto.txt | sort)" ]
+check "user's manifest-named file: nothing else left on the Desktop" $?
+
+# A BenchMark that ends without leaving its result is not called a success.
+reset_desktop
+cp "$standin" "$run/BenchMark${emulator:+.exe}"
+row "BenchMark that leaves no result" 0 - ZV_STANDIN=lie
+tr -d '\r' <"$work/out" | grep -q "^O BenchMark terminou sem deixar resultado\.$" &&
+  ! grep -q "BenchMark executado com sucesso" "$work/out"
+check "BenchMark without result: the console says so" $?
+rm -f "$run/BenchMark" "$run/BenchMark.exe"
 
 # A log another program holds without sharing is left out, named with error
 # 32 in the manifest and on the console, and the run still succeeds.
@@ -270,7 +344,7 @@ cp "$standin" "$run/$(basename "$real_archiver" | sed 's/-real//')"
 row "archiver that writes a corrupt archive" 1 "Não foi possivel verificar o arquivo log_ZVSERV_12_log_ZVCli_777.zip" ZV_STANDIN=garbage ZV_REAL_ARCHIVER="$(winpath "$real_archiver")"
 [ -f "$desktop/log_ZVSERV_12/Log/ZVServ_161118.log" ] && [ -d "$desktop/log_ZVCli_777/Log" ]
 check "corrupt archive: both package folders stay" $?
-manifest_rows "$desktop/log_ZVSERV_12/ZVZipLog_Manifesto.txt" compactador | grep -q "	7za t -- "
+manifest_rows "$desktop/log_ZVSERV_12/ZVZipLog_Manifesto.txt" compactador | grep -q "	7za t -pZVZipLog -- "
 check "corrupt archive: the kept folder's manifest names the archiver's test" $?
 
 # An archiver that exits 0 without writing: the folders stay, the box says so.
@@ -296,7 +370,32 @@ first_status=$?
 check "first run: exit status 0 (was $first_status)" $([ $first_status -eq 0 ]; echo $?)
 python3 "$here/check_archive.py" "$machine" "$user" 161118 160820 >/dev/null
 check "first run: the whole archive" $?
+
+# An archiver that never ends is ended after its time (a few seconds here):
+# the folders stay with their manifest, the box names the archive.
+reset_desktop
+row "archiver that never ends" 1 "Falha ao compactar log_ZVSERV_12_log_ZVCli_777.zip: o 7za não terminou em 3 s e foi interrompido" ZV_STANDIN=slow ZV_STANDIN_SECONDS=300 ZVZIPLOG_ARCHIVER_TIMEOUT=3 ZV_REAL_ARCHIVER="$(winpath "$real_archiver")"
+[ -f "$desktop/log_ZVSERV_12/ZVZipLog_Manifesto.txt" ] && [ -f "$desktop/log_ZVCli_777/ZVZipLog_Manifesto.txt" ]
+check "archiver that never ends: both package folders keep their manifest" $?
+[ ! -e "$desktop/ZVZipLog.lock" ]
+check "archiver that never ends: the lock is gone" $?
 rm -f "$run/7za" "$run/7za.exe"
+[ -n "$emulator" ] && cp "$real_archiver" "$run/7za.exe"
+
+# An encrypted zip of the archive's name, with a user at the keyboard who
+# types nothing: the archiver's test fails instead of asking for a password.
+reset_desktop
+echo secret >"$work/secret.txt"
+(cd "$work" && 7za a -pzelvo "$archive" secret.txt >/dev/null)
+mkfifo "$work/keyboard"
+sleep 600 >"$work/keyboard" &
+keyboard=$!
+input=$work/keyboard
+row "encrypted archive of the same name" 1 "Não foi possivel verificar o arquivo log_ZVSERV_12_log_ZVCli_777.zip (o 7za terminou com o erro 2)"
+input=/dev/null
+kill $keyboard
+wait $keyboard 2>/dev/null
+rm -f "$work/keyboard"
 
 echo "$failures failed"
 [ $failures -eq 0 ]
