@@ -42,8 +42,9 @@ void skipHistory(void*, const char* path, HistorySkip why, uint32_t error) {
 }
 
 void recordExport(void*, const char* source, const char* exportPath, uint32_t records,
-                  const char* ending) {
+                  const char* ending, const CardMaskCounts& masked) {
     manifestExport(source, exportPath, records, ending);
+    manifestMasked(exportPath, masked);
 }
 
 // The text export of the server's history files, into its package folder.

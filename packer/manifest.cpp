@@ -30,6 +30,8 @@ std::vector<Line> lines;
 std::vector<std::string> roots;
 uint32_t omissions = 0;
 std::string firstOmission;
+uint64_t maskedCards = 0;
+uint32_t maskedFiles = 0;
 
 // Keeps the table's shape whatever a name or argument holds.
 std::string field(const char* text) {
@@ -122,6 +124,8 @@ void manifestReset() {
     roots.clear();
     omissions = 0;
     firstOmission.clear();
+    maskedCards = 0;
+    maskedFiles = 0;
 }
 
 void manifestBegin(int argc, char** argv) {
@@ -161,6 +165,20 @@ void manifestPackageRoot(const char* packageFolder) {
 void manifestTaken(const char* copyPath, uint64_t size, int64_t lastWriteTime, const char* source) {
     lines.push_back({"arquivo", field(copyPath), true, number(size), dateText(lastWriteTime),
                      field(source), "", ""});
+}
+
+void manifestMasked(const char* copyPath, const CardMaskCounts& counts) {
+    if (counts.numbers == 0 && counts.tracks == 0) return;
+    std::string detail = number(counts.numbers) + " numero(s) de cartao e " +
+                         number(counts.tracks) + " trilha(s) mascarados";
+    lines.push_back({"mascarado", field(copyPath), true, "", "", "", detail, ""});
+    maskedCards += counts.numbers + counts.tracks;
+    ++maskedFiles;
+}
+
+uint64_t manifestMaskedCards(uint32_t* files) {
+    *files = maskedFiles;
+    return maskedCards;
 }
 
 void manifestNotTaken(const char* path, Omission reason, uint32_t error) {

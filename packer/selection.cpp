@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/formatter.h"
+#include "common/masked_copy.h"
 #include "common/paths.h"
 #include "packer/manifest.h"
 #include "packer/package_folders.h"
@@ -107,13 +108,15 @@ int copyMatchingFiles(const char* sourcePrefix, const char* destinationFolder,
             continue;
         }
         if (diskFull) continue;
-        if (platform::copyFile(source, target, true)) {
-            // The copy is the packer's own: a read-only attribute carried over
-            // from the product's file would keep the package folder from going.
-            clearReadOnly(target, found.attributes);
-            manifestTaken(target, found.size, found.lastWriteTime, source);
+        // The copy is the packer's own, an ordinary file without the product
+        // file's read-only attribute, so the package folder can go; its size
+        // is what was written, as a log may grow while it is read.
+        MaskedCopy copy;
+        if (copyFileMasked(source, target, &copy)) {
+            manifestTaken(target, copy.size, found.lastWriteTime, source);
+            manifestMasked(target, copy.counts);
             ++progress.files;
-            progress.bytes += found.size;
+            progress.bytes += copy.size;
             showProgress(false);
             continue;
         }

@@ -195,6 +195,9 @@ bool setFilePointerEx(FileHandle file, int64_t distance, uint32_t method, uint64
 bool fileSizeEx(FileHandle file, uint64_t* size);
 bool flushFile(FileHandle file);
 bool closeFile(FileHandle file);
+// GetFileTime and SetFileTime for the time of last write only: gives to the
+// time from, to the full precision the system keeps.
+bool copyLastWriteTime(FileHandle from, FileHandle to);
 
 // fopen of the C library on a Windows path; errno tells why it failed.
 std::FILE* openStream(const char* path, const char* mode);

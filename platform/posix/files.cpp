@@ -296,6 +296,20 @@ bool closeFile(FileHandle file) {
     return result == 0 || failWithErrno();
 }
 
+bool copyLastWriteTime(FileHandle from, FileHandle to) {
+    OpenFile* source = fromHandle(from);
+    OpenFile* target = fromHandle(to);
+    if (!source || !target) {
+        setLastError(errorInvalidHandle);
+        return false;
+    }
+    struct stat info;
+    if (fstat(source->fd, &info) != 0) return failWithErrno();
+    // UTIME_OMIT: the time of last access stays as it is, as SetFileTime leaves it.
+    struct timespec times[2] = {{0, UTIME_OMIT}, info.st_mtim};
+    return futimens(target->fd, times) == 0 || failWithErrno();
+}
+
 bool copyFile(const char* from, const char* to, bool failIfExists) {
     std::string source = unixPath(from);
     std::string target = unixPath(to);

@@ -42,6 +42,10 @@ ZV_IMPORT BOOL ZV_WINAPI SetFilePointerEx(HANDLE file, LARGE_INTEGER distance,
 ZV_IMPORT BOOL ZV_WINAPI GetFileSizeEx(HANDLE file, LARGE_INTEGER* size);
 ZV_IMPORT BOOL ZV_WINAPI FlushFileBuffers(HANDLE file);
 ZV_IMPORT BOOL ZV_WINAPI CloseHandle(HANDLE handle);
+ZV_IMPORT BOOL ZV_WINAPI GetFileTime(HANDLE file, FileTime* creation, FileTime* access,
+                                     FileTime* write);
+ZV_IMPORT BOOL ZV_WINAPI SetFileTime(HANDLE file, const FileTime* creation, const FileTime* access,
+                                     const FileTime* write);
 ZV_IMPORT BOOL ZV_WINAPI CopyFileA(const char* from, const char* to, BOOL failIfExists);
 ZV_IMPORT BOOL ZV_WINAPI CreateDirectoryA(const char* path, void* security);
 ZV_IMPORT BOOL ZV_WINAPI RemoveDirectoryA(const char* path);
@@ -135,6 +139,12 @@ bool closeFile(FileHandle file) {
     bool closed = CloseHandle(file) != 0;
     if (callFails(FailingCall::closeFile)) return false;
     return closed;
+}
+
+bool copyLastWriteTime(FileHandle from, FileHandle to) {
+    FileTime written = {0, 0};
+    return GetFileTime(from, nullptr, nullptr, &written) &&
+           SetFileTime(to, nullptr, nullptr, &written);
 }
 
 std::FILE* openStream(const char* path, const char* mode) {
