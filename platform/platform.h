@@ -126,6 +126,9 @@ uint32_t readProfileString(const char* section, const char* key, const char* def
 enum class CodePage { ansi, oem, utf8 };
 bool wideFromCodePage(CodePage page, const char* text, uint32_t length, char16_t* wide,
                       uint32_t capacity, uint32_t* count);
+// WideCharToMultiByte into Windows-1252 without best fit: a character it
+// cannot hold becomes '?'. Returns the length written, 0 when it passes capacity.
+uint32_t ansiFromWide(const char16_t* wide, uint32_t count, char* text, uint32_t capacity);
 
 // GetWindowsDirectoryA: returns the length of the path, 0 on failure.
 uint32_t windowsDirectory(char* buffer, uint32_t size);
@@ -205,6 +208,10 @@ std::FILE* openStream(const char* path, const char* mode);
 // The path as the system's own programs take it on their command line: the
 // same text on Windows, the Linux path on POSIX. False when it does not fit.
 bool nativePath(const char* windowsPath, char* buffer, uint32_t size);
+// The other way for any text of the system's own (a native path, a command
+// line's argument): as Windows-1252, a character it cannot hold as '?'. The
+// same text on Windows. It is never longer than native; cut to size - 1.
+void ansiFromNative(const char* native, char* buffer, uint32_t size);
 
 // ---- Processes ---------------------------------------------------------------
 

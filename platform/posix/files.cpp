@@ -588,6 +588,14 @@ bool nativePath(const char* windowsPath, char* buffer, uint32_t size) {
     return true;
 }
 
+void ansiFromNative(const char* native, char* buffer, uint32_t size) {
+    if (size == 0) return;
+    std::string text = posix::ansiFromUtf8(native);
+    size_t length = std::min<size_t>(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+}
+
 uint32_t currentDirectory(char* buffer, uint32_t size) {
     char cwd[PATH_MAX];
     if (!getcwd(cwd, sizeof cwd)) {

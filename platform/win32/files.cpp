@@ -188,6 +188,14 @@ bool nativePath(const char* windowsPath, char* buffer, uint32_t size) {
     return true;
 }
 
+void ansiFromNative(const char* native, char* buffer, uint32_t size) {
+    if (size == 0) return;
+    size_t length = std::strlen(native);
+    if (length > size - 1) length = size - 1;
+    std::memcpy(buffer, native, length);
+    buffer[length] = '\0';
+}
+
 SearchHandle findFirstFile(const char* pattern, FindData* found) {
     Win32FindDataA data;
     HANDLE search = FindFirstFileA(pattern, &data);

@@ -308,6 +308,27 @@ cp -p "$work/card_log" "$card_log"
 cp -p "$work/term_07.hst" "$history"
 product_before=$product_saved
 
+# An archive of the same name left by an earlier run is added to: its entries
+# are listed as earlier ones (kept, or replaced by this run's), and the
+# console says that it was there and how many of its entries stay.
+reset_desktop
+python3 - "$archive" <<'EOF2'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    z.writestr("antigo_\u00e9.txt", "de uma execucao anterior\n")
+    z.writestr("ZVZipLog_Manifesto.txt", "manifesto anterior\r\n")
+EOF2
+row "older archive of the same name" 0 -
+manifest_rows "$archive" anterior >"$work/earlier"
+grep -q "^anterior	antigo_é.txt	25			mantida	$" "$work/earlier" &&
+  grep -q "^anterior	ZVZipLog_Manifesto.txt	20			substituida nesta execucao	$" "$work/earlier" &&
+  [ "$(wc -l <"$work/earlier")" -eq 2 ]
+check "older archive: its entries are in the manifest as earlier ones" $?
+python3 -c 'import sys, zipfile; sys.exit(0 if "antigo_\u00e9.txt" in zipfile.ZipFile(sys.argv[1]).namelist() else 1)' "$archive"
+check "older archive: its own entry stays in it" $?
+tr -d '\r' <"$work/out" | grep -aq "log_ZVSERV_12_log_ZVCli_777.zip j.* existia no Desktop .*: 1 de suas 2 entrada(s) foram mantidas.$"
+check "older archive: the console says it existed and what it kept" $?
+
 # A history file cut inside a record: its export says where the walk stopped.
 reset_desktop
 cp -p "$history" "$work/term_07.hst"
