@@ -108,11 +108,12 @@ int copyMatchingFiles(const char* sourcePrefix, const char* destinationFolder,
             continue;
         }
         if (diskFull) continue;
-        // The copy is the packer's own, an ordinary file without the product
-        // file's read-only attribute, so the package folder can go; its size
-        // is what was written, as a log may grow while it is read.
+        // The manifest gives the size written: a log may grow while it is read.
         MaskedCopy copy;
         if (copyFileMasked(source, target, &copy)) {
+            // The copy is the packer's own: a read-only attribute carried over
+            // from the product's file would keep the package folder from going.
+            clearReadOnly(target, found.attributes);
             manifestTaken(target, copy.size, found.lastWriteTime, source);
             manifestMasked(target, copy.counts);
             ++progress.files;

@@ -7,6 +7,7 @@
 // prefix as the machine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -158,6 +159,23 @@ void findClose(SearchHandle search);
 // ---- Files and folders by name ---------------------------------------------
 
 bool copyFile(const char* from, const char* to, bool failIfExists);
+
+// A copy whose bytes pass through a filter on their way. pass gets the
+// buffer's first size bytes and returns how many leading ones are final; the
+// rest (at most mostHeld bytes) stays at the buffer's front, unchanged, and
+// begins the next call's data. At the source's end all are final.
+enum class CopyEnd { more, last };
+struct CopyFilter {
+    void* context;
+    size_t (*pass)(void* context, char* data, size_t size, CopyEnd end);
+    size_t mostHeld;
+};
+// copyFile with failIfExists, through filter: the source is read while others
+// may read and write it (a holder that shares no reading stops it, error 32),
+// the copy gets its time of last write, and a failed copy (a full disk: error
+// 112) is deleted. *written is the copy's size.
+bool copyFileThrough(const char* from, const char* to, const CopyFilter& filter,
+                     uint64_t* written);
 bool createDirectory(const char* path);
 // RemoveDirectoryA: an empty folder, or a link to a folder (the link only).
 bool removeDirectory(const char* path);
@@ -198,9 +216,6 @@ bool setFilePointerEx(FileHandle file, int64_t distance, uint32_t method, uint64
 bool fileSizeEx(FileHandle file, uint64_t* size);
 bool flushFile(FileHandle file);
 bool closeFile(FileHandle file);
-// GetFileTime and SetFileTime for the time of last write only: gives to the
-// time from, to the full precision the system keeps.
-bool copyLastWriteTime(FileHandle from, FileHandle to);
 
 // fopen of the C library on a Windows path; errno tells why it failed.
 std::FILE* openStream(const char* path, const char* mode);
