@@ -326,7 +326,7 @@ grep -q "^anterior	antigo_é.txt	25			mantida	$" "$work/earlier" &&
 check "older archive: its entries are in the manifest as earlier ones" $?
 python3 -c 'import sys, zipfile; sys.exit(0 if "antigo_\u00e9.txt" in zipfile.ZipFile(sys.argv[1]).namelist() else 1)' "$archive"
 check "older archive: its own entry stays in it" $?
-tr -d '\r' <"$work/out" | grep -aq "log_ZVSERV_12_log_ZVCli_777.zip j.* existia no Desktop .*: 1 de suas 2 entrada(s) foram mantidas.$"
+tr -d '\r' <"$work/out" | LC_ALL=C grep -aq "log_ZVSERV_12_log_ZVCli_777.zip j.* existia no Desktop .*: 1 de suas 2 entrada(s) foram mantidas.$"
 check "older archive: the console says it existed and what it kept" $?
 
 # A history file cut inside a record: its export says where the walk stopped.
