@@ -171,6 +171,26 @@ bool readZipDirectory(const char* archivePath, std::vector<ZipEntry>* entries) {
     return ok;
 }
 
+bool readZipDirectoryText(const char* archivePath, std::vector<ZipEntry>* entries) {
+    std::vector<StoredEntry> stored;
+    bool ok = readStoredEntries(archivePath, &stored);
+    entries->clear();
+    for (const StoredEntry& one : stored) {
+        ZipEntry entry = {"", one.entry.size};
+        NameKey key = nameKey(one.entry.name, one.page);
+        entry.name.resize(key.size() * 2);
+        entry.name.resize(platform::ansiFromWide(key.data(), static_cast<uint32_t>(key.size()),
+                                                 entry.name.data(),
+                                                 static_cast<uint32_t>(entry.name.size())));
+        if (key.empty())
+            for (char c : one.entry.name) entry.name += (c & 0x80) ? '?' : c;
+        else if (one.entry.name.back() == '/')
+            entry.name += '/';  // a folder's entry, as the archive names it
+        entries->push_back(entry);
+    }
+    return ok;
+}
+
 bool archiveHolds(const char* archivePath, const char* path, bool isFolder) {
     std::vector<StoredEntry> entries;
     if (!readStoredEntries(archivePath, &entries)) return false;

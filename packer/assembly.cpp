@@ -1,6 +1,8 @@
 #include "packer/assembly.h"
 
 #include <cstdio>
+#include <initializer_list>
+#include <vector>
 
 #include "common/bounded.h"
 #include "common/clock.h"
@@ -45,8 +47,9 @@ void skipHistory(void*, const char* path, HistorySkip why, uint32_t error) {
 }
 
 void recordExport(void*, const char* source, const char* exportPath, uint32_t records,
-                  const char* ending) {
+                  const char* ending, const CardMaskCounts& masked) {
     manifestExport(source, exportPath, records, ending);
+    manifestMasked(exportPath, masked);
 }
 
 // The text export of the server's history files, into its package folder.
@@ -323,6 +326,24 @@ bool dropPartialPackages(PackerRun* run) {
     return false;
 }
 
+// An archive of the same name on the Desktop is added to, not replaced: its
+// entries go into the manifest, and the console says how many stay as they were.
+void recordEarlierArchive(const PackerRun& run) {
+    char archive[pathCapacity];
+    std::vector<ZipEntry> entries;
+    if (!formatPath(archive, "%s.zip", run.archive.archiveBase) || !isOrdinaryFile(archive) ||
+        !readZipDirectoryText(archive, &entries))
+        return;
+    for (const ZipEntry& entry : entries) manifestEarlierEntry(entry.name.c_str(), entry.size);
+    char line[pathCapacity * 2];
+    formatText(line, sizeof line,
+               "O arquivo %s.zip j\xE1 existia no Desktop ( \xC1rea de Trabalho ): %u de suas "
+               "%u entrada(s) foram mantidas.\n",
+               run.archive.archiveName, manifestEarlierEntriesKept(),
+               static_cast<unsigned>(entries.size()));
+    platform::consoleWrite(line);
+}
+
 // The tunnel's own package (without a server), the server's and the client's,
 // each into the archive and deleted. False, with the manifest kept in the
 // folders left, when one could not be archived.
@@ -358,6 +379,8 @@ bool assembleInWorkFolder(PackerRun* run) {
 
     Filled filled = fillPackages(*run);
     if (copiesHitFullDisk()) return dropPartialPackages(run);
+    // The tunnel's own archive is made anew (archivePackages); any other is added to.
+    if (!filled.tunnel || (run->found.components & componentServer)) recordEarlierArchive(*run);
     if (!archivePackages(run, filled.tunnel)) return false;
     if (!archiveBenchmarkResult(run)) return false;
     if (!archiveManifest(run)) return false;

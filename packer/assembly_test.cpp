@@ -252,7 +252,7 @@ TEST(HistoryExportFolder, WithoutADesktopExportsIntoTheServerPackageFolder) {
     ApplicationNames names{};
     exportHistory({dataDir.c_str(), exportFolder, {2016, 8, 20}, {2016, 11, 18}, &names,
                    {nullptr, [](void*, const char*, HistorySkip, uint32_t) {},
-                    [](void*, const char*, const char*, uint32_t, const char*) {}}});
+                    [](void*, const char*, const char*, uint32_t, const char*, const CardMaskCounts&) {}}});
     std::string headerLine;
     for (const char* label : historyColumnLabels) headerLine += std::string(label) + "\t";
     EXPECT_EQ(machine.readFile(packageDir + "\\term07_ZV_160820_161118.txt"), headerLine + "\r\n");

@@ -63,6 +63,18 @@ void reportOmissions() {
     platform::consoleWrite(line);
 }
 
+// The console's closing line when card numbers were masked in the copies.
+void reportMasking() {
+    uint32_t files = 0;
+    uint64_t cards = manifestMaskedCards(&files);
+    if (cards == 0) return;
+    char line[160];
+    formatText(line, sizeof line,
+               "%llu n\xFAmero(s) de cart\xE3o mascarado(s) em %u arquivo(s)\n",
+               static_cast<unsigned long long>(cards), files);
+    platform::consoleWrite(line);
+}
+
 // From the benchmark to the outcome box, while the run holds the Desktop.
 int packAndReport(PackerRun* run, const char* periodText) {
     if (!launchBenchmark(run->results)) {
@@ -80,6 +92,7 @@ int packAndReport(PackerRun* run, const char* periodText) {
 
     bool packed = assemblePackages(run);
     reportOmissions();
+    reportMasking();
     if (!packed) {
         platform::messageBox(run->failureMessage, title, platform::MessageKind::error);
         return 1;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/formatter.h"
+#include "common/masked_copy.h"
 #include "common/paths.h"
 #include "packer/manifest.h"
 #include "packer/package_folders.h"
@@ -175,13 +176,16 @@ int copyMatchingFiles(const char* sourcePrefix, const char* destinationFolder,
             continue;
         }
         if (diskFull) continue;
-        if (platform::copyFile(source, target, true)) {
+        // The manifest gives the size written: a log may grow while it is read.
+        MaskedCopy copy;
+        if (copyFileMasked(source, target, &copy)) {
             // The copy is the packer's own: a read-only attribute carried over
             // from the product's file would keep the package folder from going.
             clearReadOnly(target, found.attributes);
-            manifestTaken(target, found.size, found.lastWriteTime, source);
+            manifestTaken(target, copy.size, found.lastWriteTime, source);
+            manifestMasked(target, copy.counts);
             ++progress.files;
-            progress.bytes += found.size;
+            progress.bytes += copy.size;
             showProgress(false);
             continue;
         }

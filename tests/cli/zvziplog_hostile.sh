@@ -325,9 +325,86 @@ check "locked log: the console names the omission" $?
 ! manifest_rows "$archive" arquivo | grep -q "ZVServ_161117.log"
 check "locked log: not in the archive" $?
 
+# Card numbers in a log, in a history file and so in its export: the archive
+# holds them masked only, the manifest counts them per file, the console sums
+# them up, and the product's own files keep them as they were.
+reset_desktop
+card_log=$c/Zelvo/Servidor/Log/ZVServ_161118.log
+history=$c/Zelvo/Servidor/Data/term_07.hst
+cp -p "$card_log" "$work/card_log"
+cp -p "$history" "$work/term_07.hst"
+printf 'pagamento cartao=4111111111111111 ok\r\ntrilha ;5555555555554444=25121010000000000000?\r\n' >>"$card_log"
+python3 - "$history" <<'EOF2'
+import sys
+path = sys.argv[1]
+data = open(path, "rb").read()
+# Same lengths, so the file keeps its structure: a tag the export does not
+# read, and the response text that it does.
+for old, new in ((b"R" * 18, b" 4111111111111111 "), (b"TRANSACAO APROVADA", b"X 5555555555554444")):
+    if old not in data:
+        sys.exit("no place for a card number in " + path)
+    data = data.replace(old, new, 1)
+open(path, "wb").write(data)
+EOF2
+product_before=$(product)
+row "card numbers in a log and a history file" 0 -
+python3 - "$archive" <<'EOF2'
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+everything = b"".join(z.read(name) for name in z.namelist())
+clear = [pan for pan in (b"4111111111111111", b"5555555555554444") if pan in everything]
+log = z.read("log_ZVSERV_12/Log/ZVServ_161118.log")
+masked = b"cartao=411111******1111 ok" in log and b";555555" + b"*" * 31 + b"?" in log
+sys.exit(1 if clear or not masked else 0)
+EOF2
+check "card numbers: the archive holds them masked only" $?
+# The sample's own exports hold random digits, some of which pass as card
+# numbers: their rows are only required to be there.
+manifest_rows "$archive" mascarado >"$work/masked"
+grep -q "^mascarado	log_ZVSERV_12/Log/ZVServ_161118.log	.*	1 numero(s) de cartao e 1 trilha(s) mascarados	$" "$work/masked" &&
+  grep -q "^mascarado	log_ZVSERV_12/Data/term_07.hst	.*	2 numero(s) de cartao e 0 trilha(s) mascarados	$" "$work/masked" &&
+  grep -q "^mascarado	log_ZVSERV_12/term07_ZV_160820_161118.txt	" "$work/masked"
+check "card numbers: the manifest counts them in each file" $?
+python3 - "$work/out" "$work/masked" <<'EOF2'
+import sys
+out = open(sys.argv[1], "rb").read().replace(b"\r", b"")
+try:
+    text = out.decode("utf-8")
+except UnicodeDecodeError:  # the Windows build's console bytes
+    text = out.decode("cp1252")
+rows = [line.split("\t")[5].split() for line in open(sys.argv[2]).read().splitlines()]
+cards = sum(int(row[0]) + int(row[5]) for row in rows)
+line = "%d número(s) de cartão mascarado(s) em %d arquivo(s)" % (cards, len(rows))
+sys.exit(0 if "\n" + line + "\n" in "\n" + text else 1)
+EOF2
+check "card numbers: the console's closing line sums the manifest's rows" $?
+cp -p "$work/card_log" "$card_log"
+cp -p "$work/term_07.hst" "$history"
+product_before=$product_saved
+
+# An archive of the same name left by an earlier run is added to: its entries
+# are listed as earlier ones (kept, or replaced by this run's), and the
+# console says that it was there and how many of its entries stay.
+reset_desktop
+python3 - "$archive" <<'EOF2'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    z.writestr("antigo_\u00e9.txt", "de uma execucao anterior\n")
+    z.writestr("ZVZipLog_Manifesto.txt", "manifesto anterior\r\n")
+EOF2
+row "older archive of the same name" 0 -
+manifest_rows "$archive" anterior >"$work/earlier"
+grep -q "^anterior	antigo_é.txt	25			mantida	$" "$work/earlier" &&
+  grep -q "^anterior	ZVZipLog_Manifesto.txt	20			substituida nesta execucao	$" "$work/earlier" &&
+  [ "$(wc -l <"$work/earlier")" -eq 2 ]
+check "older archive: its entries are in the manifest as earlier ones" $?
+python3 -c 'import sys, zipfile; sys.exit(0 if "antigo_\u00e9.txt" in zipfile.ZipFile(sys.argv[1]).namelist() else 1)' "$archive"
+check "older archive: its own entry stays in it" $?
+tr -d '\r' <"$work/out" | LC_ALL=C grep -aq "log_ZVSERV_12_log_ZVCli_777.zip j.* existia no Desktop .*: 1 de suas 2 entrada(s) foram mantidas.$"
+check "older archive: the console says it existed and what it kept" $?
+
 # A history file cut inside a record: its export says where the walk stopped.
 reset_desktop
-history=$c/Zelvo/Servidor/Data/term_07.hst
 cp -p "$history" "$work/term_07.hst"
 truncate -s -10 "$history"
 product_before=$(product)
