@@ -69,9 +69,10 @@ void reportMasking() {
     uint64_t cards = manifestMaskedCards(&files);
     if (cards == 0) return;
     char line[160];
-    formatText(line, sizeof line,
-               "%llu n\xFAmero(s) de cart\xE3o mascarado(s) em %u arquivo(s)\n",
-               static_cast<unsigned long long>(cards), files);
+    // snprintf: the packer's own formatter reads no 64-bit values.
+    std::snprintf(line, sizeof line,
+                  "%llu n\xFAmero(s) de cart\xE3o mascarado(s) em %u arquivo(s)\n",
+                  static_cast<unsigned long long>(cards), files);
     platform::consoleWrite(line);
 }
 
