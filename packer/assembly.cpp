@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "common/bounded.h"
@@ -29,6 +30,11 @@ const char* const noDesktop =
 const char* const diskFull =
     "O disco do Desktop ( \xC1rea de Trabalho ) est\xE1 cheio: os pacotes incompletos foram "
     "apagados. Libere espa\xE7o e execute de novo.";
+
+const char* const workFolderNamesTaken =
+    "N\xE3o foi possivel criar a pasta de trabalho ZVZipLog.tmp no Desktop ( \xC1rea de "
+    "Trabalho ). Remova ou renomeie o que houver ali com os nomes ZVZipLog.tmp a "
+    "ZVZipLog.tmp99 e execute de novo.";
 
 void fail(PackerRun* run, const char* message) {
     copyBounded(run->failureMessage, sizeof run->failureMessage, message);
@@ -192,14 +198,26 @@ bool keepManifest(const PackerRun& run) {
 // is the user's, and is neither written over nor deleted.
 bool archiveManifest(PackerRun* run) {
     char path[pathCapacity];
-    if (!run->archive.workFolder[0] ||
-        !formatPath(path, "%s\\%s", run->archive.workFolder, manifestName))
-        return true;
-    if (!writeManifest(path)) {
+    if (!formatPath(path, "%s\\%s", run->archive.workFolder, manifestName) ||
+        !writeManifest(path)) {
         platform::deleteFile(path);
-        return true;
+        formatText(run->failureMessage, sizeof run->failureMessage,
+                   "N\xE3o foi possivel gravar o manifesto %s: o arquivo %s.zip ficou sem ele. "
+                   "Verifique o espa\xE7o livre no disco e execute de novo.",
+                   manifestName, run->archive.archiveName);
+        return false;
     }
     return archiveAndDelete(run, path, false);
+}
+
+// The folder where the run writes its manifest, made before anything else so
+// that the archive never goes without it.
+bool prepareWorkFolder(PackerRun* run, const char* desktop) {
+    if (makeWorkFolder(&run->archive, desktop)) return true;
+    // Every name it may take is taken, or the Desktop takes no new folder at all.
+    fail(run, platform::lastError() == platform::errorAlreadyExists ? workFolderNamesTaken
+                                                                    : foldersNotCreatedMessage);
+    return false;
 }
 
 }  // namespace
@@ -327,20 +345,26 @@ bool dropPartialPackages(PackerRun* run) {
 }
 
 // An archive of the same name on the Desktop is added to, not replaced: its
-// entries go into the manifest, and the console says how many stay as they were.
-void recordEarlierArchive(const PackerRun& run) {
+// entries go into the manifest before anything is added. The number of its
+// entries; none when there is no such archive (or it cannot be read).
+std::optional<uint32_t> recordEarlierArchive(const PackerRun& run) {
     char archive[pathCapacity];
     std::vector<ZipEntry> entries;
     if (!formatPath(archive, "%s.zip", run.archive.archiveBase) || !isOrdinaryFile(archive) ||
         !readZipDirectoryText(archive, &entries))
-        return;
+        return std::nullopt;
     for (const ZipEntry& entry : entries) manifestEarlierEntry(entry.name.c_str(), entry.size);
+    return static_cast<uint32_t>(entries.size());
+}
+
+// Said once everything but the manifest is in, so that the count leaves out
+// every entry this run replaced, the BenchMark result's among them.
+void reportEarlierArchive(const PackerRun& run, uint32_t entries) {
     char line[pathCapacity * 2];
     formatText(line, sizeof line,
                "O arquivo %s.zip j\xE1 existia no Desktop ( \xC1rea de Trabalho ): %u de suas "
                "%u entrada(s) foram mantidas.\n",
-               run.archive.archiveName, manifestEarlierEntriesKept(),
-               static_cast<unsigned>(entries.size()));
+               run.archive.archiveName, manifestEarlierEntriesKept(), entries);
     platform::consoleWrite(line);
 }
 
@@ -361,28 +385,27 @@ bool archivePackages(PackerRun* run, bool tunnel) {
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 bool assembleInWorkFolder(PackerRun* run) {
     // Every name is formed before anything is made, so a name that does not
     // fit ends the run with nothing created or deleted.
     if (!namePackageFolders(run)) return false;
     char desktop[pathCapacity];
     if (!nameArchive(run, desktop)) return false;
-    if (!checkArchiveName(run) || !checkRoomForCopies(run, desktop)) return false;
-    if (!createNamedPackageFolders(run)) return false;
-    makeWorkFolder(&run->archive, desktop);
+    if (!checkArchiveName(run) || !prepareWorkFolder(run, desktop) ||
+        !checkRoomForCopies(run, desktop) || !createNamedPackageFolders(run))
+        return false;
     resetCopyState();
     recordComponents(*run);
 
     Filled filled = fillPackages(*run);
     if (copiesHitFullDisk()) return dropPartialPackages(run);
     // The tunnel's own archive is made anew (archivePackages); any other is added to.
-    if (!filled.tunnel || (run->found.components & componentServer)) recordEarlierArchive(*run);
+    std::optional<uint32_t> earlierEntries;
+    if (!filled.tunnel || (run->found.components & componentServer))
+        earlierEntries = recordEarlierArchive(*run);
     if (!archivePackages(run, filled.tunnel)) return false;
     if (!archiveBenchmarkResult(run)) return false;
+    if (earlierEntries) reportEarlierArchive(*run, *earlierEntries);
     if (!archiveManifest(run)) return false;
 
     if (!filled.logs && !filled.tunnel) {

@@ -9,6 +9,9 @@
 const char* const namesTooLongMessage =
     "N\xE3o foi possivel montar o pacote: os nomes das pastas e do arquivo s\xE3o longos demais";
 
+const char* const foldersNotCreatedMessage =
+    "N\xE3o foi possivel criar as pastas no Desktop ( \xC1rea de Trabalho )";
+
 namespace {
 
 const char* const folderTakenFormat =
@@ -18,9 +21,6 @@ const char* const folderTakenFormat =
 const char* const leftoverStaysFormat =
     "A pasta %s, de uma execu\xE7\xE3o anterior, n\xE3o p\xF4" "de ser apagada (pode conter "
     "caminhos longos demais). Apague-a e execute de novo.";
-
-const char* const folderFailure =
-    "N\xE3o foi possivel criar as pastas no Desktop ( \xC1rea de Trabalho )";
 
 // The longest names the packer puts inside each package folder: a package
 // folder is only made when these fit below it.
@@ -93,7 +93,7 @@ bool createNamedPackageFolders(PackerRun* run) {
     // Folders made so far, so that a failure leaves none of this run's behind.
     const char* made[3];
     int madeCount = 0;
-    const char* failedMessage = folderFailure;
+    const char* failedMessage = foldersNotCreatedMessage;
     char takenMessage[pathCapacity];
     auto create = [&](const char* path, bool replaceLeftover) {
         if (replaceLeftover ? createFreshDirectory(path) : createOwnDirectory(path)) {
@@ -177,7 +177,7 @@ void deleteTree(const char* folder) {
         return;
     }
     // A path that does not fit is never acted on: cut, it could name another folder.
-    if (!formatPath(pattern, "%s//*", folder)) return;
+    if (!formatPath(pattern, "%s\\*", folder)) return;
     platform::SearchHandle search = platform::findFirstFile(pattern, &found);
     if (search != platform::invalidSearch) {
         do {

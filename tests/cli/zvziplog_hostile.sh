@@ -474,5 +474,30 @@ kill $keyboard
 wait $keyboard 2>/dev/null
 rm -f "$work/keyboard"
 
+# A client's Log that is a file, not a folder: the manifest names it with
+# error 267, and the server's logs are still packed.
+reset_desktop
+client_log=$c/Zelvo/Cliente/Log
+mv "$client_log" "$work/client_log"
+printf 'nao e uma pasta\r\n' >"$client_log"
+product_before=$(product)
+row "client's Log that is a file" 0 -
+manifest_rows "$archive" omitido | grep -q "Cliente.Log	.*	pasta nao encontrada	267$"
+check "client's Log that is a file: named in the manifest" $?
+rm "$client_log"
+mv "$work/client_log" "$client_log"
+product_before=$product_saved
+
+# A leftover package folder holding a path too long to reach: it stays, and
+# the box names it.
+reset_desktop
+deep=$desktop/log_ZVSERV_12
+for _ in $(seq 20); do deep=$deep/pasta_funda_demais; done
+mkdir -p "$deep"
+echo fundo >"$deep/fundo.txt"
+row "leftover package folder too deep to delete" 1 "A pasta $desktop_value\\log_ZVSERV_12, de uma execução anterior, não pôde ser apagada"
+[ -f "$deep/fundo.txt" ] && [ ! -e "$archive" ]
+check "too deep leftover: left as it was, no archive" $?
+
 echo "$failures failed"
 [ $failures -eq 0 ]
