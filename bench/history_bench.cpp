@@ -41,7 +41,7 @@ double walkSeconds = 0;
 ApplicationNames networkNames = {};
 
 void ignoreSkipped(void*, const char*, HistorySkip, uint32_t) {}
-void ignoreExported(void*, const char*, const char*, uint32_t, const char*) {}
+void ignoreExported(void*, const char*, const char*, uint32_t, const char*, const CardMaskCounts&) {}
 
 void exportAll() {
     exportHistory({dataDir.c_str(), packageDir.c_str(), {2015, 10, 27}, {2016, 1, 25},

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "common/bounded.h"
+#include "packer/archiver.h"
 #include "packer/assembly.h"
 #include "packer/calendar.h"
 #include "packer/archive_check.h"

@@ -1,6 +1,8 @@
 // The packer's own printf-like formatter. Writes into a bounded buffer and
 // never past it; its width, precision and fill rules are its own (see the
 // comments in formatter.cpp). Not reentrant: one process-wide scratch.
+// Every number it reads is 32 bits wide ("l" and "ll" change nothing): a
+// 64-bit value goes through std::snprintf instead.
 #pragma once
 
 #include <cstdarg>

@@ -124,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         exportHistory({fixture->dataFolder.c_str(), fixture->exportFolder.c_str(), {2015, 10, 27},
                        {2016, 1, 25}, &fixture->networkNames,
                        {nullptr, [](void*, const char*, HistorySkip, uint32_t) {},
-                        [](void*, const char*, const char*, uint32_t, const char*) {}}});
+                        [](void*, const char*, const char*, uint32_t, const char*,
+                           const CardMaskCounts&) {}}});
         check(fixture->machine.readFile(fixture->exportPath).size() >= lines[1].size());
     }
     return 0;

@@ -4,9 +4,11 @@
 #include "history/history_export.h"
 
 #include <cstring>
+#include <memory>
 
 #include "common/bounded.h"
 #include "common/formatter.h"
+#include "common/masked_copy.h"
 #include "common/paths.h"
 #include "common/retry_open.h"
 #include "history/history_reader.h"
@@ -347,23 +349,36 @@ void putColumn(const ColumnSource& column, const LineSource& record) {
     }
 }
 
-void writeHeaderLine(std::FILE* stream) {
-    for (const char* label : historyColumnLabels) {
-        std::fputs(label, stream);
-        std::fputc('\t', stream);
+// One record's line, into line.text.
+void composeLine(const uint8_t* header, unsigned terminal, const ApplicationNames& networkNames) {
+    const LineSource record = {header, terminal, networkNames};
+    line.used = 0;
+    for (const ColumnSource& column : columns) {
+        putColumn(column, record);
+        endField();
     }
-    std::fputc('\n', stream);
+    line.text[line.used++] = '\n';
+}
+
+// The export is a copy of the product's records: it goes out masked too.
+void writeHeaderLine(MaskedWriter* writer) {
+    for (const char* label : historyColumnLabels) {
+        writeMasked(writer, label, std::strlen(label));
+        writeMasked(writer, "\t", 1);
+    }
+    writeMasked(writer, "\n", 1);
 }
 
 // The walk's context: where the lines go and the names they carry.
 struct LineTarget {
-    std::FILE* stream;
+    MaskedWriter* writer;
     const ApplicationNames* networkNames;
 };
 
 void writeLineAction(void* context, const uint8_t* header, unsigned terminal) {
     const LineTarget* target = static_cast<const LineTarget*>(context);
-    writeHistoryLine(target->stream, header, terminal, *target->networkNames);
+    composeLine(header, terminal, *target->networkNames);
+    writeMasked(target->writer, line.text, line.used);
 }
 
 void formatDayPart(const HistoryDay& day, unsigned* parts) {
@@ -404,10 +419,14 @@ void exportTerminal(const HistoryExportRequest& request, unsigned terminal) {
                        platform::lastError());
         return;
     }
-    writeHeaderLine(stream);
-    LineTarget target = {stream, request.networkNames};
+    // Large enough a buffer for the heap, not the stack.
+    std::unique_ptr<MaskedWriter> writer = std::make_unique<MaskedWriter>();
+    writer->stream = stream;
+    writeHeaderLine(writer.get());
+    LineTarget target = {writer.get(), request.networkNames};
     HistoryWalkOutcome walk = walkHistoryFile(history, terminal, writeLineAction, &target);
-    bool written = std::fclose(stream) == 0;
+    bool written = finishMasked(writer.get());
+    written = std::fclose(stream) == 0 && written;
     platform::closeFile(history);
     char ending[160];
     if (walk.damaged)
@@ -416,20 +435,15 @@ void exportTerminal(const HistoryExportRequest& request, unsigned terminal) {
     else
         copyBounded(ending, sizeof ending, walk.why);
     if (!written) copyBounded(ending, sizeof ending, "falha ao gravar a exporta\xE7\xE3o");
-    report.exported(report.context, historyPath, exportPath, walk.records, ending);
+    report.exported(report.context, historyPath, exportPath, walk.records, ending,
+                    writer->mask.counts);
 }
 
 }  // namespace
 
 void writeHistoryLine(std::FILE* stream, const uint8_t* header, unsigned terminal,
                       const ApplicationNames& networkNames) {
-    const LineSource record = {header, terminal, networkNames};
-    line.used = 0;
-    for (const ColumnSource& column : columns) {
-        putColumn(column, record);
-        endField();
-    }
-    line.text[line.used++] = '\n';
+    composeLine(header, terminal, networkNames);
     std::fwrite(line.text, 1, line.used, stream);
 }
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "common/card_mask.h"
+
 // Payment-network names by a history record's network index.
 constexpr int applicationNameCount = 80;
 constexpr int applicationNameCapacity = 14;
@@ -28,9 +30,10 @@ struct HistoryExportReport {
     // A history file that is there but cannot be read, or an export that
     // cannot be written; error is the Windows error number.
     void (*skipped)(void* context, const char* path, HistorySkip why, uint32_t error);
-    // An export written: how many records it holds and how the walk ended.
+    // An export written: how many records it holds, how the walk ended and
+    // what was masked in it (the export holds no readable card number).
     void (*exported)(void* context, const char* source, const char* exportPath, uint32_t records,
-                     const char* ending);
+                     const char* ending, const CardMaskCounts& masked);
 };
 
 struct HistoryExportRequest {

@@ -103,7 +103,7 @@ void noWait(uint32_t) {}
 
 // Nothing to note of what the export skipped or wrote.
 void ignoreSkipped(void*, const char*, HistorySkip, uint32_t) {}
-void ignoreExported(void*, const char*, const char*, uint32_t, const char*) {}
+void ignoreExported(void*, const char*, const char*, uint32_t, const char*, const CardMaskCounts&) {}
 
 // A server whose package folder is on the Desktop, exporting on 25 January
 // 2016 with the history window starting on 27 October 2015.

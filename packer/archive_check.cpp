@@ -65,7 +65,9 @@ bool collectFiles(const char* folder, const std::string& prefix,
     if (!formatPath(pattern, "%s\\*", folder)) return false;
     platform::FindData found;
     platform::SearchHandle search = platform::findFirstFile(pattern, &found);
-    if (search == platform::invalidSearch) return true;  // an empty folder
+    // An empty folder finds nothing; a missing one holds nothing to check.
+    if (search == platform::invalidSearch)
+        return platform::lastError() == platform::errorFileNotFound;
     bool ok = true;
     do {
         if (std::strcmp(found.name, ".") == 0 || std::strcmp(found.name, "..") == 0) continue;
@@ -169,6 +171,26 @@ bool readZipDirectory(const char* archivePath, std::vector<ZipEntry>* entries) {
     return ok;
 }
 
+bool readZipDirectoryText(const char* archivePath, std::vector<ZipEntry>* entries) {
+    std::vector<StoredEntry> stored;
+    bool ok = readStoredEntries(archivePath, &stored);
+    entries->clear();
+    for (const StoredEntry& one : stored) {
+        ZipEntry entry = {"", one.entry.size};
+        NameKey key = nameKey(one.entry.name, one.page);
+        entry.name.resize(key.size() * 2);
+        entry.name.resize(platform::ansiFromWide(key.data(), static_cast<uint32_t>(key.size()),
+                                                 entry.name.data(),
+                                                 static_cast<uint32_t>(entry.name.size())));
+        if (key.empty())
+            for (char c : one.entry.name) entry.name += (c & 0x80) ? '?' : c;
+        else if (one.entry.name.back() == '/')
+            entry.name += '/';  // a folder's entry, as the archive names it
+        entries->push_back(entry);
+    }
+    return ok;
+}
+
 bool archiveHolds(const char* archivePath, const char* path, bool isFolder) {
     std::vector<StoredEntry> entries;
     if (!readStoredEntries(archivePath, &entries)) return false;
@@ -180,7 +202,12 @@ bool archiveHolds(const char* archivePath, const char* path, bool isFolder) {
 
     std::unordered_map<NameKey, uint64_t> wanted;
     if (isFolder) {
-        if (!collectFiles(path, lastName(path), &wanted)) return false;
+        // A folder that is gone was never archived as what it held.
+        uint32_t attributes = platform::fileAttributes(path);
+        if (attributes == platform::invalidFileAttributes ||
+            !(attributes & platform::fileAttributeDirectory) ||
+            !collectFiles(path, lastName(path), &wanted))
+            return false;
         // The folder itself is an entry too, even when empty.
         if (!archived.count(packerKey(lastName(path)))) return false;
     } else {

@@ -15,6 +15,10 @@ struct ZipEntry {
 // The entries of a zip file (zip64 directories included). False when it is no
 // readable zip.
 bool readZipDirectory(const char* archivePath, std::vector<ZipEntry>* entries);
+// The same with each name as Windows-1252 text, read in the code page the
+// archiver stored it in; a character that 1252 cannot hold, or a name that
+// cannot be read, shows as '?'.
+bool readZipDirectoryText(const char* archivePath, std::vector<ZipEntry>* entries);
 
 // Whether the archive holds path (a folder with everything below it, or a
 // file) under the entry the archiver gives it: the folder's or file's own name

@@ -156,6 +156,18 @@ TEST(ArchiveCheck, AFolderNeedsItsOwnEntryAndEveryFileBelow) {
     EXPECT_EQ(entries[0].size, 4u);
 }
 
+// A package folder that is gone when its archive is checked was never archived
+// with what it held, even when the archive names the folder.
+TEST(ArchiveCheck, AMissingFolderIsNotHeld) {
+    TestMachine machine;
+    machine.writeFile(machine.path("archive.zip"), storedZip("pkg/", ""));
+    EXPECT_FALSE(
+        archiveHolds(machine.path("archive.zip").c_str(), machine.path("pkg").c_str(), true));
+    machine.makeFolder(machine.path("pkg"));
+    EXPECT_TRUE(
+        archiveHolds(machine.path("archive.zip").c_str(), machine.path("pkg").c_str(), true));
+}
+
 // Names that differ only outside ASCII are two entries: each is read in the
 // code page it was stored in and compared exactly. p7zip stores them in UTF-8
 // with the flag; 7-Zip on Windows stores a name the OEM code page holds in

@@ -1,6 +1,9 @@
 #include "packer/assembly.h"
 
+#include <cstdio>
 #include <initializer_list>
+#include <optional>
+#include <vector>
 
 #include "common/bounded.h"
 #include "common/clock.h"
@@ -8,7 +11,10 @@
 #include "common/paths.h"
 #include "history/history_export.h"
 #include "packer/archive_check.h"
+#include "packer/archiver.h"
 #include "packer/discovery.h"
+#include "packer/disk_space.h"
+#include "packer/launch.h"
 #include "packer/manifest.h"
 #include "packer/package_folders.h"
 #include "packer/selection.h"
@@ -24,6 +30,11 @@ const char* const noDesktop =
 const char* const diskFull =
     "O disco do Desktop ( \xC1rea de Trabalho ) est\xE1 cheio: os pacotes incompletos foram "
     "apagados. Libere espa\xE7o e execute de novo.";
+
+const char* const workFolderNamesTaken =
+    "N\xE3o foi possivel criar a pasta de trabalho ZVZipLog.tmp no Desktop ( \xC1rea de "
+    "Trabalho ). Remova ou renomeie o que houver ali com os nomes ZVZipLog.tmp a "
+    "ZVZipLog.tmp99 e execute de novo.";
 
 void fail(PackerRun* run, const char* message) {
     copyBounded(run->failureMessage, sizeof run->failureMessage, message);
@@ -42,8 +53,9 @@ void skipHistory(void*, const char* path, HistorySkip why, uint32_t error) {
 }
 
 void recordExport(void*, const char* source, const char* exportPath, uint32_t records,
-                  const char* ending) {
+                  const char* ending, const CardMaskCounts& masked) {
     manifestExport(source, exportPath, records, ending);
+    manifestMasked(exportPath, masked);
 }
 
 // The text export of the server's history files, into its package folder.
@@ -79,8 +91,11 @@ bool fillPackage(const PackerRun& run, const char* dataDir, ComponentKind kind,
         manifestNotTaken(dataDir, Omission::pathTooLong, platform::errorFilenameTooLong);
         return false;
     }
-    if (platform::fileAttributes(sourceLog) == platform::invalidFileAttributes)
+    uint32_t logAttributes = platform::fileAttributes(sourceLog);
+    if (logAttributes == platform::invalidFileAttributes)
         manifestNotTaken(sourceLog, Omission::folderMissing, platform::lastError());
+    else if (!(logAttributes & platform::fileAttributeDirectory))
+        manifestNotTaken(sourceLog, Omission::folderMissing, platform::errorDirectory);
     startCopyProgress(label);
     platform::createDirectory(packageLog);
     platform::createDirectory(packageData);
@@ -93,54 +108,44 @@ bool fillPackage(const PackerRun& run, const char* dataDir, ComponentKind kind,
     return logs;
 }
 
-// Runs the archiver with the arguments, entered in the manifest. False, with
-// the reason for the box, when it could not start or failed.
-bool startArchiver(const char* const* arguments, int count, uint32_t* exitCode,
-                   ArchiveNames* archive) {
-    if (!platform::runProgram("7za", arguments, count, false, exitCode)) {
-        manifestArchiverRun(arguments, count, -1);
-        copyBounded(archive->archiverFailure, sizeof archive->archiverFailure,
-                    "o arquivador 7za n\xE3o foi encontrado");
-        return false;
-    }
-    manifestArchiverRun(arguments, count, *exitCode);
-    return true;
-}
-
 // After the archiver said it succeeded: the archiver tests the archive, and
 // the packer reads it back for every file it is about to delete, with its size.
 bool verifyArchive(ArchiveNames* archiveNames, const char* path, bool isFolder) {
     char archive[pathCapacity];
-    char archiveAbsolute[pathCapacity];
-    char archiveArgument[pathCapacity * 4];
-    if (!formatPath(archive, "%s.zip", archiveNames->archiveBase) ||
-        !absolutePath(archive, archiveAbsolute) ||
-        !platform::nativePath(archiveAbsolute, archiveArgument, sizeof archiveArgument))
-        return false;
-    const char* arguments[] = {"t", "--", archiveArgument};
-    uint32_t exitCode = 0;
-    return startArchiver(arguments, 3, &exitCode, archiveNames) && exitCode == 0 &&
+    return testArchive(archiveNames) &&
+           formatPath(archive, "%s.zip", archiveNames->archiveBase) &&
            archiveHolds(archive, path, isFolder);
 }
 
 void failVerification(PackerRun* run) {
     formatText(run->failureMessage, sizeof run->failureMessage,
-               "N\xE3o foi possivel verificar o arquivo %s.zip; nada foi apagado e as pastas "
-               "ficaram no Desktop ( \xC1rea de Trabalho ).",
-               nameAfterLastSeparator(run->archive.archiveBase));
+               "N\xE3o foi possivel verificar o arquivo %s.zip%s%s%s; nada foi apagado e as "
+               "pastas ficaram no Desktop ( \xC1rea de Trabalho ).",
+               nameAfterLastSeparator(run->archive.archiveBase),
+               run->archive.archiverFailure[0] ? " (" : "", run->archive.archiverFailure,
+               run->archive.archiverFailure[0] ? ")" : "");
 }
 
 // Archives a folder or file and deletes it once the archive is known to hold
 // it; on failure it stays and the run ends.
 bool archiveAndDelete(PackerRun* run, const char* path, bool isFolder) {
+    const uint64_t bytes = bytesBelow(path);
     if (!runArchiver(&run->archive, path)) {
         failArchiving(run);
         return false;
     }
+    // One line of the packer's own per step; the archiver's report is in the manifest.
+    char line[pathCapacity + 64];
+    std::snprintf(line, sizeof line, "  %s: %llu KB adicionados ao arquivo",
+                  nameAfterLastSeparator(path),
+                  static_cast<unsigned long long>((bytes + 1023) / 1024));
+    platform::consoleWrite(line);
     if (!verifyArchive(&run->archive, path, isFolder)) {
+        platform::consoleWrite("\n");
         failVerification(run);
         return false;
     }
+    platform::consoleWrite(", verificado\n");
     if (isFolder)
         deleteTree(path);
     else
@@ -151,24 +156,15 @@ bool archiveAndDelete(PackerRun* run, const char* path, bool isFolder) {
 // The benchmark's result file of today, or of the next day when the benchmark
 // started after midnight, goes into the archive and is deleted.
 bool archiveBenchmarkResult(PackerRun* run) {
-    char current[pathCapacity];
-    uint32_t length = platform::currentDirectory(current, sizeof current);
-    if (length == 0 || length >= sizeof current) return true;
-    const char* format = current[length - 1] == '\\' ? "%s%s" : "%s\\%s";
     char result[pathCapacity];
-    const BenchmarkResultNames& results = run->results;
-    for (const char* name : {results.benchmarkResultName, results.benchmarkNextDayResultName}) {
-        if (formatPath(result, format, current, name) && isOrdinaryFile(result)) {
-            platform::FindData found;
-            platform::SearchHandle search = platform::findFirstFile(result, &found);
-            if (search != platform::invalidSearch) {
-                platform::findClose(search);
-                manifestTaken(result, found.size, found.lastWriteTime, result);
-            }
-            return archiveAndDelete(run, result, false);
-        }
+    if (!findBenchmarkResult(run->results, result)) return true;
+    platform::FindData found;
+    platform::SearchHandle search = platform::findFirstFile(result, &found);
+    if (search != platform::invalidSearch) {
+        platform::findClose(search);
+        manifestTaken(result, found.size, found.lastWriteTime, result);
     }
-    return true;
+    return archiveAndDelete(run, result, false);
 }
 
 // A run that stops with package folders left writes what it did into each,
@@ -190,65 +186,41 @@ bool keepManifest(const PackerRun& run) {
         if (attributes == platform::invalidFileAttributes ||
             !(attributes & platform::fileAttributeDirectory))
             continue;
-        if (formatPath(path, "%s\\%s", folder, manifestName)) writeManifest(path);
+        // A manifest cut short by a full disk would mislead: only whole ones stay.
+        if (formatPath(path, "%s\\%s", folder, manifestName) && !writeManifest(path))
+            platform::deleteFile(path);
     }
     return false;
 }
 
 // The manifest goes last, at the archive's root; it cannot name its own run.
-bool archiveManifest(PackerRun* run, const char* desktop) {
+// It is written in the run's own folder: a file of that name on the Desktop
+// is the user's, and is neither written over nor deleted.
+bool archiveManifest(PackerRun* run) {
     char path[pathCapacity];
-    if (!formatPath(path, "%s\\%s", desktop, manifestName)) return true;
-    if (!writeManifest(path)) {
+    if (!formatPath(path, "%s\\%s", run->archive.workFolder, manifestName) ||
+        !writeManifest(path)) {
         platform::deleteFile(path);
-        return true;
+        formatText(run->failureMessage, sizeof run->failureMessage,
+                   "N\xE3o foi possivel gravar o manifesto %s: o arquivo %s.zip ficou sem ele. "
+                   "Verifique o espa\xE7o livre no disco e execute de novo.",
+                   manifestName, run->archive.archiveName);
+        return false;
     }
     return archiveAndDelete(run, path, false);
 }
 
+// The folder where the run writes its manifest, made before anything else so
+// that the archive never goes without it.
+bool prepareWorkFolder(PackerRun* run, const char* desktop) {
+    if (makeWorkFolder(&run->archive, desktop)) return true;
+    // Every name it may take is taken, or the Desktop takes no new folder at all.
+    fail(run, platform::lastError() == platform::errorAlreadyExists ? workFolderNamesTaken
+                                                                    : foldersNotCreatedMessage);
+    return false;
+}
 
 }  // namespace
-
-bool runArchiver(ArchiveNames* archiveNames, const char* path) {
-    char archive[pathCapacity];
-    char archiveAbsolute[pathCapacity];
-    char pathAbsolute[pathCapacity];
-    char archiveArgument[pathCapacity * 4];
-    char pathArgument[pathCapacity * 4];
-    char* archiverFailure = archiveNames->archiverFailure;
-    archiverFailure[0] = '\0';
-    // Absolute paths, -spd (no wildcards in names) and "--" (no switches after
-    // it): nothing in a folder name can change what the archiver does.
-    if (!formatPath(archive, "%s.zip", archiveNames->archiveBase) ||
-        !absolutePath(archive, archiveAbsolute) || !absolutePath(path, pathAbsolute) ||
-        !platform::nativePath(archiveAbsolute, archiveArgument, sizeof archiveArgument) ||
-        !platform::nativePath(pathAbsolute, pathArgument, sizeof pathArgument)) {
-        copyBounded(archiverFailure, sizeof archiveNames->archiverFailure, "caminho longo demais");
-        return false;
-    }
-    const char* arguments[] = {"a", "-ssw", "-spd", "--", archiveArgument, pathArgument};
-    uint32_t exitCode = 0;
-    if (!startArchiver(arguments, 6, &exitCode, archiveNames)) return false;
-    if (exitCode >= 2) {
-        formatText(archiverFailure, sizeof archiveNames->archiverFailure,
-                   "o 7za terminou com o erro %u", exitCode);
-        return false;
-    }
-    // Whatever the exit code says, an archive that is not there holds nothing:
-    // the folders must not be deleted on the archiver's word alone.
-    uint32_t made = platform::fileAttributes(archive);
-    if (made == platform::invalidFileAttributes || (made & platform::fileAttributeDirectory)) {
-        copyBounded(archiverFailure, sizeof archiveNames->archiverFailure,
-                    "o 7za n\xE3o criou o arquivo");
-        return false;
-    }
-    return true;
-}
-
-void deleteArchive(const char* base) {
-    char archive[pathCapacity];
-    if (formatPath(archive, "%s.zip", base)) platform::deleteFile(archive);
-}
 
 bool historyExportFolder(const PackageFolders& packages, char* folder) {
     char desktop[pathCapacity];
@@ -289,6 +261,29 @@ bool nameArchive(PackerRun* run, char* desktop) {
         return false;
     }
     return true;
+}
+
+// An older archive of the run's name is added to; what the archiver cannot
+// add to ends the run before anything is made, with what to do about it.
+bool checkArchiveName(PackerRun* run) {
+    const char* what = nullptr;
+    switch (archiveObstacle(run->archive.archiveBase)) {
+        case ArchiveObstacle::none:
+            return true;
+        case ArchiveObstacle::folder:
+            what = "\xE9 uma pasta: renomeie-a ou mova-a";
+            break;
+        case ArchiveObstacle::readOnly:
+            what = "\xE9 um arquivo somente leitura: renomeie-o ou mova-o";
+            break;
+        case ArchiveObstacle::damaged:
+            what = "est\xE1 danificado (n\xE3o \xE9 um zip leg\xEDvel): renomeie-o ou mova-o";
+            break;
+    }
+    formatText(run->failureMessage, sizeof run->failureMessage,
+               "%s.zip no Desktop ( \xC1rea de Trabalho ) %s e execute de novo.",
+               run->archive.archiveName, what);
+    return false;
 }
 
 // Each component found, and the package folders whose contents the manifest
@@ -349,6 +344,30 @@ bool dropPartialPackages(PackerRun* run) {
     return false;
 }
 
+// An archive of the same name on the Desktop is added to, not replaced: its
+// entries go into the manifest before anything is added. The number of its
+// entries; none when there is no such archive (or it cannot be read).
+std::optional<uint32_t> recordEarlierArchive(const PackerRun& run) {
+    char archive[pathCapacity];
+    std::vector<ZipEntry> entries;
+    if (!formatPath(archive, "%s.zip", run.archive.archiveBase) || !isOrdinaryFile(archive) ||
+        !readZipDirectoryText(archive, &entries))
+        return std::nullopt;
+    for (const ZipEntry& entry : entries) manifestEarlierEntry(entry.name.c_str(), entry.size);
+    return static_cast<uint32_t>(entries.size());
+}
+
+// Said once everything but the manifest is in, so that the count leaves out
+// every entry this run replaced, the BenchMark result's among them.
+void reportEarlierArchive(const PackerRun& run, uint32_t entries) {
+    char line[pathCapacity * 2];
+    formatText(line, sizeof line,
+               "O arquivo %s.zip j\xE1 existia no Desktop ( \xC1rea de Trabalho ): %u de suas "
+               "%u entrada(s) foram mantidas.\n",
+               run.archive.archiveName, manifestEarlierEntriesKept(), entries);
+    platform::consoleWrite(line);
+}
+
 // The tunnel's own package (without a server), the server's and the client's,
 // each into the archive and deleted. False, with the manifest kept in the
 // folders left, when one could not be archived.
@@ -366,27 +385,41 @@ bool archivePackages(PackerRun* run, bool tunnel) {
     return true;
 }
 
-}  // namespace
-
-bool assemblePackages(PackerRun* run) {
+bool assembleInWorkFolder(PackerRun* run) {
     // Every name is formed before anything is made, so a name that does not
     // fit ends the run with nothing created or deleted.
     if (!namePackageFolders(run)) return false;
     char desktop[pathCapacity];
     if (!nameArchive(run, desktop)) return false;
-    if (!createNamedPackageFolders(run)) return false;
+    if (!checkArchiveName(run) || !prepareWorkFolder(run, desktop) ||
+        !checkRoomForCopies(run, desktop) || !createNamedPackageFolders(run))
+        return false;
     resetCopyState();
     recordComponents(*run);
 
     Filled filled = fillPackages(*run);
     if (copiesHitFullDisk()) return dropPartialPackages(run);
+    // The tunnel's own archive is made anew (archivePackages); any other is added to.
+    std::optional<uint32_t> earlierEntries;
+    if (!filled.tunnel || (run->found.components & componentServer))
+        earlierEntries = recordEarlierArchive(*run);
     if (!archivePackages(run, filled.tunnel)) return false;
     if (!archiveBenchmarkResult(run)) return false;
-    if (!archiveManifest(run, desktop)) return false;
+    if (earlierEntries) reportEarlierArchive(*run, *earlierEntries);
+    if (!archiveManifest(run)) return false;
 
     if (!filled.logs && !filled.tunnel) {
         fail(run, nothingFound);
         return false;
     }
+    reportArchiveChecksum(run->archive);
     return true;
+}
+
+}  // namespace
+
+bool assemblePackages(PackerRun* run) {
+    bool assembled = assembleInWorkFolder(run);
+    removeWorkFolder(&run->archive);
+    return assembled;
 }

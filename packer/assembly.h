@@ -6,10 +6,6 @@
 // Names the archive, makes and fills the package folders of the components
 // found and archives them. False with failureMessage set on failure.
 bool assemblePackages(PackerRun* run);
-// Adds the folder or file at path to the archive archiveBase.zip. False, with
-// archiverFailure set, when the archiver could not start or failed.
-bool runArchiver(ArchiveNames* archive, const char* path);
-void deleteArchive(const char* archiveBase);
 
 // Where the server's history exports go: its package folder on the Desktop,
 // or the package folder itself when there is no Desktop. False when that

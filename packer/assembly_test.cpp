@@ -12,6 +12,7 @@
 #include "common/clock.h"
 #include "packer/calendar.h"
 #include "packer/discovery.h"
+#include "packer/manifest.h"
 #include "packer/package_folders.h"
 #include "common/paths.h"
 #include "history/history_export.h"
@@ -36,6 +37,8 @@ const char* const shellFolders =
 class Shop {
   public:
     Shop() {
+        // The manifest is the process's; each shop's run starts its own.
+        manifestReset();
         desktop = machine.makeDesktop();
         machine.makeFolder(machine.path("run"));
         machine.makeCurrent(machine.path("run"));
@@ -234,6 +237,41 @@ TEST(Assembly, ReadOnlyLogsAreCopiedWritableAndTheNextRunSucceeds) {
     platform::setFileAttributes(log.c_str(), platform::fileAttributeNormal);
 }
 
+TEST(Assembly, AnEarlierEntryThisRunReplacesIsNotCountedAsKept) {
+    Shop shop;
+    TestMachine& machine = shop.machine;
+    shop.install(componentServer);
+    // An earlier archive holding a BenchMark result of today's name, and the
+    // new result waiting in the run's folder: it replaces the old one.
+    machine.writeFile(shop.desktop + "\\log_ZVSERV_XXXX.zip",
+                      testsupport::storedZip("Resultado_Benchmark_161118.txt", "antigo"));
+    machine.writeFile(machine.path("run\\Resultado_Benchmark_161118.txt"), "novo");
+    ::testing::internal::CaptureStdout();
+    bool assembled = assemblePackages(&shop.run);
+    std::string console = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(assembled) << shop.run.failureMessage;
+    // The console's accents differ between the builds; the count does not.
+    EXPECT_NE(console.find(": 0 de suas 1 entrada(s) foram mantidas."), std::string::npos)
+        << console;
+}
+
+TEST(Assembly, WithoutAWorkFolderNothingIsCopied) {
+    Shop shop;
+    TestMachine& machine = shop.machine;
+    shop.install(componentServer | componentClient);
+    // Every name the run could give its work folder is taken by a file of the user's.
+    machine.writeFile(shop.desktop + "\\ZVZipLog.tmp", "do usuario");
+    for (int number = 1; number < 100; ++number)
+        machine.writeFile(shop.desktop + "\\ZVZipLog.tmp" + std::to_string(number), "do usuario");
+    const auto before = machine.snapshot(machine.root());
+    EXPECT_FALSE(assemblePackages(&shop.run));
+    EXPECT_STREQ(shop.run.failureMessage,
+                 "N\xE3o foi possivel criar a pasta de trabalho ZVZipLog.tmp no Desktop ( \xC1rea "
+                 "de Trabalho ). Remova ou renomeie o que houver ali com os nomes ZVZipLog.tmp a "
+                 "ZVZipLog.tmp99 e execute de novo.");
+    EXPECT_EQ(machine.snapshot(machine.root()), before);
+}
+
 // The export folder the packer chooses, with the export's header line in it.
 TEST(HistoryExportFolder, WithoutADesktopExportsIntoTheServerPackageFolder) {
     TestMachine machine;
@@ -252,7 +290,7 @@ TEST(HistoryExportFolder, WithoutADesktopExportsIntoTheServerPackageFolder) {
     ApplicationNames names{};
     exportHistory({dataDir.c_str(), exportFolder, {2016, 8, 20}, {2016, 11, 18}, &names,
                    {nullptr, [](void*, const char*, HistorySkip, uint32_t) {},
-                    [](void*, const char*, const char*, uint32_t, const char*) {}}});
+                    [](void*, const char*, const char*, uint32_t, const char*, const CardMaskCounts&) {}}});
     std::string headerLine;
     for (const char* label : historyColumnLabels) headerLine += std::string(label) + "\t";
     EXPECT_EQ(machine.readFile(packageDir + "\\term07_ZV_160820_161118.txt"), headerLine + "\r\n");

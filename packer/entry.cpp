@@ -63,9 +63,22 @@ void reportOmissions() {
     platform::consoleWrite(line);
 }
 
+// The console's closing line when card numbers were masked in the copies.
+void reportMasking() {
+    uint32_t files = 0;
+    uint64_t cards = manifestMaskedCards(&files);
+    if (cards == 0) return;
+    char line[160];
+    // snprintf: the packer's own formatter reads no 64-bit values.
+    std::snprintf(line, sizeof line,
+                  "%llu n\xFAmero(s) de cart\xE3o mascarado(s) em %u arquivo(s)\n",
+                  static_cast<unsigned long long>(cards), files);
+    platform::consoleWrite(line);
+}
+
 // From the benchmark to the outcome box, while the run holds the Desktop.
 int packAndReport(PackerRun* run, const char* periodText) {
-    if (!launchBenchmark()) {
+    if (!launchBenchmark(run->results)) {
         // Without its batch file the benchmark cannot start; say so rather than
         // end without a word.
         platform::messageBox(
@@ -80,6 +93,7 @@ int packAndReport(PackerRun* run, const char* periodText) {
 
     bool packed = assemblePackages(run);
     reportOmissions();
+    reportMasking();
     if (!packed) {
         platform::messageBox(run->failureMessage, title, platform::MessageKind::error);
         return 1;
@@ -160,6 +174,31 @@ bool choosePeriod(int arguments, char** argv, CollectionPeriod* period) {
     return true;
 }
 
+// The one-run lock, or a box that says why the run cannot go on. A run
+// without a Desktop goes on, to say so where it always has.
+bool takeRunLock() {
+    char lockPath[pathCapacity];
+    uint32_t error = 0;
+    RunLock lock = acquireRunLock(lockPath, &error);
+    if (lock == RunLock::busy) {
+        platform::messageBox(
+            "Outra execu\xE7\xE3o do ZVZipLog est\xE1 em andamento neste Desktop ( \xC1rea de "
+            "Trabalho ). Aguarde o fim dela e execute de novo.",
+            title, platform::MessageKind::error);
+        return false;
+    }
+    if (lock == RunLock::blocked) {
+        char text[pathCapacity * 2];
+        formatText(text, sizeof text,
+                   "N\xE3o foi possivel criar o arquivo de trava %s (erro %u). Se for uma pasta "
+                   "ou um arquivo somente leitura, apague-o e execute de novo.",
+                   lockPath, error);
+        platform::messageBox(text, title, platform::MessageKind::error);
+        return false;
+    }
+    return true;
+}
+
 // The run once the period is known: the manifest's period, the lock, the packing.
 int packPeriod(PackerRun* run) {
     const CalendarRecord& start = run->period.periodStart;
@@ -172,13 +211,7 @@ int packPeriod(PackerRun* run) {
                    getYear(end));
 
     // Taken before anything is written: a second run touches nothing.
-    if (acquireRunLock() == RunLock::busy) {
-        platform::messageBox(
-            "Outra execu\xE7\xE3o do ZVZipLog est\xE1 em andamento neste Desktop ( \xC1rea de "
-            "Trabalho ). Aguarde o fim dela e execute de novo.",
-            title, platform::MessageKind::error);
-        return 1;
-    }
+    if (!takeRunLock()) return 1;
     int status = packAndReport(run, periodText);
     releaseRunLock();
     return status;

@@ -337,6 +337,41 @@ TEST_F(EntryTest, OneRunAtATimePerDesktop) {
     EXPECT_FALSE(machine.exists(lock));
 }
 
+// A lock that cannot be taken ends the run before anything is made, and the
+// box names it; a plain file left by a run that died is taken over.
+TEST_F(EntryTest, ALockThatCannotBeTakenEndsTheRun) {
+    fixCurrentTime(localTime(2016, 11, 18));
+    const std::string lock = desktop + "\\" + runLockName;
+    struct Case {
+        const char* what;
+        bool folder, readOnly;
+    } cases[] = {{"read-only file", false, true}, {"folder", true, false}};
+    for (const Case& c : cases) {
+        // Wine, run as root here, opens a read-only file for writing as Linux lets root.
+        if (c.readOnly && *platform::programSuffix != '\0') continue;
+        if (c.folder)
+            machine.makeFolder(lock);
+        else
+            machine.writeFile(lock, "");
+        if (c.readOnly) platform::setFileAttributes(lock.c_str(), platform::fileAttributeReadOnly);
+        const auto before = machine.snapshot(machine.root());
+        Outcome outcome = run({"1"});
+        EXPECT_EQ(outcome.status, 1) << c.what;
+        if (*platform::programSuffix == '\0') {
+            EXPECT_NE(outcome.err.find("trava " + lock), std::string::npos) << outcome.err;
+        }
+        EXPECT_EQ(machine.snapshot(machine.root()), before) << c.what;
+        platform::setFileAttributes(lock.c_str(), platform::fileAttributeNormal);
+        if (c.folder)
+            platform::removeDirectory(lock.c_str());
+        else
+            platform::deleteFile(lock.c_str());
+    }
+    machine.writeFile(lock, "left by a run that died");
+    EXPECT_EQ(run({"1"}).status, 0);
+    EXPECT_FALSE(machine.exists(lock));
+}
+
 TEST_F(EntryTest, LeftoverTemporaryArchivesAreDeletedPairByPair) {
     for (const char* name : {"Log.zip.tmp", "Data.zip.tmp", "Log.zip.tmp1", "Log.zip.tmp3"})
         machine.writeFile(desktop + "\\" + name, "x");

@@ -1,6 +1,7 @@
 #include "packer/launch.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "common/paths.h"
 #include "platform/platform.h"
@@ -9,6 +10,9 @@ namespace {
 
 const char* const newerBuild = "BenchMark";
 const char* const xpBuild = "VadarAvidED";
+// BenchMark measures for a few minutes; one that still runs after this much
+// hangs, and the packing goes on without its result.
+constexpr uint32_t benchmarkTimeLimitMinutes = 20;
 
 }  // namespace
 
@@ -41,7 +45,17 @@ bool runCommandAndWait(const char* program, const char* argument) {
            platform::CommandOutcome::noBatchFile;
 }
 
-bool launchBenchmark() {
+bool findBenchmarkResult(const BenchmarkResultNames& results, char* path) {
+    char current[pathCapacity];
+    uint32_t length = platform::currentDirectory(current, sizeof current);
+    if (length == 0 || length >= sizeof current) return false;
+    const char* format = current[length - 1] == '\\' ? "%s%s" : "%s\\%s";
+    for (const char* name : {results.benchmarkResultName, results.benchmarkNextDayResultName})
+        if (formatPath(path, format, current, name) && isOrdinaryFile(path)) return true;
+    return false;
+}
+
+bool launchBenchmark(const BenchmarkResultNames& results) {
     char newerName[32];
     char xpName[32];
     std::snprintf(newerName, sizeof newerName, "%s%s", newerBuild, platform::programSuffix);
@@ -52,12 +66,29 @@ bool launchBenchmark() {
     char line[300];
     std::snprintf(line, sizeof line, "Executando %s - (aguarde...)\n", chosen);
     platform::consoleWrite(line);
-    platform::CommandOutcome outcome = platform::runCommandInNewConsole(chosen, "ZVZipLog");
-    if (outcome == platform::CommandOutcome::noBatchFile) return false;
-    // Only a run that started is reported as one.
-    if (outcome == platform::CommandOutcome::notStarted)
-        platform::consoleWrite("Nao foi possivel executar o BenchMark!\n");
-    else
-        platform::consoleWrite("BenchMark executado com sucesso!\n");
+    platform::CommandOutcome outcome = platform::runCommandInNewConsole(
+        chosen, "ZVZipLog", benchmarkTimeLimitMinutes * 60 * 1000);
+    switch (outcome) {
+        case platform::CommandOutcome::noBatchFile:
+            return false;
+        case platform::CommandOutcome::notStarted:
+            // Only a run that started is reported as one.
+            platform::consoleWrite("Nao foi possivel executar o BenchMark!\n");
+            break;
+        case platform::CommandOutcome::timedOut:
+            std::snprintf(line, sizeof line,
+                          "O BenchMark nao terminou em %u minutos e foi interrompido.\n",
+                          benchmarkTimeLimitMinutes);
+            platform::consoleWrite(line);
+            break;
+        case platform::CommandOutcome::finished: {
+            // Success is the result it leaves, not that it ended.
+            char result[pathCapacity];
+            platform::consoleWrite(findBenchmarkResult(results, result)
+                                       ? "BenchMark executado com sucesso!\n"
+                                       : "O BenchMark terminou sem deixar resultado.\n");
+            break;
+        }
+    }
     return true;
 }

@@ -4,10 +4,16 @@
 
 #include <cstddef>
 
+#include "packer/run.h"
+
 // Starts the right build of BenchMark with the argument "ZVZipLog" in a
-// console of its own and waits for it. False only when the batch file it
-// needs could not be created.
-bool launchBenchmark();
+// console of its own and waits for it, then says whether it left its dated
+// result. False only when the batch file it needs could not be created.
+bool launchBenchmark(const BenchmarkResultNames& results);
+
+// The path of BenchMark's result in the current folder, today's or the next
+// day's, when it is there as an ordinary file.
+bool findBenchmarkResult(const BenchmarkResultNames& results, char* path);
 
 // Runs "program argument" in a new console and waits. False when the batch
 // file could not be created.

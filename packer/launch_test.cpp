@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "common/bounded.h"
+#include "common/paths.h"
 #include "platform/platform.h"
 #include "tests/support/test_machine.h"
 
@@ -47,7 +49,11 @@ class LaunchTest : public ::testing::Test {
     void SetUp() override { machine.makeCurrent(); }
     std::string launch(bool* result = nullptr) {
         ::testing::internal::CaptureStdout();
-        bool ok = launchBenchmark();
+        BenchmarkResultNames names;
+        copyBounded(names.benchmarkResultName, pathCapacity, "Resultado_Benchmark_161118.txt");
+        copyBounded(names.benchmarkNextDayResultName, pathCapacity,
+                    "Resultado_Benchmark_161119.txt");
+        bool ok = launchBenchmark(names);
         if (result) *result = ok;
         return ::testing::internal::GetCapturedStdout();
     }
@@ -83,9 +89,26 @@ TEST_F(LaunchTest, UsersOwnBatchFileIsLeftAlone) {
     bool ok = false;
     std::string out = launch(&ok);
     EXPECT_TRUE(ok);
-    EXPECT_NE(out.find("BenchMark executado com sucesso!\n"), std::string::npos);
+    EXPECT_NE(out.find("O BenchMark terminou sem deixar resultado.\n"), std::string::npos);
     EXPECT_EQ(machine.readFile(machine.path("temp.bat")), "@echo the user's own\r\n");
     EXPECT_FALSE(machine.exists(machine.path("temp1.bat")));
+}
+
+// Success is said only when the dated result is there as an ordinary file
+// once BenchMark has ended. The stand-in ends at once and writes nothing: a
+// script on Linux, on Windows a file the command interpreter cannot run.
+TEST_F(LaunchTest, SuccessOnlyWithItsResult) {
+    const std::string benchmark = machine.path(program("BenchMark"));
+    machine.writeFile(benchmark, *platform::programSuffix ? "not a program" : "#!/bin/sh\n");
+    std::filesystem::permissions(machine.native(benchmark), std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    const std::string success = "BenchMark executado com sucesso!\n";
+    const std::string noResult = "O BenchMark terminou sem deixar resultado.\n";
+    EXPECT_NE(launch().find(noResult), std::string::npos);
+    machine.makeFolder(machine.path("Resultado_Benchmark_161118.txt"));
+    EXPECT_NE(launch().find(noResult), std::string::npos);
+    machine.writeFile(machine.path("Resultado_Benchmark_161119.txt"), "after midnight");
+    EXPECT_NE(launch().find(success), std::string::npos);
 }
 
 TEST_F(LaunchTest, ProgramThatCannotStartIsNotReportedAsRun) {

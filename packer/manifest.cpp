@@ -30,6 +30,8 @@ std::vector<Line> lines;
 std::vector<std::string> roots;
 uint32_t omissions = 0;
 std::string firstOmission;
+uint64_t maskedCards = 0;
+uint32_t maskedFiles = 0;
 
 // Keeps the table's shape whatever a name or argument holds.
 std::string field(const char* text) {
@@ -37,6 +39,15 @@ std::string field(const char* text) {
     for (char& c : out)
         if (c == '\t' || c == '\r' || c == '\n') c = ' ';
     return out;
+}
+
+// A text of the system's own as the manifest's Windows-1252: on Linux the
+// archiver's paths and the prefix are UTF-8.
+std::string ansiField(const char* native) {
+    std::string text(std::strlen(native) + 1, '\0');
+    platform::ansiFromNative(native, text.data(), static_cast<uint32_t>(text.size()));
+    text.resize(std::strlen(text.c_str()));
+    return field(text.c_str());
 }
 
 std::string dateText(int64_t seconds) {
@@ -101,6 +112,20 @@ std::string entryOf(const std::string& path) {
     return entry;
 }
 
+// Whether this run adds an entry of the same name as an earlier one: a file it
+// took, an export, a folder above one of them, or the manifest itself.
+bool replacedByThisRun(const std::string& earlier) {
+    if (earlier == manifestName) return true;
+    bool folder = !earlier.empty() && earlier.back() == '/';
+    for (const Line& line : lines) {
+        if (line.kind != "arquivo" && line.kind != "exportacao") continue;
+        std::string entry = entryOf(line.path);
+        if (entry == earlier || (folder && entry.compare(0, earlier.size(), earlier) == 0))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 Omission omissionFor(uint32_t error) {
@@ -122,6 +147,8 @@ void manifestReset() {
     roots.clear();
     omissions = 0;
     firstOmission.clear();
+    maskedCards = 0;
+    maskedFiles = 0;
 }
 
 void manifestBegin(int argc, char** argv) {
@@ -130,7 +157,7 @@ void manifestBegin(int argc, char** argv) {
     std::string command;
     for (int i = 0; i < argc; ++i) {
         if (i) command += ' ';
-        command += argv[i];
+        command += ansiField(argv[i]);
     }
     runLine("comando", command);
     runLine("inicio", dateText(currentTime()));
@@ -138,7 +165,7 @@ void manifestBegin(int argc, char** argv) {
     uint32_t size = sizeof name;
     if (platform::computerName(name, &size)) runLine("computador", name);
     char prefix[1024];
-    if (platform::machinePrefix(prefix, sizeof prefix)) runLine("prefixo Wine", prefix);
+    if (platform::machinePrefix(prefix, sizeof prefix)) runLine("prefixo Wine", ansiField(prefix));
 }
 
 void manifestPeriod(int firstDay, int firstMonth, int firstYear, int lastDay, int lastMonth,
@@ -163,6 +190,20 @@ void manifestTaken(const char* copyPath, uint64_t size, int64_t lastWriteTime, c
                      field(source), "", ""});
 }
 
+void manifestMasked(const char* copyPath, const CardMaskCounts& counts) {
+    if (counts.numbers == 0 && counts.tracks == 0) return;
+    std::string detail = number(counts.numbers) + " numero(s) de cartao e " +
+                         number(counts.tracks) + " trilha(s) mascarados";
+    lines.push_back({"mascarado", field(copyPath), true, "", "", "", detail, ""});
+    maskedCards += counts.numbers + counts.tracks;
+    ++maskedFiles;
+}
+
+uint64_t manifestMaskedCards(uint32_t* files) {
+    *files = maskedFiles;
+    return maskedCards;
+}
+
 void manifestNotTaken(const char* path, Omission reason, uint32_t error) {
     lines.push_back({"omitido", field(path), false, "", "", "", reasonText(reason), number(error)});
     if (omissions++ == 0) {
@@ -180,10 +221,35 @@ void manifestArchiverRun(const char* const* arguments, int count, int64_t exitCo
     std::string command = "7za";
     for (int i = 0; i < count; ++i) {
         command += ' ';
-        command += arguments[i];
+        command += ansiField(arguments[i]);
     }
-    lines.push_back({"compactador", field(command.c_str()), false, "", dateText(currentTime()), "",
+    lines.push_back({"compactador", command, false, "", dateText(currentTime()), "",
                      exitCode < 0 ? "nao iniciado" : "", exitCode < 0 ? "" : number(exitCode)});
+}
+
+void manifestArchiverOutput(const char* text) {
+    std::string line;
+    for (const char* p = text;; ++p) {
+        if (*p && *p != '\n' && *p != '\r') {
+            line += *p;
+            continue;
+        }
+        if (!line.empty())
+            lines.push_back({"relatorio 7za", "", false, "", "", "", field(line.c_str()), ""});
+        line.clear();
+        if (!*p) break;
+    }
+}
+
+void manifestEarlierEntry(const char* name, uint64_t size) {
+    lines.push_back({"anterior", field(name), false, number(size), "", "", "", ""});
+}
+
+uint32_t manifestEarlierEntriesKept() {
+    uint32_t kept = 0;
+    for (const Line& line : lines)
+        if (line.kind == "anterior" && !replacedByThisRun(line.path)) ++kept;
+    return kept;
 }
 
 uint32_t manifestOmissions(char* first, uint32_t capacity) {
@@ -198,6 +264,9 @@ bool writeManifest(const char* path) {
     text += "\r\n";
     std::vector<Line> all = lines;
     all.push_back({"execucao", "fim", false, "", "", "", dateText(currentTime()), ""});
+    for (Line& line : all)
+        if (line.kind == "anterior")
+            line.detail = replacedByThisRun(line.path) ? "substituida nesta execucao" : "mantida";
     for (const Line& line : all) {
         text += line.kind + '\t' + (line.isPath ? entryOf(line.path) : line.path) + '\t' +
                 line.size + '\t' + line.date + '\t' + line.source + '\t' + line.detail + '\t' +

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "common/card_mask.h"
+
 extern const char* const manifestName;
 
 // Why a file or folder was not taken.
@@ -26,6 +28,17 @@ void manifestComponent(const char* kind, const char* dataFolder, const char* pac
 // A file copied into a package: where the copy lies (its entry in the archive
 // is formed from that), its size and time of last write, and its source.
 void manifestTaken(const char* copyPath, uint64_t size, int64_t lastWriteTime, const char* source);
+// What the masker replaced in a copy (or an export); nothing is recorded
+// when nothing was masked.
+void manifestMasked(const char* copyPath, const CardMaskCounts& counts);
+// Card numbers masked in the run (a track counts as one) and in how many files.
+uint64_t manifestMaskedCards(uint32_t* files);
+// An entry that the archive held before this run (it is added to, not
+// replaced): its name as Windows-1252 text and its size.
+void manifestEarlierEntry(const char* name, uint64_t size);
+// How many of those the run leaves as they were: not replaced by an entry of
+// the same name (a copy, an export, a folder it adds again or the manifest).
+uint32_t manifestEarlierEntriesKept();
 // A file or folder left out; error is the Windows error number.
 void manifestNotTaken(const char* path, Omission reason, uint32_t error);
 // A history export: the history file, the export written, how many records it
@@ -34,6 +47,9 @@ void manifestExport(const char* source, const char* exportPath, uint32_t records
                     const char* ending);
 // One archiver run: its arguments and exit code (-1 when it did not start).
 void manifestArchiverRun(const char* const* arguments, int count, int64_t exitCode);
+
+// The report the last archiver run wrote (Windows-1252), one row per line.
+void manifestArchiverOutput(const char* text);
 
 // How many files and folders were left out, and the first of them with its
 // reason, for the console's closing line. first is empty when none.

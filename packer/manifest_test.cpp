@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/clock.h"
+#include "platform/platform.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -83,6 +84,42 @@ TEST(Manifest, ATableOfRecordsWithArchiveEntries) {
             "cortado\t"));
     EXPECT_TRUE(has("compactador\t7za a -ssw -- x.zip dir\t\t18/11/2016 09:30:00\t\t\t0"));
     manifestReset();
+}
+
+// The archiver's arguments are the system's own paths (UTF-8 on Linux), and
+// the masker's counts come in per file; the manifest stays Windows-1252.
+TEST(Manifest, ArchiverPathsInWindows1252AndMaskedCounts) {
+    TestMachine machine;
+    const std::string desktop = machine.path("jo\xE3o\\\xC1rea de Trabalho");
+    char archive[1040];
+    ASSERT_TRUE(platform::nativePath((desktop + "\\x.zip").c_str(), archive, sizeof archive));
+    std::string program = "ZVZipLog";
+    char* argv[] = {program.data()};
+    manifestBegin(1, argv);
+    manifestPackageRoot((desktop + "\\log_ZVSERV_12").c_str());
+    const char* arguments[] = {"t", "--", archive};
+    manifestArchiverRun(arguments, 3, 0);
+    manifestMasked((desktop + "\\log_ZVSERV_12\\Log\\a.log").c_str(), {2, 1});
+    manifestMasked((desktop + "\\log_ZVSERV_12\\Log\\b.log").c_str(), {0, 0});
+    manifestMasked((desktop + "\\log_ZVSERV_12\\term07.txt").c_str(), {4, 0});
+    uint32_t files = 0;
+    EXPECT_EQ(manifestMaskedCards(&files), 7u);
+    EXPECT_EQ(files, 2u);
+
+    ASSERT_TRUE(writeManifest(machine.path("m.txt").c_str()));
+    const std::string text = machine.readFile(machine.path("m.txt"));
+    manifestReset();
+    // UTF-8 would spell these as 0xC3 and a second byte.
+    EXPECT_EQ(text.find('\xC3'), std::string::npos);
+    // Linux gives the prefix's path with "/", Windows the path itself.
+    const size_t user = text.find("jo\xE3o");
+    EXPECT_NE(user, std::string::npos);
+    EXPECT_EQ(text.find("\xC1rea de Trabalho", user), user + 5);
+    EXPECT_NE(text.find("\nmascarado\tlog_ZVSERV_12/Log/a.log\t\t\t\t"
+                        "2 numero(s) de cartao e 1 trilha(s) mascarados\t\r"),
+              std::string::npos);
+    EXPECT_EQ(text.find("b.log"), std::string::npos);
+    EXPECT_NE(text.find("\nmascarado\tlog_ZVSERV_12/term07.txt\t"), std::string::npos);
 }
 
 }  // namespace

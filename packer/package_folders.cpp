@@ -9,14 +9,18 @@
 const char* const namesTooLongMessage =
     "N\xE3o foi possivel montar o pacote: os nomes das pastas e do arquivo s\xE3o longos demais";
 
+const char* const foldersNotCreatedMessage =
+    "N\xE3o foi possivel criar as pastas no Desktop ( \xC1rea de Trabalho )";
+
 namespace {
 
 const char* const folderTakenFormat =
     "A pasta %s j\xE1 existe e n\xE3o \xE9 do ZVZipLog; ela n\xE3o foi apagada. "
     "Remova-a ou renomeie-a e execute de novo.";
 
-const char* const folderFailure =
-    "N\xE3o foi possivel criar as pastas no Desktop ( \xC1rea de Trabalho )";
+const char* const leftoverStaysFormat =
+    "A pasta %s, de uma execu\xE7\xE3o anterior, n\xE3o p\xF4" "de ser apagada (pode conter "
+    "caminhos longos demais). Apague-a e execute de novo.";
 
 // The longest names the packer puts inside each package folder: a package
 // folder is only made when these fit below it.
@@ -89,15 +93,20 @@ bool createNamedPackageFolders(PackerRun* run) {
     // Folders made so far, so that a failure leaves none of this run's behind.
     const char* made[3];
     int madeCount = 0;
-    const char* failedMessage = folderFailure;
+    const char* failedMessage = foldersNotCreatedMessage;
     char takenMessage[pathCapacity];
     auto create = [&](const char* path, bool replaceLeftover) {
         if (replaceLeftover ? createFreshDirectory(path) : createOwnDirectory(path)) {
             made[madeCount++] = path;
             return true;
         }
+        // What stays in the way is named, so that the user knows what to remove.
         if (!replaceLeftover && platform::lastError() == platform::errorAlreadyExists) {
             formatText(takenMessage, sizeof takenMessage, folderTakenFormat, path);
+            failedMessage = takenMessage;
+        } else if (replaceLeftover &&
+                   platform::fileAttributes(path) != platform::invalidFileAttributes) {
+            formatText(takenMessage, sizeof takenMessage, leftoverStaysFormat, path);
             failedMessage = takenMessage;
         }
         return false;
@@ -168,7 +177,7 @@ void deleteTree(const char* folder) {
         return;
     }
     // A path that does not fit is never acted on: cut, it could name another folder.
-    if (!formatPath(pattern, "%s//*", folder)) return;
+    if (!formatPath(pattern, "%s\\*", folder)) return;
     platform::SearchHandle search = platform::findFirstFile(pattern, &found);
     if (search != platform::invalidSearch) {
         do {

@@ -8,6 +8,8 @@
 
 // The error text when a package or archive name would not fit its path.
 extern const char* const namesTooLongMessage;
+// The error text when the Desktop cannot hold a new folder.
+extern const char* const foldersNotCreatedMessage;
 
 // Names the package folders, then creates them (namePackageFolders, then
 // createNamedPackageFolders).

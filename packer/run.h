@@ -42,6 +42,9 @@ struct ArchiveNames {
     char archiveBase[pathCapacity] = "";
     // Why the last archiver run failed, for the error box; empty after a success.
     char archiverFailure[160] = "";
+    // A folder of the run's own on the Desktop, for the manifest that goes
+    // into the archive and the archiver's report; empty when none was made.
+    char workFolder[pathCapacity] = "";
 };
 
 // BenchMark names its result file after its own start, which may fall after

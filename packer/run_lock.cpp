@@ -12,17 +12,23 @@ platform::FileHandle lockFile = platform::invalidFile;
 
 }  // namespace
 
-RunLock acquireRunLock() {
+RunLock acquireRunLock(char* path, uint32_t* error) {
     char desktop[pathCapacity];
-    char path[pathCapacity];
-    if (!readDesktopPath(desktop) || !formatPath(path, "%s\\%s", desktop, runLockName))
-        return RunLock::unavailable;
+    *error = 0;
+    path[0] = '\0';
+    if (!readDesktopPath(desktop)) return RunLock::noDesktop;
+    // The Desktop's own path fitted, so the lock's name still fits the
+    // packer's longest names; one that does not is a Desktop nothing fits in.
+    if (!formatPath(path, "%s\\%s", desktop, runLockName)) return RunLock::noDesktop;
     lockFile = platform::createFile(
         path, platform::genericRead | platform::genericWrite, platform::shareNone,
         platform::openAlways, platform::fileFlagDeleteOnClose | platform::fileAttributeHidden);
     if (lockFile != platform::invalidFile) return RunLock::taken;
-    return platform::lastError() == platform::errorSharingViolation ? RunLock::busy
-                                                                    : RunLock::unavailable;
+    *error = platform::lastError();
+    if (*error == platform::errorSharingViolation) return RunLock::busy;
+    if (*error == platform::errorPathNotFound || *error == platform::errorFileNotFound)
+        return RunLock::noDesktop;
+    return RunLock::blocked;
 }
 
 void releaseRunLock() {

@@ -2,13 +2,18 @@
 // package folders that the first is still filling or archiving.
 #pragma once
 
-enum class RunLock { taken, busy, unavailable };
+#include <cstdint>
+
+enum class RunLock { taken, busy, blocked, noDesktop };
 
 // Takes the lock file in the Desktop folder, held with no sharing and removed
-// when released (or, on Windows, when the process ends). busy when another run
-// holds it; unavailable when there is no Desktop or the file cannot be made,
-// in which case the run goes on and meets that problem where it always has.
-RunLock acquireRunLock();
+// when released (or, on Windows, when the process ends); a plain file left by
+// a run that died is taken over. busy when another run holds it; blocked when
+// it cannot be made for another reason (a read-only file or a folder of its
+// name), with the Windows error in *error; in both the run must not go on.
+// noDesktop when there is no Desktop folder: the run goes on and says so
+// where it always has. lockPath (pathCapacity) gets the lock's path.
+RunLock acquireRunLock(char* lockPath, uint32_t* error);
 void releaseRunLock();
 
 // The lock file's name in the Desktop folder.

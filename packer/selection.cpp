@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/formatter.h"
+#include "common/masked_copy.h"
 #include "common/paths.h"
 #include "packer/manifest.h"
 #include "packer/package_folders.h"
@@ -10,24 +11,92 @@
 
 namespace {
 
-// One copy step per pattern of the day; true when any matched.
-bool copyDay(const char* prefix, ComponentKind kind, const char* destination,
+// What a walk of the selection does with each pattern: copies what it
+// matches into destination, or (total set) only adds it up.
+struct PatternAction {
+    const char* destination;
+    CopyTotal* total;
+};
+
+int countMatchingFiles(const char* prefix, const char* pattern, CopyTotal* total) {
+    platform::FindData found;
+    platform::SearchHandle search = platform::findFirstFile(pattern, &found);
+    if (search == platform::invalidSearch) return 0;
+    do {
+        if (isDotEntry(found.name) || (found.attributes & platform::fileAttributeDirectory) ||
+            (found.attributes & platform::fileAttributeDevice) ||
+            !total->counted.insert(std::string(prefix) + found.name).second)
+            continue;
+        ++total->files;
+        total->bytes += found.size;
+    } while (platform::findNextFile(search, &found));
+    platform::findClose(search);
+    return 1;
+}
+
+int applyPattern(const PatternAction& action, const char* prefix, const char* pattern) {
+    return action.total ? countMatchingFiles(prefix, pattern, action.total)
+                        : copyMatchingFiles(prefix, action.destination, pattern);
+}
+
+// One step per pattern of the day; true when any matched.
+bool copyDay(const char* prefix, ComponentKind kind, const PatternAction& action,
              const CalendarDay& day) {
     char pattern[pathCapacity];
     int year = day.year, month = day.month, dayOfMonth = day.day;
     int found = 0;
     if (kind == ComponentKind::server) {
         if (formatPath(pattern, "%s*_%.2d%02d%02d*.*", prefix, year % 100, month, dayOfMonth))
-            found |= copyMatchingFiles(prefix, destination, pattern);
+            found |= applyPattern(action, prefix, pattern);
         return found != 0;
     }
     if (formatPath(pattern, "%s%.4d%02d%02d.F00", prefix, year, month, dayOfMonth))
-        found |= copyMatchingFiles(prefix, destination, pattern);
+        found |= applyPattern(action, prefix, pattern);
     if (formatPath(pattern, "%s*_%.2d%02d%02d.log", prefix, year % 100, month, dayOfMonth))
-        found |= copyMatchingFiles(prefix, destination, pattern);
+        found |= applyPattern(action, prefix, pattern);
     if (formatPath(pattern, "%s*Resultado*.txt", prefix))
-        found |= copyMatchingFiles(prefix, destination, pattern);
+        found |= applyPattern(action, prefix, pattern);
     return found != 0;
+}
+
+int walkPeriodLogs(const char* sourceFolder, ComponentKind kind, const PatternAction& action,
+                   const CollectionPeriod& period) {
+    char prefix[pathCapacity];
+    bool found = false;
+    if (formatPath(prefix, "%s\\", sourceFolder)) {
+        // Newest first, one calendar day a step; a first day after the last
+        // gives the last day alone.
+        int64_t first = 0, last = 0;
+        periodDayNumbers(period, &first, &last);
+        for (int64_t day = last;; --day) {
+            if (copyDay(prefix, kind, action, calendarDay(day))) found = true;
+            if (day <= first) break;
+        }
+        char pattern[pathCapacity];
+        if (formatPath(pattern, "%sPPfnc_*.log", prefix) && applyPattern(action, prefix, pattern))
+            found = true;
+    }
+    return found ? 1 : 0;
+}
+
+int walkHistoryFiles(const char* sourceFolder, const PatternAction& action) {
+    char prefix[pathCapacity];
+    char pattern[pathCapacity];
+    if (!formatPath(prefix, "%s\\", sourceFolder) || !formatPath(pattern, "%sterm_*.hst", prefix))
+        return 0;
+    return applyPattern(action, prefix, pattern);
+}
+
+int walkTubrixLogs(const char* sourceFolder, const PatternAction& action) {
+    char prefix[pathCapacity];
+    char pattern[pathCapacity];
+    if (!formatPath(prefix, "%s\\log\\", sourceFolder)) return 0;
+    int found = 0;
+    if (formatPath(pattern, "%sTubrix.log", prefix)) found |= applyPattern(action, prefix, pattern);
+    for (int copy = 1; copy <= 6; ++copy)
+        if (formatPath(pattern, "%sTubrix.log.%d", prefix, copy))
+            found |= applyPattern(action, prefix, pattern);
+    return found;
 }
 
 // Copy progress of the component being filled, one console line rewritten in place.
@@ -107,13 +176,16 @@ int copyMatchingFiles(const char* sourcePrefix, const char* destinationFolder,
             continue;
         }
         if (diskFull) continue;
-        if (platform::copyFile(source, target, true)) {
+        // The manifest gives the size written: a log may grow while it is read.
+        MaskedCopy copy;
+        if (copyFileMasked(source, target, &copy)) {
             // The copy is the packer's own: a read-only attribute carried over
             // from the product's file would keep the package folder from going.
             clearReadOnly(target, found.attributes);
-            manifestTaken(target, found.size, found.lastWriteTime, source);
+            manifestTaken(target, copy.size, found.lastWriteTime, source);
+            manifestMasked(target, copy.counts);
             ++progress.files;
-            progress.bytes += found.size;
+            progress.bytes += copy.size;
             showProgress(false);
             continue;
         }
@@ -129,42 +201,26 @@ int copyMatchingFiles(const char* sourcePrefix, const char* destinationFolder,
 
 int selectPeriodLogs(const char* sourceFolder, ComponentKind kind, const char* destinationFolder,
                      const CollectionPeriod& period) {
-    char prefix[pathCapacity];
-    bool found = false;
-    if (formatPath(prefix, "%s\\", sourceFolder)) {
-        // Newest first, one calendar day a step; a first day after the last
-        // gives the last day alone.
-        int64_t first = 0, last = 0;
-        periodDayNumbers(period, &first, &last);
-        for (int64_t day = last;; --day) {
-            if (copyDay(prefix, kind, destinationFolder, calendarDay(day))) found = true;
-            if (day <= first) break;
-        }
-        char pattern[pathCapacity];
-        if (formatPath(pattern, "%sPPfnc_*.log", prefix) &&
-            copyMatchingFiles(prefix, destinationFolder, pattern))
-            found = true;
-    }
-    return found ? 1 : 0;
+    return walkPeriodLogs(sourceFolder, kind, {destinationFolder, nullptr}, period);
 }
 
 int copyHistoryFiles(const char* sourceFolder, const char* destinationFolder) {
-    char prefix[pathCapacity];
-    char pattern[pathCapacity];
-    if (!formatPath(prefix, "%s\\", sourceFolder) || !formatPath(pattern, "%sterm_*.hst", prefix))
-        return 0;
-    return copyMatchingFiles(prefix, destinationFolder, pattern);
+    return walkHistoryFiles(sourceFolder, {destinationFolder, nullptr});
 }
 
 int copyTubrixLogs(const char* sourceFolder, const char* destinationFolder) {
-    char prefix[pathCapacity];
-    char pattern[pathCapacity];
-    if (!formatPath(prefix, "%s\\log\\", sourceFolder)) return 0;
-    int found = 0;
-    if (formatPath(pattern, "%sTubrix.log", prefix))
-        found |= copyMatchingFiles(prefix, destinationFolder, pattern);
-    for (int copy = 1; copy <= 6; ++copy)
-        if (formatPath(pattern, "%sTubrix.log.%d", prefix, copy))
-            found |= copyMatchingFiles(prefix, destinationFolder, pattern);
-    return found;
+    return walkTubrixLogs(sourceFolder, {destinationFolder, nullptr});
+}
+
+void countPeriodLogs(const char* sourceFolder, ComponentKind kind, const CollectionPeriod& period,
+                     CopyTotal* total) {
+    walkPeriodLogs(sourceFolder, kind, {nullptr, total}, period);
+}
+
+void countHistoryFiles(const char* sourceFolder, CopyTotal* total) {
+    walkHistoryFiles(sourceFolder, {nullptr, total});
+}
+
+void countTubrixLogs(const char* sourceFolder, CopyTotal* total) {
+    walkTubrixLogs(sourceFolder, {nullptr, total});
 }

@@ -3,6 +3,10 @@
 // the tunnel's logs. Files are only copied, never overwritten.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+
 #include "packer/calendar.h"
 
 enum class ComponentKind { server, client };
@@ -16,6 +20,18 @@ int copyMatchingFiles(const char* sourcePrefix, const char* destinationFolder, c
 int selectPeriodLogs(const char* sourceFolder, ComponentKind kind, const char* destinationFolder,
                      const CollectionPeriod& period);
 int copyHistoryFiles(const char* sourceFolder, const char* destinationFolder);
+
+// What a selection would copy, added up before anything is copied: the
+// ordinary files its patterns match, each counted once.
+struct CopyTotal {
+    uint32_t files = 0;
+    uint64_t bytes = 0;
+    std::unordered_set<std::string> counted;
+};
+void countPeriodLogs(const char* sourceFolder, ComponentKind kind, const CollectionPeriod& period,
+                     CopyTotal* total);
+void countHistoryFiles(const char* sourceFolder, CopyTotal* total);
+void countTubrixLogs(const char* sourceFolder, CopyTotal* total);
 
 // Every copy is entered in the manifest, taken or not. A progress line per
 // component (label such as "Servidor") is rewritten in place while it copies.

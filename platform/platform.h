@@ -7,6 +7,7 @@
 // prefix as the machine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -126,6 +127,9 @@ uint32_t readProfileString(const char* section, const char* key, const char* def
 enum class CodePage { ansi, oem, utf8 };
 bool wideFromCodePage(CodePage page, const char* text, uint32_t length, char16_t* wide,
                       uint32_t capacity, uint32_t* count);
+// WideCharToMultiByte into Windows-1252 without best fit: a character it
+// cannot hold becomes '?'. Returns the length written, 0 when it passes capacity.
+uint32_t ansiFromWide(const char16_t* wide, uint32_t count, char* text, uint32_t capacity);
 
 // GetWindowsDirectoryA: returns the length of the path, 0 on failure.
 uint32_t windowsDirectory(char* buffer, uint32_t size);
@@ -155,6 +159,23 @@ void findClose(SearchHandle search);
 // ---- Files and folders by name ---------------------------------------------
 
 bool copyFile(const char* from, const char* to, bool failIfExists);
+
+// A copy whose bytes pass through a filter on their way. pass gets the
+// buffer's first size bytes and returns how many leading ones are final; the
+// rest (at most mostHeld bytes) stays at the buffer's front, unchanged, and
+// begins the next call's data. At the source's end all are final.
+enum class CopyEnd { more, last };
+struct CopyFilter {
+    void* context;
+    size_t (*pass)(void* context, char* data, size_t size, CopyEnd end);
+    size_t mostHeld;
+};
+// copyFile with failIfExists, through filter: the source is read while others
+// may read and write it (a holder that shares no reading stops it, error 32),
+// the copy gets its time of last write, and a failed copy (a full disk: error
+// 112) is deleted. *written is the copy's size.
+bool copyFileThrough(const char* from, const char* to, const CopyFilter& filter,
+                     uint64_t* written);
 bool createDirectory(const char* path);
 // RemoveDirectoryA: an empty folder, or a link to a folder (the link only).
 bool removeDirectory(const char* path);
@@ -202,6 +223,10 @@ std::FILE* openStream(const char* path, const char* mode);
 // The path as the system's own programs take it on their command line: the
 // same text on Windows, the Linux path on POSIX. False when it does not fit.
 bool nativePath(const char* windowsPath, char* buffer, uint32_t size);
+// The other way for any text of the system's own (a native path, a command
+// line's argument): as Windows-1252, a character it cannot hold as '?'. The
+// same text on Windows. It is never longer than native; cut to size - 1.
+void ansiFromNative(const char* native, char* buffer, uint32_t size);
 
 // ---- Processes ---------------------------------------------------------------
 
@@ -246,15 +271,17 @@ RunOutcome runProgram(const ProgramRun& run, uint32_t* exitCode);
 // How the system names programs: ".exe" on Windows, nothing on POSIX.
 extern const char* const programSuffix;
 
-enum class CommandOutcome { finished, notStarted, noBatchFile };
+enum class CommandOutcome { finished, notStarted, noBatchFile, timedOut };
 
 // Runs "program argument" in a console window of its own and waits for it to
-// end; its exit code is not looked at. Windows: through a batch file in the
+// end, at most timeLimit milliseconds; its exit code is not looked at.
+// timedOut: it was ended (on Windows the command interpreter that runs it). Windows: through a batch file in the
 // current folder and the command interpreter; the batch file gets a name that
 // is not taken yet (temp.bat, temp1.bat, temp2.bat, ...), so a file of the
 // user's is never touched, and only that file is deleted afterwards.
 // noBatchFile when it could not be created. POSIX: started directly.
-CommandOutcome runCommandInNewConsole(const char* program, const char* argument);
+CommandOutcome runCommandInNewConsole(const char* program, const char* argument,
+                                      uint32_t timeLimit = noTimeLimit);
 
 // The four parts of a module's file version (major, minor, build, revision).
 // Windows: the module's version resource. POSIX: kernel32.dll answers as the

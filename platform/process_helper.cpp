@@ -3,7 +3,8 @@
 //                        error, then exits with N;
 //   read                 reads standard input to its end and says how many bytes;
 //   hold FILE MARK       holds FILE open without sharing, creates MARK, sleeps;
-//   parent FILE MARK     starts itself with "hold FILE MARK" and waits for it.
+//   parent FILE MARK     starts itself with "hold FILE MARK" and waits for it;
+//   nap                  sleeps half a minute.
 // Sleeping is bounded, so a helper the test could not end goes by itself.
 #include <cstdio>
 #include <cstdlib>
@@ -52,8 +53,12 @@ int main(int argc, char** argv) {
         return std::atoi(argv[2]);
     }
     if (argc >= 2 && std::strcmp(argv[1], "read") == 0) return readInput();
+    if (argc >= 2 && std::strcmp(argv[1], "nap") == 0) {
+        platform::sleepMilliseconds(30000);
+        return 0;
+    }
     if (argc >= 4 && std::strcmp(argv[1], "hold") == 0) return hold(argv[2], argv[3]);
     if (argc >= 4 && std::strcmp(argv[1], "parent") == 0) return startHolder(argv[0], argv[2], argv[3]);
-    std::fprintf(stderr, "process_helper: exit N | read | hold FILE MARK | parent FILE MARK\n");
+    std::fprintf(stderr, "process_helper: exit N | read | hold FILE MARK | parent FILE MARK | nap\n");
     return 2;
 }

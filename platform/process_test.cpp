@@ -110,19 +110,25 @@ TEST(ProgramRun, ProgramPastItsLimitIsEnded) {
 }
 
 TEST(ProgramRun, WhatItStartedIsEndedToo) {
-    // Windows ends the program only (TerminateProcess): its children are
-    // left, so only the POSIX build can show this.
-    if (*platform::programSuffix != '\0') GTEST_SKIP() << "POSIX ends the whole process group";
     TestMachine machine;
     std::string held = machine.path("held.txt"), mark = machine.path("held.mark");
     runUntilHeld(machine, "parent", held, mark);
-    // The grandchild was killed with its group; it goes a moment later.
+    // The grandchild was ended with its process group (POSIX) or its job
+    // (Windows); it goes a moment later.
     bool free = false;
     for (int attempt = 0; attempt < 200 && !free; ++attempt) {
         free = !heldByAnother(held);
         if (!free) platform::sleepMilliseconds(50);
     }
     EXPECT_TRUE(free);
+}
+
+TEST(ProgramRun, CommandInItsOwnConsolePastItsLimitIsEnded) {
+    // Ends within the limit, long before the helper's nap would.
+    EXPECT_EQ(platform::runCommandInNewConsole(helper.c_str(), "nap", 1000),
+              platform::CommandOutcome::timedOut);
+    EXPECT_EQ(platform::runCommandInNewConsole(helper.c_str(), "help", 120000),
+              platform::CommandOutcome::finished);
 }
 
 }  // namespace

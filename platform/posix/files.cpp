@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/copy_through.h"
 #include "platform/platform.h"
 #include "platform/posix/prefix.h"
 
@@ -296,7 +297,15 @@ bool closeFile(FileHandle file) {
     return result == 0 || failWithErrno();
 }
 
-bool copyFile(const char* from, const char* to, bool failIfExists) {
+namespace {
+
+size_t passUnchanged(void*, char*, size_t size, CopyEnd) {
+    return size;
+}
+
+// CopyFile on Linux, its bytes through filter.
+bool copyFilePosix(const char* from, const char* to, bool failIfExists, const CopyFilter& filter,
+                   uint64_t* written) {
     std::string source = unixPath(from);
     std::string target = unixPath(to);
     if (source.empty() || target.empty()) {
@@ -335,27 +344,25 @@ bool copyFile(const char* from, const char* to, bool failIfExists) {
     }
     // Reads on a regular file never wait, whatever O_NONBLOCK says. A log the
     // product is still writing is copied up to where it ends now.
-    char buffer[65536];
-    bool ok = true;
-    for (;;) {
-        ssize_t got = read(in, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
+    auto readSome = [in](char* buffer, size_t count, size_t* got) {
+        ssize_t done;
+        while ((done = read(in, buffer, count)) < 0 && errno == EINTR) {
         }
-        for (ssize_t done = 0; done < got;) {
-            ssize_t put = write(out, buffer + done, got - done);
+        if (done < 0) return failWithErrno();
+        *got = static_cast<size_t>(done);
+        return true;
+    };
+    auto writeAll = [out](const char* buffer, size_t count) {
+        for (size_t done = 0; done < count;) {
+            ssize_t put = write(out, buffer + done, count - done);
             if (put < 0 && errno == EINTR) continue;
-            if (put < 0) {
-                ok = false;
-                break;
-            }
-            done += put;
+            if (put < 0) return failWithErrno();
+            done += static_cast<size_t>(put);
         }
-        if (!ok) break;
-    }
-    int savedErrno = errno;
+        return true;
+    };
+    bool ok = copyThroughFilter(readSome, writeAll, filter, written);
+    uint32_t error = lastError();
     close(in);
     if (ok) {
         // CopyFile keeps the time of last write.
@@ -364,16 +371,29 @@ bool copyFile(const char* from, const char* to, bool failIfExists) {
     }
     if (close(out) != 0 && ok) {
         ok = false;
-        savedErrno = errno;
+        failWithErrno();
+        error = lastError();
     }
     if (!ok) {
         unlink(target.c_str());
-        errno = savedErrno;
-        return failWithErrno();
+        setLastError(error);
+        return false;
     }
     posix::noteEntryAdded(target);
     setLastError(errorSuccess);
     return true;
+}
+
+}  // namespace
+
+bool copyFile(const char* from, const char* to, bool failIfExists) {
+    uint64_t written = 0;
+    return copyFilePosix(from, to, failIfExists, {nullptr, passUnchanged, 0}, &written);
+}
+
+bool copyFileThrough(const char* from, const char* to, const CopyFilter& filter,
+                     uint64_t* written) {
+    return copyFilePosix(from, to, true, filter, written);
 }
 
 bool createDirectory(const char* path) {
@@ -572,6 +592,14 @@ bool nativePath(const char* windowsPath, char* buffer, uint32_t size) {
     }
     std::memcpy(buffer, path.c_str(), path.size() + 1);
     return true;
+}
+
+void ansiFromNative(const char* native, char* buffer, uint32_t size) {
+    if (size == 0) return;
+    std::string text = posix::ansiFromUtf8(native);
+    size_t length = std::min<size_t>(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
 }
 
 uint32_t currentDirectory(char* buffer, uint32_t size) {

@@ -188,11 +188,25 @@ namespace platform {
 
 const char* const programSuffix = "";
 
-CommandOutcome runCommandInNewConsole(const char* program, const char* argument) {
+CommandOutcome runCommandInNewConsole(const char* program, const char* argument,
+                                      uint32_t timeLimit) {
     const char* arguments[] = {argument};
+    ProgramRun run;
+    run.program = program;
+    run.arguments = arguments;
+    run.argumentCount = 1;
+    run.console = ProgramConsole::newWindow;
+    run.timeLimit = timeLimit;
     uint32_t exitCode = 0;
-    return runProgram(program, arguments, 1, true, &exitCode) ? CommandOutcome::finished
-                                                              : CommandOutcome::notStarted;
+    switch (runProgram(run, &exitCode)) {
+        case RunOutcome::finished:
+            return CommandOutcome::finished;
+        case RunOutcome::timedOut:
+            return CommandOutcome::timedOut;
+        case RunOutcome::notStarted:
+            break;
+    }
+    return CommandOutcome::notStarted;
 }
 
 bool moduleFileVersion(const char* module, uint16_t parts[4]) {

@@ -216,6 +216,13 @@ bool wideFromCodePage(CodePage page, const char* text, uint32_t length, char16_t
     return true;
 }
 
+uint32_t ansiFromWide(const char16_t* wide, uint32_t count, char* text, uint32_t capacity) {
+    std::string ansi = posix::ansiFromUtf16(std::u16string_view(wide, count), posix::BestFit::none);
+    if (ansi.size() > capacity) return 0;
+    std::copy(ansi.begin(), ansi.end(), text);
+    return static_cast<uint32_t>(ansi.size());
+}
+
 uint32_t windowsDirectory(char* buffer, uint32_t size) {
     constexpr uint32_t length = sizeof windowsFolder - 1;
     // Too small: the size needed, terminator included, as Windows answers.

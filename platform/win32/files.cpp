@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/copy_through.h"
 #include "platform/platform.h"
 #include "platform/win32/api.h"
 
@@ -42,6 +43,10 @@ ZV_IMPORT BOOL ZV_WINAPI SetFilePointerEx(HANDLE file, LARGE_INTEGER distance,
 ZV_IMPORT BOOL ZV_WINAPI GetFileSizeEx(HANDLE file, LARGE_INTEGER* size);
 ZV_IMPORT BOOL ZV_WINAPI FlushFileBuffers(HANDLE file);
 ZV_IMPORT BOOL ZV_WINAPI CloseHandle(HANDLE handle);
+ZV_IMPORT BOOL ZV_WINAPI GetFileTime(HANDLE file, FileTime* creation, FileTime* access,
+                                     FileTime* write);
+ZV_IMPORT BOOL ZV_WINAPI SetFileTime(HANDLE file, const FileTime* creation, const FileTime* access,
+                                     const FileTime* write);
 ZV_IMPORT BOOL ZV_WINAPI CopyFileA(const char* from, const char* to, BOOL failIfExists);
 ZV_IMPORT BOOL ZV_WINAPI CreateDirectoryA(const char* path, void* security);
 ZV_IMPORT BOOL ZV_WINAPI RemoveDirectoryA(const char* path);
@@ -144,6 +149,55 @@ std::FILE* openStream(const char* path, const char* mode) {
 bool copyFile(const char* from, const char* to, bool failIfExists) {
     return CopyFileA(from, to, failIfExists) != 0;
 }
+
+bool copyFileThrough(const char* from, const char* to, const CopyFilter& filter,
+                     uint64_t* written) {
+    HANDLE in = CreateFileA(from, genericRead, shareRead | shareWrite, nullptr, openExisting, 0,
+                            nullptr);
+    if (in == invalidFile) return false;
+    HANDLE out = CreateFileA(to, genericWrite, shareNone, nullptr, createNew, fileAttributeNormal,
+                             nullptr);
+    if (out == invalidFile) {
+        DWORD error = GetLastError();
+        CloseHandle(in);
+        SetLastError(error);
+        return false;
+    }
+    auto readSome = [in](char* buffer, size_t count, size_t* got) {
+        DWORD done = 0;
+        if (!ReadFile(in, buffer, static_cast<DWORD>(count), &done, nullptr)) return false;
+        *got = done;
+        return true;
+    };
+    auto writeAll = [out](const char* buffer, size_t count) {
+        for (size_t done = 0; done < count;) {
+            DWORD put = 0;
+            if (!WriteFile(out, buffer + done, static_cast<DWORD>(count - done), &put, nullptr))
+                return false;
+            if (put == 0) {
+                SetLastError(errorDiskFull);
+                return false;
+            }
+            done += put;
+        }
+        return true;
+    };
+    // As CopyFile: the copy gets the source's time of last write.
+    FileTime lastWrite = {0, 0};
+    bool ok = copyThroughFilter(readSome, writeAll, filter, written) &&
+              GetFileTime(in, nullptr, nullptr, &lastWrite) &&
+              SetFileTime(out, nullptr, nullptr, &lastWrite);
+    DWORD error = GetLastError();
+    CloseHandle(in);
+    if (!CloseHandle(out) && ok) {
+        ok = false;
+        error = GetLastError();
+    }
+    if (ok) return true;
+    DeleteFileA(to);
+    SetLastError(error);
+    return false;
+}
 bool createDirectory(const char* path) {
     return CreateDirectoryA(path, nullptr) != 0;
 }
@@ -176,6 +230,14 @@ bool nativePath(const char* windowsPath, char* buffer, uint32_t size) {
     }
     std::memcpy(buffer, windowsPath, length + 1);
     return true;
+}
+
+void ansiFromNative(const char* native, char* buffer, uint32_t size) {
+    if (size == 0) return;
+    size_t length = std::strlen(native);
+    if (length > size - 1) length = size - 1;
+    std::memcpy(buffer, native, length);
+    buffer[length] = '\0';
 }
 
 SearchHandle findFirstFile(const char* pattern, FindData* found) {

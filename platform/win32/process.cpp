@@ -37,6 +37,7 @@ struct SecurityAttributes {
 };
 
 enum : DWORD {
+    createSuspended = 0x4,
     createNewConsole = 0x10,
     startfUseShowWindow = 0x1,
     swShow = 5,
@@ -89,6 +90,10 @@ ZV_IMPORT BOOL ZV_WINAPI CreateProcessA(const char* application, char* commandLi
                                         void* processSecurity, void* threadSecurity, BOOL inherit,
                                         DWORD flags, void* environment, const char* directory,
                                         StartupInfoA* startup, ProcessInformation* information);
+ZV_IMPORT HANDLE ZV_WINAPI CreateJobObjectA(void* security, const char* name);
+ZV_IMPORT BOOL ZV_WINAPI AssignProcessToJobObject(HANDLE job, HANDLE process);
+ZV_IMPORT BOOL ZV_WINAPI TerminateJobObject(HANDLE job, unsigned exitCode);
+ZV_IMPORT DWORD ZV_WINAPI ResumeThread(HANDLE thread);
 ZV_IMPORT DWORD ZV_WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 ZV_IMPORT BOOL ZV_WINAPI GetExitCodeProcess(HANDLE process, DWORD* code);
 ZV_IMPORT BOOL ZV_WINAPI CloseHandle(HANDLE handle);
@@ -113,23 +118,72 @@ struct FixedFileInfo {
     DWORD dwFileType, dwFileSubtype, dwFileDateMS, dwFileDateLS;
 };
 
-// Starts a command line and waits for it; false when it could not be started.
-bool startAndWait(std::string& line, DWORD flags, DWORD* exitCode) {
+// A limited run's program goes into a job of its own, so that ending it at
+// its limit ends what it started too: the command interpreter of a batch
+// file, the program the batch file runs, and their children. Job objects are
+// Windows 2000's. Before Windows 8 a process already in a job cannot be put
+// into another one; the program then runs in the caller's job, and only the
+// program itself can be ended at its limit.
+class LimitedRun {
+  public:
+    explicit LimitedRun(DWORD timeLimit) : timeLimit_(timeLimit) {}
+    ~LimitedRun() {
+        if (job_) CloseHandle(job_);
+    }
+    LimitedRun(const LimitedRun&) = delete;
+    LimitedRun& operator=(const LimitedRun&) = delete;
+
+    // Starts the command line (suspended until it is in its job) and waits
+    // at most the time limit. finished: *exitCode, when asked, is the program's.
+    platform::RunOutcome startAndWait(std::string& line, DWORD flags, BOOL inheritHandles,
+                                      StartupInfoA* startup, DWORD* exitCode) {
+        if (timeLimit_ != infinite) {
+            job_ = CreateJobObjectA(nullptr, nullptr);
+            flags |= createSuspended;
+        }
+        ProcessInformation information{};
+        if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, inheritHandles, flags, nullptr,
+                            nullptr, startup, &information))
+            return platform::RunOutcome::notStarted;
+        inJob_ = job_ && AssignProcessToJobObject(job_, information.hProcess);
+        if (flags & createSuspended) ResumeThread(information.hThread);
+        CloseHandle(information.hThread);
+        platform::RunOutcome outcome = platform::RunOutcome::finished;
+        if (WaitForSingleObject(information.hProcess, timeLimit_) == waitTimeout) {
+            end(information.hProcess);
+            outcome = platform::RunOutcome::timedOut;
+        } else if (exitCode) {
+            GetExitCodeProcess(information.hProcess, exitCode);
+        }
+        CloseHandle(information.hProcess);
+        return outcome;
+    }
+
+  private:
+    // Ends the program whose time is up (with all it started, when in its
+    // job) and waits until it is gone, so that its files are free when the
+    // caller goes on.
+    void end(HANDLE process) {
+        if (inJob_)
+            TerminateJobObject(job_, interruptedExitCode);
+        else
+            TerminateProcess(process, interruptedExitCode);
+        WaitForSingleObject(process, terminationWait);
+    }
+
+    DWORD timeLimit_;
+    HANDLE job_ = nullptr;
+    bool inJob_ = false;
+};
+
+// What a started program gets when the run hands it nothing else: a window
+// that is shown.
+StartupInfoA windowShown() {
     StartupInfoA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = startfUseShowWindow;
     startup.wShowWindow = swShow;
-    ProcessInformation information{};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, 0, flags, nullptr, nullptr,
-                        &startup, &information))
-        return false;
-    WaitForSingleObject(information.hProcess, infinite);
-    DWORD code = 0;
-    GetExitCodeProcess(information.hProcess, &code);
-    if (exitCode) *exitCode = code;
-    CloseHandle(information.hThread);
-    CloseHandle(information.hProcess);
-    return true;
+    return startup;
 }
 
 const HANDLE invalidHandle = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
@@ -140,7 +194,10 @@ const HANDLE invalidHandle = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1))
 class ChildStreams {
   public:
     ChildStreams() = default;
-    ~ChildStreams() { close(); }
+    ~ChildStreams() {
+        if (ownsInput_) CloseHandle(input_);
+        if (ownsOutput_) CloseHandle(output_);
+    }
     ChildStreams(const ChildStreams&) = delete;
     ChildStreams& operator=(const ChildStreams&) = delete;
 
@@ -171,11 +228,6 @@ class ChildStreams {
         return true;
     }
     bool inherited() const { return ownsInput_ || ownsOutput_; }
-    void close() {
-        if (ownsInput_) CloseHandle(input_);
-        if (ownsOutput_) CloseHandle(output_);
-        ownsInput_ = ownsOutput_ = false;
-    }
 
   private:
     HANDLE input_ = invalidHandle;
@@ -183,13 +235,6 @@ class ChildStreams {
     bool ownsInput_ = false;
     bool ownsOutput_ = false;
 };
-
-// Ends a program whose time is up and waits until it is gone, so that its
-// files are free when the caller goes on.
-void endProgram(HANDLE process) {
-    TerminateProcess(process, interruptedExitCode);
-    WaitForSingleObject(process, terminationWait);
-}
 
 // Creates a batch file under a name nobody uses yet; invalid handle when none could be made.
 HANDLE createBatchFile(char* name, size_t capacity) {
@@ -220,29 +265,15 @@ RunOutcome runProgram(const ProgramRun& run, uint32_t* exitCode) {
         line += ' ';
         appendQuoted(line, run.arguments[i]);
     }
-    StartupInfoA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = startfUseShowWindow;
-    startup.wShowWindow = swShow;
+    StartupInfoA startup = windowShown();
     ChildStreams streams;
     if (!streams.prepare(run, &startup)) return RunOutcome::notStarted;
     DWORD flags = run.console == ProgramConsole::newWindow ? DWORD{createNewConsole} : DWORD{0};
-    ProcessInformation information{};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, streams.inherited() ? 1 : 0, flags,
-                        nullptr, nullptr, &startup, &information))
-        return RunOutcome::notStarted;
-    streams.close();
-    CloseHandle(information.hThread);
-    RunOutcome outcome = RunOutcome::finished;
-    if (WaitForSingleObject(information.hProcess, run.timeLimit) == waitTimeout) {
-        endProgram(information.hProcess);
-        outcome = RunOutcome::timedOut;
-    } else {
-        DWORD code = 0;
-        GetExitCodeProcess(information.hProcess, &code);
-        if (exitCode) *exitCode = code;
-    }
-    CloseHandle(information.hProcess);
+    LimitedRun limited(run.timeLimit);
+    DWORD code = 0;
+    RunOutcome outcome = limited.startAndWait(line, flags, streams.inherited() ? 1 : 0, &startup,
+                                              &code);
+    if (outcome == RunOutcome::finished && exitCode) *exitCode = code;
     return outcome;
 }
 
@@ -258,7 +289,8 @@ bool runProgram(const char* program, const char* const* arguments, int argumentC
 
 const char* const programSuffix = ".exe";
 
-CommandOutcome runCommandInNewConsole(const char* program, const char* argument) {
+CommandOutcome runCommandInNewConsole(const char* program, const char* argument,
+                                      uint32_t timeLimit) {
     char batchName[32];
     HANDLE batch = createBatchFile(batchName, sizeof batchName);
     if (batch == reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)))
@@ -276,9 +308,12 @@ CommandOutcome runCommandInNewConsole(const char* program, const char* argument)
     // ignores them, but Wine's takes them as part of the name.
     std::string line = "cmd.exe /c ";
     line += batchName;
-    bool started = startAndWait(line, createNewConsole, nullptr);
+    StartupInfoA startup = windowShown();
+    RunOutcome outcome = LimitedRun(timeLimit).startAndWait(line, createNewConsole, 0, &startup,
+                                                            nullptr);
     DeleteFileA(batchName);
-    return started ? CommandOutcome::finished : CommandOutcome::notStarted;
+    if (outcome == RunOutcome::timedOut) return CommandOutcome::timedOut;
+    return outcome == RunOutcome::finished ? CommandOutcome::finished : CommandOutcome::notStarted;
 }
 
 bool moduleFileVersion(const char* module, uint16_t parts[4]) {

@@ -11,6 +11,9 @@ ZV_IMPORT DWORD ZV_WINAPI GetPrivateProfileStringA(const char* section, const ch
                                                    DWORD size, const char* fileName);
 ZV_IMPORT int ZV_WINAPI MultiByteToWideChar(unsigned codePage, DWORD flags, const char* text,
                                             int length, char16_t* wide, int capacity);
+ZV_IMPORT int ZV_WINAPI WideCharToMultiByte(unsigned codePage, DWORD flags, const char16_t* wide,
+                                            int count, char* text, int capacity,
+                                            const char* defaultChar, BOOL* usedDefault);
 ZV_IMPORT unsigned ZV_WINAPI GetWindowsDirectoryA(char* buffer, unsigned size);
 ZV_IMPORT BOOL ZV_WINAPI GetVolumeInformationA(const char* root, char* volumeName,
                                                DWORD volumeNameSize, DWORD* serial,
@@ -35,6 +38,14 @@ bool wideFromCodePage(CodePage page, const char* text, uint32_t length, char16_t
     if (units <= 0) return false;
     *count = static_cast<uint32_t>(units);
     return true;
+}
+
+uint32_t ansiFromWide(const char16_t* wide, uint32_t count, char* text, uint32_t capacity) {
+    constexpr DWORD noBestFit = 0x400;  // WC_NO_BEST_FIT_CHARS
+    if (count == 0) return 0;
+    int length = WideCharToMultiByte(1252, noBestFit, wide, static_cast<int>(count), text,
+                                     static_cast<int>(capacity), nullptr, nullptr);
+    return length > 0 ? static_cast<uint32_t>(length) : 0;
 }
 
 uint32_t windowsDirectory(char* buffer, uint32_t size) {

@@ -86,6 +86,14 @@ if [ -z "$emulator" ]; then
   grep -q '^log_ZVSERV_12_log_ZVCli_777.zip$' "$work/out"
   check "success box names the archive" $?
 fi
+# The archiver's report stays off the console: one line of the packer's own per step.
+! grep -q -E "^(7-Zip|p7zip|Everything is Ok|Scanning)" <(tr -d '\r' <"$work/out") &&
+  [ "$(tr -d '\r' <"$work/out" | grep -c ", verificado$")" -ge 3 ]
+check "the console shows the packer's lines, not the archiver's report" $?
+archive=$machine/drive_c/users/$user/Desktop/log_ZVSERV_12_log_ZVCli_777.zip
+grep -q "^SHA-256: $(sha256sum "$archive" | cut -d' ' -f1)$" <(tr -d '\r' <"$work/out") &&
+  grep -q "^Arquivo log_ZVSERV_12_log_ZVCli_777.zip: $(stat -c %s "$archive") bytes$" <(tr -d '\r' <"$work/out")
+check "the console gives the archive's size and SHA-256" $?
 python3 "$here/check_archive.py" "$machine" "$user" 161118 160820 $with_benchmark
 check "archive contents" $?
 [ "$before" = "$(snapshot)" ]

@@ -78,8 +78,9 @@ elsewhere() {
 }
 product_before=$(product)
 
+input=/dev/null  # what the run reads as its input
 pack() {  # pack [env...]: runs "ZVZipLog 7" in the run folder; sets status, err
-  (cd "$run" && timeout 600 env "$@" "$faketime" "$start" $emulator "$program" 7 </dev/null \
+  (cd "$run" && timeout 600 env "$@" "$faketime" "$start" $emulator "$program" 7 <"$input" \
     >"$work/out" 2>"$work/err")
   status=$?
   err=$(tr -d '\r' <"$work/err")
@@ -136,6 +137,15 @@ if [ -z "$emulator" ]; then
   reset_desktop
   set_desktop "C:\\users\\$user\\NoDesktop"
   row "missing Desktop folder" 1 "Não foi possivel criar as pastas no Desktop"
+  # A Desktop on a network share, found under the prefix's dosdevices/unc as Wine does.
+  reset_desktop
+  unc=$machine/dosdevices/unc/server/share/Desktop
+  mkdir -p "$unc"
+  set_desktop "\\\\server\\share\\Desktop"
+  row "Desktop on a network share" 0 -
+  [ "$(ls "$unc")" = "$(basename "$archive")" ]
+  check "network Desktop: the archive alone is there" $?
+  rm -rf "$machine/dosdevices/unc"
 else
   echo "skipped: odd Desktop settings (Wine rewrites them when a program starts)"
 fi
@@ -215,18 +225,82 @@ for line in text.decode("cp1252").split("\r\n")[1:]:
 EOF
 }
 
-# The Desktop's disk fills up during the copies: the run stops with status 1,
-# the box says why, and the partial packages go so that the disk is not left
-# full. A small memory file system stands for the disk (mounting needs root).
+# A Desktop disk too small for the copies and an archive of their size: the
+# run says what it needs before copying anything, and stops with status 1.
+# A small memory file system stands for the disk (mounting needs root).
 reset_desktop
 if mount -t tmpfs -o size=16k zvziplog-full-disk "$desktop" 2>/dev/null; then
-  row "Desktop disk full" 1 "O disco do Desktop ( Área de Trabalho ) está cheio"
+  row "Desktop disk too small" 1 "Espaço insuficiente no disco do Desktop ( Área de Trabalho ): são necessários"
   [ -z "$(ls -A "$desktop")" ]
-  check "full disk: the partial packages are gone" $?
+  check "disk too small: nothing copied" $?
+  needed=$(grep -o "são necessários [0-9]* MB e há 0 MB livres. Nada foi copiado" <<<"$err" | cut -d' ' -f3)
+  # The console's text: UTF-8 on Linux, Windows-1252 bytes from the Windows build.
+  copies=$(LC_ALL=C grep -a "^Ser..\?o copiados [0-9]* arquivo(s), [0-9]* MB$" <(tr -d '\r' <"$work/out") | cut -d' ' -f5)
+  # Under Wine the box is a window the test cannot read.
+  [ -n "$copies" ] && { [ -n "$emulator" ] || [ "${needed:-0}" -ge "$copies" ]; }
+  check "disk too small: the total before copying, and the space needed and free" $?
   umount "$desktop"
 else
-  echo "skipped: Desktop disk full (mounting a small file system needs root)"
+  echo "skipped: Desktop disk too small (mounting a small file system needs root)"
 fi
+
+# Room for the copies, but not for the archiver to write an older archive of
+# the same name anew with them: the box says the disk is full, the older
+# archive stays as it was, the folders stay with whole manifests.
+reset_desktop
+if mount -t tmpfs -o size=8m zvziplog-full-disk "$desktop" 2>/dev/null; then
+  head -c 5M /dev/urandom >"$work/older.bin"
+  (cd "$work" && 7za a -mx0 "$archive" older.bin >/dev/null)
+  older=$(sha256sum <"$archive")
+  row "Desktop disk full for the archive" 1 "Falha ao compactar log_ZVSERV_12_log_ZVCli_777.zip: o disco do Desktop ( Área de Trabalho ) está cheio"
+  [ "$older" = "$(sha256sum <"$archive")" ]
+  check "disk full for the archive: the older archive is unchanged" $?
+  manifest_rows "$desktop/log_ZVSERV_12/ZVZipLog_Manifesto.txt" execucao | grep -q "^execucao	fim	"
+  check "disk full for the archive: the kept manifest is whole" $?
+  umount "$desktop"
+else
+  echo "skipped: Desktop disk full for the archive (mounting a small file system needs root)"
+fi
+
+# What stands where the archive goes and cannot be added to: the box says
+# which, before anything is made, and it is left as it was.
+for obstacle in folder read-only damaged; do
+  reset_desktop
+  case $obstacle in
+    folder) mkdir "$archive"; text="é uma pasta" ;;
+    read-only)
+      (cd "$work" && echo x >x.txt && 7za a "$archive" x.txt >/dev/null)
+      chmod a-w "$archive"
+      text="é um arquivo somente leitura" ;;
+    damaged) echo "no zip" >"$archive"; text="está danificado" ;;
+  esac
+  desktop_before=$(cd "$desktop" && find . -printf '%p %s\n' | sort)
+  row "$obstacle named like the archive" 1 "log_ZVSERV_12_log_ZVCli_777.zip no Desktop ( Área de Trabalho ) $text"
+  [ "$desktop_before" = "$(cd "$desktop" && find . -printf '%p %s\n' | sort)" ]
+  check "$obstacle named like the archive: the Desktop as it was" $?
+  chmod -R u+w "$desktop"
+done
+
+# The user's own file named like the manifest is neither written over nor
+# deleted; the archive still has its manifest at its root.
+reset_desktop
+printf 'notas do usuario\r\n' >"$desktop/ZVZipLog_Manifesto.txt"
+row "user's file named like the manifest" 0 -
+[ "$(cat "$desktop/ZVZipLog_Manifesto.txt")" = "$(printf 'notas do usuario\r\n')" ]
+check "user's manifest-named file: unchanged" $?
+manifest_rows "$archive" execucao | grep -q "^execucao	fim	"
+check "user's manifest-named file: the archive holds the run's manifest" $?
+[ "$(ls "$desktop" | sort)" = "$(printf '%s\n' "$(basename "$archive")" ZVZipLog_Manifesto.txt | sort)" ]
+check "user's manifest-named file: nothing else left on the Desktop" $?
+
+# A BenchMark that ends without leaving its result is not called a success.
+reset_desktop
+cp "$standin" "$run/BenchMark${emulator:+.exe}"
+row "BenchMark that leaves no result" 0 - ZV_STANDIN=lie
+tr -d '\r' <"$work/out" | grep -q "^O BenchMark terminou sem deixar resultado\.$" &&
+  ! grep -q "BenchMark executado com sucesso" "$work/out"
+check "BenchMark without result: the console says so" $?
+rm -f "$run/BenchMark" "$run/BenchMark.exe"
 
 # A log another program holds without sharing is left out, named with error
 # 32 in the manifest and on the console, and the run still succeeds.
@@ -251,9 +325,86 @@ check "locked log: the console names the omission" $?
 ! manifest_rows "$archive" arquivo | grep -q "ZVServ_161117.log"
 check "locked log: not in the archive" $?
 
+# Card numbers in a log, in a history file and so in its export: the archive
+# holds them masked only, the manifest counts them per file, the console sums
+# them up, and the product's own files keep them as they were.
+reset_desktop
+card_log=$c/Zelvo/Servidor/Log/ZVServ_161118.log
+history=$c/Zelvo/Servidor/Data/term_07.hst
+cp -p "$card_log" "$work/card_log"
+cp -p "$history" "$work/term_07.hst"
+printf 'pagamento cartao=4111111111111111 ok\r\ntrilha ;5555555555554444=25121010000000000000?\r\n' >>"$card_log"
+python3 - "$history" <<'EOF2'
+import sys
+path = sys.argv[1]
+data = open(path, "rb").read()
+# Same lengths, so the file keeps its structure: a tag the export does not
+# read, and the response text that it does.
+for old, new in ((b"R" * 18, b" 4111111111111111 "), (b"TRANSACAO APROVADA", b"X 5555555555554444")):
+    if old not in data:
+        sys.exit("no place for a card number in " + path)
+    data = data.replace(old, new, 1)
+open(path, "wb").write(data)
+EOF2
+product_before=$(product)
+row "card numbers in a log and a history file" 0 -
+python3 - "$archive" <<'EOF2'
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+everything = b"".join(z.read(name) for name in z.namelist())
+clear = [pan for pan in (b"4111111111111111", b"5555555555554444") if pan in everything]
+log = z.read("log_ZVSERV_12/Log/ZVServ_161118.log")
+masked = b"cartao=411111******1111 ok" in log and b";555555" + b"*" * 31 + b"?" in log
+sys.exit(1 if clear or not masked else 0)
+EOF2
+check "card numbers: the archive holds them masked only" $?
+# The sample's own exports hold random digits, some of which pass as card
+# numbers: their rows are only required to be there.
+manifest_rows "$archive" mascarado >"$work/masked"
+grep -q "^mascarado	log_ZVSERV_12/Log/ZVServ_161118.log	.*	1 numero(s) de cartao e 1 trilha(s) mascarados	$" "$work/masked" &&
+  grep -q "^mascarado	log_ZVSERV_12/Data/term_07.hst	.*	2 numero(s) de cartao e 0 trilha(s) mascarados	$" "$work/masked" &&
+  grep -q "^mascarado	log_ZVSERV_12/term07_ZV_160820_161118.txt	" "$work/masked"
+check "card numbers: the manifest counts them in each file" $?
+python3 - "$work/out" "$work/masked" <<'EOF2'
+import sys
+out = open(sys.argv[1], "rb").read().replace(b"\r", b"")
+try:
+    text = out.decode("utf-8")
+except UnicodeDecodeError:  # the Windows build's console bytes
+    text = out.decode("cp1252")
+rows = [line.split("\t")[5].split() for line in open(sys.argv[2]).read().splitlines()]
+cards = sum(int(row[0]) + int(row[5]) for row in rows)
+line = "%d número(s) de cartão mascarado(s) em %d arquivo(s)" % (cards, len(rows))
+sys.exit(0 if "\n" + line + "\n" in "\n" + text else 1)
+EOF2
+check "card numbers: the console's closing line sums the manifest's rows" $?
+cp -p "$work/card_log" "$card_log"
+cp -p "$work/term_07.hst" "$history"
+product_before=$product_saved
+
+# An archive of the same name left by an earlier run is added to: its entries
+# are listed as earlier ones (kept, or replaced by this run's), and the
+# console says that it was there and how many of its entries stay.
+reset_desktop
+python3 - "$archive" <<'EOF2'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    z.writestr("antigo_\u00e9.txt", "de uma execucao anterior\n")
+    z.writestr("ZVZipLog_Manifesto.txt", "manifesto anterior\r\n")
+EOF2
+row "older archive of the same name" 0 -
+manifest_rows "$archive" anterior >"$work/earlier"
+grep -q "^anterior	antigo_é.txt	25			mantida	$" "$work/earlier" &&
+  grep -q "^anterior	ZVZipLog_Manifesto.txt	20			substituida nesta execucao	$" "$work/earlier" &&
+  [ "$(wc -l <"$work/earlier")" -eq 2 ]
+check "older archive: its entries are in the manifest as earlier ones" $?
+python3 -c 'import sys, zipfile; sys.exit(0 if "antigo_\u00e9.txt" in zipfile.ZipFile(sys.argv[1]).namelist() else 1)' "$archive"
+check "older archive: its own entry stays in it" $?
+tr -d '\r' <"$work/out" | LC_ALL=C grep -aq "log_ZVSERV_12_log_ZVCli_777.zip j.* existia no Desktop .*: 1 de suas 2 entrada(s) foram mantidas.$"
+check "older archive: the console says it existed and what it kept" $?
+
 # A history file cut inside a record: its export says where the walk stopped.
 reset_desktop
-history=$c/Zelvo/Servidor/Data/term_07.hst
 cp -p "$history" "$work/term_07.hst"
 truncate -s -10 "$history"
 product_before=$(product)
@@ -270,7 +421,7 @@ cp "$standin" "$run/$(basename "$real_archiver" | sed 's/-real//')"
 row "archiver that writes a corrupt archive" 1 "Não foi possivel verificar o arquivo log_ZVSERV_12_log_ZVCli_777.zip" ZV_STANDIN=garbage ZV_REAL_ARCHIVER="$(winpath "$real_archiver")"
 [ -f "$desktop/log_ZVSERV_12/Log/ZVServ_161118.log" ] && [ -d "$desktop/log_ZVCli_777/Log" ]
 check "corrupt archive: both package folders stay" $?
-manifest_rows "$desktop/log_ZVSERV_12/ZVZipLog_Manifesto.txt" compactador | grep -q "	7za t -- "
+manifest_rows "$desktop/log_ZVSERV_12/ZVZipLog_Manifesto.txt" compactador | grep -q "	7za t -pZVZipLog -- "
 check "corrupt archive: the kept folder's manifest names the archiver's test" $?
 
 # An archiver that exits 0 without writing: the folders stay, the box says so.
@@ -296,7 +447,57 @@ first_status=$?
 check "first run: exit status 0 (was $first_status)" $([ $first_status -eq 0 ]; echo $?)
 python3 "$here/check_archive.py" "$machine" "$user" 161118 160820 >/dev/null
 check "first run: the whole archive" $?
+
+# An archiver that never ends is ended after its time (a few seconds here):
+# the folders stay with their manifest, the box names the archive.
+reset_desktop
+row "archiver that never ends" 1 "Falha ao compactar log_ZVSERV_12_log_ZVCli_777.zip: o 7za não terminou em 3 s e foi interrompido" ZV_STANDIN=slow ZV_STANDIN_SECONDS=300 ZVZIPLOG_ARCHIVER_TIMEOUT=3 ZV_REAL_ARCHIVER="$(winpath "$real_archiver")"
+[ -f "$desktop/log_ZVSERV_12/ZVZipLog_Manifesto.txt" ] && [ -f "$desktop/log_ZVCli_777/ZVZipLog_Manifesto.txt" ]
+check "archiver that never ends: both package folders keep their manifest" $?
+[ ! -e "$desktop/ZVZipLog.lock" ]
+check "archiver that never ends: the lock is gone" $?
 rm -f "$run/7za" "$run/7za.exe"
+[ -n "$emulator" ] && cp "$real_archiver" "$run/7za.exe"
+
+# An encrypted zip of the archive's name, with a user at the keyboard who
+# types nothing: the archiver's test fails instead of asking for a password.
+reset_desktop
+echo secret >"$work/secret.txt"
+(cd "$work" && 7za a -pzelvo "$archive" secret.txt >/dev/null)
+mkfifo "$work/keyboard"
+sleep 600 >"$work/keyboard" &
+keyboard=$!
+input=$work/keyboard
+row "encrypted archive of the same name" 1 "Não foi possivel verificar o arquivo log_ZVSERV_12_log_ZVCli_777.zip (o 7za terminou com o erro 2)"
+input=/dev/null
+kill $keyboard
+wait $keyboard 2>/dev/null
+rm -f "$work/keyboard"
+
+# A client's Log that is a file, not a folder: the manifest names it with
+# error 267, and the server's logs are still packed.
+reset_desktop
+client_log=$c/Zelvo/Cliente/Log
+mv "$client_log" "$work/client_log"
+printf 'nao e uma pasta\r\n' >"$client_log"
+product_before=$(product)
+row "client's Log that is a file" 0 -
+manifest_rows "$archive" omitido | grep -q "Cliente.Log	.*	pasta nao encontrada	267$"
+check "client's Log that is a file: named in the manifest" $?
+rm "$client_log"
+mv "$work/client_log" "$client_log"
+product_before=$product_saved
+
+# A leftover package folder holding a path too long to reach: it stays, and
+# the box names it.
+reset_desktop
+deep=$desktop/log_ZVSERV_12
+for _ in $(seq 20); do deep=$deep/pasta_funda_demais; done
+mkdir -p "$deep"
+echo fundo >"$deep/fundo.txt"
+row "leftover package folder too deep to delete" 1 "A pasta $desktop_value\\log_ZVSERV_12, de uma execução anterior, não pôde ser apagada"
+[ -f "$deep/fundo.txt" ] && [ ! -e "$archive" ]
+check "too deep leftover: left as it was, no archive" $?
 
 echo "$failures failed"
 [ $failures -eq 0 ]

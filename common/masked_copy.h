@@ -1,0 +1,39 @@
+// The packer's copies of the product's files, with card numbers masked on the
+// way (card_mask.h): what leaves the machine never holds a readable PAN, and
+// the product's own files are only read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "common/card_mask.h"
+
+// What a copy wrote: its size and what was masked in it.
+struct MaskedCopy {
+    uint64_t size = 0;
+    CardMaskCounts counts;
+};
+
+// Copies source to target as CopyFile does with failIfExists (error 80 when
+// target is there), through the masker. The source is read while others may
+// read and write it (a log the product appends to is copied up to where it
+// ends when read; a holder that shares no reading stops it, error 32), and the
+// copy gets the source's time of last write. On any failure, a full disk
+// (error 112) among them, the partial copy is deleted and the last error says
+// why.
+bool copyFileMasked(const char* source, const char* target, MaskedCopy* copy);
+
+// A text written into a stream through the masker, for copies made line by
+// line. Bytes the masker has not decided yet wait in the buffer.
+struct MaskedWriter {
+    std::FILE* stream = nullptr;
+    CardMaskStream mask;
+    char buffer[16384];
+    size_t used = 0;
+    bool failed = false;  // a write to the stream failed
+};
+
+void writeMasked(MaskedWriter* writer, const char* text, size_t size);
+// Writes what is left; false when any write failed.
+bool finishMasked(MaskedWriter* writer);

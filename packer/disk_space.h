@@ -1,0 +1,20 @@
+// Room on the Desktop's disk, looked at before it is needed: for the copies
+// and an archive as large as they are (the archiver may not compress), and
+// for each archiver run.
+#pragma once
+
+#include <cstdint>
+
+#include "packer/run.h"
+
+// Adds up what the run will copy, prints it, and checks the free space of
+// the Desktop's disk against twice that. False, with failureMessage set,
+// when it is short; nothing has been copied then.
+bool checkRoomForCopies(PackerRun* run, const char* desktop);
+
+// Whether the disk of folder has bytesNeeded free; *freeBytes gets what is
+// free. True when the free space cannot be read (the run finds out then).
+bool roomOnDisk(const char* folder, uint64_t bytesNeeded, uint64_t* freeBytes);
+
+// Megabytes for people, rounded up.
+uint64_t megabytes(uint64_t bytes);

@@ -1,0 +1,42 @@
+// The loop of copyFileThrough, the same on every system: each system gives its
+// own read and write of a buffer.
+#pragma once
+
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+// read(buffer, count, &got) and write(buffer, count) return false on failure
+// with the last error set. A PAN or other unit the filter holds back at one
+// buffer's end is read again at the next buffer's front.
+template <typename Read, typename Write>
+bool copyThroughFilter(Read read, Write write, const CopyFilter& filter, uint64_t* written) {
+    static constexpr size_t capacity = 65536;
+    char buffer[capacity];
+    size_t held = 0;
+    *written = 0;
+    if (filter.mostHeld >= capacity) {
+        setLastError(errorInvalidParameter);
+        return false;
+    }
+    for (;;) {
+        size_t got = 0;
+        if (callFails(FailingCall::readFile) || !read(buffer + held, capacity - held, &got))
+            return false;
+        if (got == 0) break;
+        size_t total = held + got;
+        size_t ready = filter.pass(filter.context, buffer, total, CopyEnd::more);
+        if (callFails(FailingCall::writeFile) || !write(buffer, ready)) return false;
+        *written += ready;
+        held = total - ready;
+        std::memmove(buffer, buffer + ready, held);
+    }
+    filter.pass(filter.context, buffer, held, CopyEnd::last);
+    if (callFails(FailingCall::writeFile) || !write(buffer, held)) return false;
+    *written += held;
+    return true;
+}
+
+}  // namespace platform
