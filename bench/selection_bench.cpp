@@ -85,6 +85,11 @@ void selectIntoPackage() {
     selectPeriodLogs("C:\\Log", ComponentKind::server, "C:\\Package", period);
 }
 
+void archivePackage() {
+    uint64_t added = 0;
+    runArchiver(&archive, "C:\\Package", &added);
+}
+
 // A fresh package filled with the period's logs, for the steps after the copy.
 void filledPackage() {
     machine();
@@ -112,7 +117,7 @@ void BM_ArchivePackage(benchmark::State& state) {
         state.PauseTiming();
         fs::remove(machine().prefix / "drive_c" / "Package.zip");
         state.ResumeTiming();
-        runArchiver(&archive, "C:\\Package");
+        archivePackage();
     }
 }
 
@@ -133,7 +138,7 @@ void BM_DeletePackage(benchmark::State& state) {
 void BM_VerifyArchive(benchmark::State& state) {
     filledPackage();
     fs::remove(machine().prefix / "drive_c" / "Package.zip");
-    runArchiver(&archive, "C:\\Package");
+    archivePackage();
     std::string archive = (machine().prefix / "drive_c" / "Package.zip").string();
     for (auto _ : state) {
         const char* arguments[] = {"t", "--", archive.c_str()};
@@ -162,7 +167,7 @@ void BM_WholePackageLife(benchmark::State& state) {
         freshPackage();
         state.ResumeTiming();
         selectIntoPackage();
-        runArchiver(&archive, "C:\\Package");
+        archivePackage();
         deleteTree("C:\\Package");
     }
 }

@@ -166,7 +166,7 @@ uint32_t archiverTimeLimitSeconds(uint64_t bytesToRead) {
     return seconds < 4000000 ? static_cast<uint32_t>(seconds) : 4000000;
 }
 
-bool runArchiver(ArchiveNames* archiveNames, const char* path) {
+bool runArchiver(ArchiveNames* archiveNames, const char* path, uint64_t* bytesAdded) {
     char archive[pathCapacity];
     char pathAbsolute[pathCapacity];
     char archiveText[pathCapacity * 4];
@@ -184,7 +184,8 @@ bool runArchiver(ArchiveNames* archiveNames, const char* path) {
     uint32_t exitCode = 0;
     // An archive that exists is read and written anew along with what is
     // added, which may not compress: the disk must hold both.
-    const uint64_t bytesToRead = bytesBelow(path) + bytesBelow(archive);
+    *bytesAdded = bytesBelow(path);
+    const uint64_t bytesToRead = *bytesAdded + bytesBelow(archive);
     const bool existed = platform::fileAttributes(archive) != platform::invalidFileAttributes;
     if (!roomForArchive(archiveNames, bytesToRead)) return false;
     if (!startArchiver(arguments, 6, bytesToRead, &exitCode, archiveNames)) return false;

@@ -11,10 +11,10 @@
 // seconds in ZVZIPLOG_ARCHIVER_TIMEOUT when that holds a positive number.
 uint32_t archiverTimeLimitSeconds(uint64_t bytesToRead);
 
-// Adds the folder or file at path to the archive archiveBase.zip. False, with
-// archiverFailure set, when the archiver could not start, failed or did not
-// finish in its time.
-bool runArchiver(ArchiveNames* archive, const char* path);
+// Adds the folder or file at path to the archive archiveBase.zip;
+// *bytesAdded gets the bytes of what it adds. False, with archiverFailure
+// set, when the archiver could not start, failed or did not finish in its time.
+bool runArchiver(ArchiveNames* archive, const char* path, uint64_t* bytesAdded);
 
 // The archiver's test of archiveBase.zip. False, with archiverFailure set,
 // when it could not start, did not finish, or found the archive unsound (an

@@ -129,8 +129,8 @@ void failVerification(PackerRun* run) {
 // Archives a folder or file and deletes it once the archive is known to hold
 // it; on failure it stays and the run ends.
 bool archiveAndDelete(PackerRun* run, const char* path, bool isFolder) {
-    const uint64_t bytes = bytesBelow(path);
-    if (!runArchiver(&run->archive, path)) {
+    uint64_t bytes = 0;
+    if (!runArchiver(&run->archive, path, &bytes)) {
         failArchiving(run);
         return false;
     }
