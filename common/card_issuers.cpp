@@ -96,10 +96,27 @@ bool passesLuhn(const char* digits, size_t count) {
 
 }  // namespace
 
-bool isIssuedCardNumber(const char* digits, size_t count) {
-    if (count < cardNumberMinDigits || count > cardNumberMaxDigits) return false;
+namespace {
+
+uint32_t sixDigitPrefix(const char* digits) {
     uint32_t prefix = 0;
     for (size_t i = 0; i < 6; ++i) prefix = prefix * 10 + static_cast<uint32_t>(digits[i] - '0');
+    return prefix;
+}
+
+}  // namespace
+
+bool isCardNumberPrefix(const char* digits, size_t count) {
+    if (count < 6) return false;
+    const uint32_t prefix = sixDigitPrefix(digits);
+    for (const IssuerRange& range : issuerRanges)
+        if (prefix >= range.first && prefix <= range.last) return true;
+    return false;
+}
+
+bool isIssuedCardNumber(const char* digits, size_t count) {
+    if (count < cardNumberMinDigits || count > cardNumberMaxDigits) return false;
+    const uint32_t prefix = sixDigitPrefix(digits);
     // Timestamps and reference numbers mostly fall outside every range, and
     // nine in ten fail Luhn: both cost less than the table.
     if (prefix < lowestPrefix || prefix > highestPrefix || !passesLuhn(digits, count)) return false;

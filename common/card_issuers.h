@@ -9,3 +9,7 @@ constexpr size_t cardNumberMaxDigits = 19;
 
 // digits holds count characters '0' to '9'.
 bool isIssuedCardNumber(const char* digits, size_t count);
+
+// Whether digits (count of them, at least six) could begin a card number: its
+// first six lie in an issuer's range. For a number cut short at a file's end.
+bool isCardNumberPrefix(const char* digits, size_t count);

@@ -332,12 +332,29 @@ size_t scanBuffer(CardMaskStream& stream, char* data, size_t size, StreamEnd end
     return ready;
 }
 
+// The digits at the end of a cut stream, when they may be a PAN's beginning.
+// A run that reaches back past data's start is longer than a PAN here: the
+// copy loop holds a possible PAN back whole.
+void maskCutNumber(int before, char* data, size_t size, CardMaskCounts& counts) {
+    constexpr size_t fewestCut = 12;
+    size_t start = size;
+    while (start > 0 && isDigit(data[start - 1])) --start;
+    const size_t digits = size - start;
+    if (digits < fewestCut || digits >= cardNumberMaxDigits) return;
+    if (start == 0 && isDigit(before)) return;
+    if (!isCardNumberPrefix(data + start, digits)) return;
+    for (size_t i = start + panKeptLeading; i < size; ++i) data[i] = '*';
+    ++counts.numbers;
+}
+
 }  // namespace
 
 size_t maskCardsInBuffer(CardMaskStream& stream, char* data, size_t size) {
     return scanBuffer(stream, data, size, StreamEnd::ahead);
 }
 
-void maskCardsAtEnd(CardMaskStream& stream, char* data, size_t size) {
+void maskCardsAtEnd(CardMaskStream& stream, char* data, size_t size, CardStreamEnd end) {
+    const int before = stream.before[0];
     scanBuffer(stream, data, size, StreamEnd::reached);
+    if (end == CardStreamEnd::cut) maskCutNumber(before, data, size, stream.counts);
 }

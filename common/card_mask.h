@@ -68,6 +68,14 @@ constexpr size_t cardMaskMaxHeld = 75;
 // data. A call with more than cardMaskMaxHeld bytes always makes progress.
 size_t maskCardsInBuffer(CardMaskStream& stream, char* data, size_t size);
 
+// How a stream ended: where its source ended, or cut while its source was
+// still being written (a log that grew while it was copied), so that its last
+// number may be only the start of one.
+enum class CardStreamEnd { complete, cut };
+
 // The end of the stream: masks all of data[0, size), the bytes the last call
-// held back, as the stream's last.
-void maskCardsAtEnd(CardMaskStream& stream, char* data, size_t size);
+// held back, as the stream's last. A cut stream also masks, from its seventh
+// digit, a run of 12 to 18 digits at its very end that begins with an
+// issuer's prefix: fifteen digits of a PAN give the sixteenth away.
+void maskCardsAtEnd(CardMaskStream& stream, char* data, size_t size,
+                    CardStreamEnd end = CardStreamEnd::complete);

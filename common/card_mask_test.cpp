@@ -21,7 +21,8 @@ struct Masked {
 
 // The copy loop that card_mask.h describes, over a buffer of capacity bytes;
 // reads[i] bounds the i-th read, the last one every later read.
-Masked copyMasked(const std::string& source, size_t capacity, const std::vector<size_t>& reads) {
+Masked copyMasked(const std::string& source, size_t capacity, const std::vector<size_t>& reads,
+                  CardStreamEnd end = CardStreamEnd::complete) {
     std::vector<char> buffer(capacity);
     CardMaskStream stream;
     Masked out;
@@ -39,7 +40,7 @@ Masked copyMasked(const std::string& source, size_t capacity, const std::vector<
         EXPECT_LE(held, cardMaskMaxHeld);
         std::memmove(buffer.data(), buffer.data() + ready, held);
     }
-    maskCardsAtEnd(stream, buffer.data(), held);
+    maskCardsAtEnd(stream, buffer.data(), held, end);
     out.text.append(buffer.data(), held);
     out.counts = stream.counts;
     return out;
@@ -260,6 +261,36 @@ TEST(CardMask, AnyBufferGivesTheSameCopy) {
     }
 }
 
+// A log copied while it was written may end inside a number: the digits a
+// PAN's start could hold are masked from the seventh; a complete file's last
+// number is judged as it is.
+TEST(CardMask, MasksTheStartOfANumberAtACutEnd) {
+    const struct {
+        std::string input;
+        std::string cut;
+    } rows[] = {
+        {"pan=411111111111111", "pan=411111*********"},            // 15 of 16 digits
+        {"pan=411111111111", "pan=411111******"},                  // 12: the fewest
+        {"pan=41111111111", "pan=41111111111"},                    // 11: too few to tell
+        {"x 555555555555444", "x 555555*********"},                // Mastercard
+        {"nsu 000123456789012", "nsu 000123456789012"},            // no issuer's prefix
+        {"ts=1765967462123", "ts=1765967462123"},                  // no issuer's prefix
+        {"pan=4111111111111111", "pan=411111******1111"},          // whole: masked as always
+        {"x 4111111111111111111111", "x 4111111111111111111111"},  // longer than any PAN
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.input);
+        const size_t size = row.input.size();
+        EXPECT_EQ(copyMasked(row.input, size + 1, {size + 1}, CardStreamEnd::cut).text, row.cut);
+        for (size_t split = 1; split < size; ++split)
+            ASSERT_EQ(copyMasked(row.input, size + 1, {split, size}, CardStreamEnd::cut).text,
+                      row.cut)
+                << "split at " << split;
+    }
+    EXPECT_EQ(maskWhole("pan=411111111111111").text, "pan=411111111111111");
+    EXPECT_EQ(copyMasked("pan=411111111111111", 100, {100}, CardStreamEnd::cut).counts.numbers, 1u);
+}
+
 TEST(CardIssuers, KnowsEachBrandsLengths) {
     EXPECT_TRUE(isIssuedCardNumber("4222222222222", 13));
     EXPECT_FALSE(isIssuedCardNumber("5555555555554444000", 19));  // Mastercard: 16 only
@@ -267,6 +298,9 @@ TEST(CardIssuers, KnowsEachBrandsLengths) {
     EXPECT_FALSE(isIssuedCardNumber("2721000000000004", 16));     // after 2720
     EXPECT_FALSE(isIssuedCardNumber("1000000000000000009", 19));
     EXPECT_FALSE(isIssuedCardNumber("411111111111", 12));
+    EXPECT_TRUE(isCardNumberPrefix("411111", 6));
+    EXPECT_FALSE(isCardNumberPrefix("41111", 5));
+    EXPECT_FALSE(isCardNumberPrefix("000123", 6));
 }
 
 }  // namespace
