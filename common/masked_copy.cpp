@@ -9,7 +9,9 @@ namespace {
 size_t passMasked(void* context, char* data, size_t size, platform::CopyEnd end) {
     CardMaskStream& stream = *static_cast<CardMaskStream*>(context);
     if (end == platform::CopyEnd::more) return maskCardsInBuffer(stream, data, size);
-    maskCardsAtEnd(stream, data, size);
+    maskCardsAtEnd(
+        stream, data, size,
+        end == platform::CopyEnd::lastGrown ? CardStreamEnd::cut : CardStreamEnd::complete);
     return size;
 }
 

@@ -9,10 +9,12 @@
 namespace platform {
 
 // read(buffer, count, &got) and write(buffer, count) return false on failure
-// with the last error set. A PAN or other unit the filter holds back at one
-// buffer's end is read again at the next buffer's front.
-template <typename Read, typename Write>
-bool copyThroughFilter(Read read, Write write, const CopyFilter& filter, uint64_t* written) {
+// with the last error set; size(&bytes) gives the source's size now. A PAN or
+// other unit the filter holds back at one buffer's end is read again at the
+// next buffer's front.
+template <typename Read, typename Write, typename Size>
+bool copyThroughFilter(Read read, Write write, Size size, const CopyFilter& filter,
+                       uint64_t* written) {
     static constexpr size_t capacity = 65536;
     char buffer[capacity];
     size_t held = 0;
@@ -21,11 +23,15 @@ bool copyThroughFilter(Read read, Write write, const CopyFilter& filter, uint64_
         setLastError(errorInvalidParameter);
         return false;
     }
+    uint64_t startSize = 0;
+    if (!size(&startSize)) return false;
+    uint64_t readTotal = 0;
     for (;;) {
         size_t got = 0;
         if (callFails(FailingCall::readFile) || !read(buffer + held, capacity - held, &got))
             return false;
         if (got == 0) break;
+        readTotal += got;
         size_t total = held + got;
         size_t ready = filter.pass(filter.context, buffer, total, CopyEnd::more);
         if (callFails(FailingCall::writeFile) || !write(buffer, ready)) return false;
@@ -33,7 +39,10 @@ bool copyThroughFilter(Read read, Write write, const CopyFilter& filter, uint64_
         held = total - ready;
         std::memmove(buffer, buffer + ready, held);
     }
-    filter.pass(filter.context, buffer, held, CopyEnd::last);
+    uint64_t endSize = 0;
+    if (!size(&endSize)) return false;
+    const bool grown = endSize != startSize || readTotal != startSize;
+    filter.pass(filter.context, buffer, held, grown ? CopyEnd::lastGrown : CopyEnd::last);
     if (callFails(FailingCall::writeFile) || !write(buffer, held)) return false;
     *written += held;
     return true;

@@ -282,4 +282,41 @@ TEST(FileSearch, NameThatIsNotUtf8IsListed) {
     EXPECT_EQ(search(machine.path("*.txt")), (std::set<std::string>{"caf?.txt", "S\xE3o.txt"}));
 }
 
+// What a copy's filter is told at the end: whether the source grew while it
+// was read, as a log the product writes to does. The filter appends to the
+// source itself after the first buffer, as the writer would.
+struct GrowingSource {
+    std::string nativePath;
+    bool appended = false;
+    platform::CopyEnd end = platform::CopyEnd::more;
+};
+
+size_t appendOnce(void* context, char*, size_t size, platform::CopyEnd end) {
+    GrowingSource& source = *static_cast<GrowingSource*>(context);
+    source.end = end;
+    if (!source.nativePath.empty() && !source.appended) {
+        std::ofstream(source.nativePath, std::ios::binary | std::ios::app) << "1";
+        source.appended = true;
+    }
+    return size;
+}
+
+TEST(Files, CopyThroughFilterSaysWhetherTheSourceGrew) {
+    TestMachine machine;
+    const std::string source = machine.path("caixa.log");
+    machine.writeFile(source, std::string(100000, '.') + "pan=411111111111111");
+    uint64_t written = 0;
+
+    GrowingSource still;
+    ASSERT_TRUE(platform::copyFileThrough(source.c_str(), machine.path("still.log").c_str(),
+                                          {&still, appendOnce, 0}, &written));
+    EXPECT_EQ(still.end, platform::CopyEnd::last);
+
+    GrowingSource growing{machine.native(source)};
+    ASSERT_TRUE(platform::copyFileThrough(source.c_str(), machine.path("grown.log").c_str(),
+                                          {&growing, appendOnce, 0}, &written));
+    EXPECT_TRUE(growing.appended);
+    EXPECT_EQ(growing.end, platform::CopyEnd::lastGrown);
+}
+
 }  // namespace

@@ -163,8 +163,10 @@ bool copyFile(const char* from, const char* to, bool failIfExists);
 // A copy whose bytes pass through a filter on their way. pass gets the
 // buffer's first size bytes and returns how many leading ones are final; the
 // rest (at most mostHeld bytes) stays at the buffer's front, unchanged, and
-// begins the next call's data. At the source's end all are final.
-enum class CopyEnd { more, last };
+// begins the next call's data. At the source's end all are final; lastGrown
+// says that the source's size at the end differed from its size at the start
+// (a log written while it was copied), so its last bytes may be cut short.
+enum class CopyEnd { more, last, lastGrown };
 struct CopyFilter {
     void* context;
     size_t (*pass)(void* context, char* data, size_t size, CopyEnd end);
@@ -174,8 +176,7 @@ struct CopyFilter {
 // may read and write it (a holder that shares no reading stops it, error 32),
 // the copy gets its time of last write, and a failed copy (a full disk: error
 // 112) is deleted. *written is the copy's size.
-bool copyFileThrough(const char* from, const char* to, const CopyFilter& filter,
-                     uint64_t* written);
+bool copyFileThrough(const char* from, const char* to, const CopyFilter& filter, uint64_t* written);
 bool createDirectory(const char* path);
 // RemoveDirectoryA: an empty folder, or a link to a folder (the link only).
 bool removeDirectory(const char* path);
@@ -275,11 +276,11 @@ enum class CommandOutcome { finished, notStarted, noBatchFile, timedOut };
 
 // Runs "program argument" in a console window of its own and waits for it to
 // end, at most timeLimit milliseconds; its exit code is not looked at.
-// timedOut: it was ended (on Windows the command interpreter that runs it). Windows: through a batch file in the
-// current folder and the command interpreter; the batch file gets a name that
-// is not taken yet (temp.bat, temp1.bat, temp2.bat, ...), so a file of the
-// user's is never touched, and only that file is deleted afterwards.
-// noBatchFile when it could not be created. POSIX: started directly.
+// timedOut: it was ended (on Windows the command interpreter that runs it). Windows: through a
+// batch file in the current folder and the command interpreter; the batch file gets a name that is
+// not taken yet (temp.bat, temp1.bat, temp2.bat, ...), so a file of the user's is never touched,
+// and only that file is deleted afterwards. noBatchFile when it could not be created. POSIX:
+// started directly.
 CommandOutcome runCommandInNewConsole(const char* program, const char* argument,
                                       uint32_t timeLimit = noTimeLimit);
 

@@ -361,7 +361,13 @@ bool copyFilePosix(const char* from, const char* to, bool failIfExists, const Co
         }
         return true;
     };
-    bool ok = copyThroughFilter(readSome, writeAll, filter, written);
+    auto sizeNow = [in](uint64_t* bytes) {
+        struct stat now;
+        if (fstat(in, &now) != 0) return failWithErrno();
+        *bytes = static_cast<uint64_t>(now.st_size);
+        return true;
+    };
+    bool ok = copyThroughFilter(readSome, writeAll, sizeNow, filter, written);
     uint32_t error = lastError();
     close(in);
     if (ok) {

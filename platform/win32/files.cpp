@@ -152,11 +152,11 @@ bool copyFile(const char* from, const char* to, bool failIfExists) {
 
 bool copyFileThrough(const char* from, const char* to, const CopyFilter& filter,
                      uint64_t* written) {
-    HANDLE in = CreateFileA(from, genericRead, shareRead | shareWrite, nullptr, openExisting, 0,
-                            nullptr);
+    HANDLE in =
+        CreateFileA(from, genericRead, shareRead | shareWrite, nullptr, openExisting, 0, nullptr);
     if (in == invalidFile) return false;
-    HANDLE out = CreateFileA(to, genericWrite, shareNone, nullptr, createNew, fileAttributeNormal,
-                             nullptr);
+    HANDLE out =
+        CreateFileA(to, genericWrite, shareNone, nullptr, createNew, fileAttributeNormal, nullptr);
     if (out == invalidFile) {
         DWORD error = GetLastError();
         CloseHandle(in);
@@ -184,7 +184,13 @@ bool copyFileThrough(const char* from, const char* to, const CopyFilter& filter,
     };
     // As CopyFile: the copy gets the source's time of last write.
     FileTime lastWrite = {0, 0};
-    bool ok = copyThroughFilter(readSome, writeAll, filter, written) &&
+    auto sizeNow = [in](uint64_t* bytes) {
+        LARGE_INTEGER now = 0;
+        if (!GetFileSizeEx(in, &now)) return false;
+        *bytes = static_cast<uint64_t>(now);
+        return true;
+    };
+    bool ok = copyThroughFilter(readSome, writeAll, sizeNow, filter, written) &&
               GetFileTime(in, nullptr, nullptr, &lastWrite) &&
               SetFileTime(out, nullptr, nullptr, &lastWrite);
     DWORD error = GetLastError();
