@@ -66,7 +66,8 @@ void readZip64Extra(const uint8_t* extra, uint32_t extraLength, ZipStoredEntry* 
         if (id == 1 && k + 4 + length <= extraLength) {
             const uint8_t* field = extra + k + 4;
             const uint8_t* fieldEnd = field + length;
-            for (uint64_t* value : {&entry->size, &entry->compressedSize, &entry->localHeaderOffset}) {
+            for (uint64_t* value :
+                 {&entry->size, &entry->compressedSize, &entry->localHeaderOffset}) {
                 if (*value != 0xFFFFFFFFu) continue;
                 if (field + 8 > fieldEnd) break;
                 *value = little64(field);

@@ -52,9 +52,9 @@ std::string zipOf(const std::vector<Entry>& entries) {
         const std::string data = entry.method == 8 ? rawDeflate(entry.content) : entry.content;
         const uint32_t crc = entry.claimedCrc >= 0
                                  ? static_cast<uint32_t>(entry.claimedCrc)
-                                 : static_cast<uint32_t>(
-                                       crc32(0, reinterpret_cast<const Bytef*>(entry.content.data()),
-                                             static_cast<uInt>(entry.content.size())));
+                                 : static_cast<uint32_t>(crc32(
+                                       0, reinterpret_cast<const Bytef*>(entry.content.data()),
+                                       static_cast<uInt>(entry.content.size())));
         const uint32_t size = entry.claimedSize >= 0 ? static_cast<uint32_t>(entry.claimedSize)
                                                      : static_cast<uint32_t>(entry.content.size());
         const uint32_t offset = static_cast<uint32_t>(zip.size());
@@ -95,8 +95,8 @@ std::vector<Read> readAll(const TestMachine& machine, const std::string& zip) {
     machine.writeFile(path, zip);
     std::vector<ZipStoredEntry> entries;
     EXPECT_TRUE(readZipStoredEntries(path.c_str(), &entries));
-    platform::FileHandle file = platform::createFile(path.c_str(), platform::genericRead,
-                                                     platform::shareRead, platform::openExisting, 0);
+    platform::FileHandle file = platform::createFile(
+        path.c_str(), platform::genericRead, platform::shareRead, platform::openExisting, 0);
     std::vector<Read> reads;
     for (const ZipStoredEntry& entry : entries) {
         Read read;

@@ -14,6 +14,7 @@
 #include "packer/archiver.h"
 #include "packer/discovery.h"
 #include "packer/disk_space.h"
+#include "packer/earlier_archive.h"
 #include "packer/launch.h"
 #include "packer/manifest.h"
 #include "packer/package_folders.h"
@@ -47,9 +48,9 @@ void failArchiving(PackerRun* run) {
 
 void skipHistory(void*, const char* path, HistorySkip why, uint32_t error) {
     // An export that cannot be written is a failed copy whatever the error.
-    manifestNotTaken(path, why == HistorySkip::exportUnwritable ? Omission::copyFailed
-                                                                : omissionFor(error),
-                     error);
+    manifestNotTaken(
+        path, why == HistorySkip::exportUnwritable ? Omission::copyFailed : omissionFor(error),
+        error);
 }
 
 void recordExport(void*, const char* source, const char* exportPath, uint32_t records,
@@ -112,8 +113,7 @@ bool fillPackage(const PackerRun& run, const char* dataDir, ComponentKind kind,
 // the packer reads it back for every file it is about to delete, with its size.
 bool verifyArchive(ArchiveNames* archiveNames, const char* path, bool isFolder) {
     char archive[pathCapacity];
-    return testArchive(archiveNames) &&
-           formatPath(archive, "%s.zip", archiveNames->archiveBase) &&
+    return testArchive(archiveNames) && formatPath(archive, "%s.zip", archiveNames->archiveBase) &&
            archiveHolds(archive, path, isFolder);
 }
 
@@ -379,7 +379,8 @@ bool archivePackages(PackerRun* run, bool tunnel) {
         deleteArchive(run->archive.archiveBase);
         if (!archiveAndDelete(run, packages.tubrixPackageDir, true)) return keepManifest(*run);
     }
-    if (server && !archiveAndDelete(run, packages.serverPackageDir, true)) return keepManifest(*run);
+    if (server && !archiveAndDelete(run, packages.serverPackageDir, true))
+        return keepManifest(*run);
     if ((components & componentClient) && !archiveAndDelete(run, packages.clientPackageDir, true))
         return keepManifest(*run);
     return true;
@@ -392,7 +393,8 @@ bool assembleInWorkFolder(PackerRun* run) {
     char desktop[pathCapacity];
     if (!nameArchive(run, desktop)) return false;
     if (!checkArchiveName(run) || !prepareWorkFolder(run, desktop) ||
-        !checkRoomForCopies(run, desktop) || !createNamedPackageFolders(run))
+        !checkRoomForCopies(run, desktop, earlierArchiveRoom(run->archive)) ||
+        !createNamedPackageFolders(run))
         return false;
     resetCopyState();
     recordComponents(*run);
@@ -400,8 +402,12 @@ bool assembleInWorkFolder(PackerRun* run) {
     Filled filled = fillPackages(*run);
     if (copiesHitFullDisk()) return dropPartialPackages(run);
     // The tunnel's own archive is made anew (archivePackages); any other is added to.
+    const EarlierUse use = filled.tunnel && !(run->found.components & componentServer)
+                               ? EarlierUse::replaced
+                               : EarlierUse::added;
+    if (!saveEarlierArchive(run, use)) return keepManifest(*run);
     std::optional<uint32_t> earlierEntries;
-    if (!filled.tunnel || (run->found.components & componentServer))
+    if (use == EarlierUse::added && addingToEarlierArchive(*run))
         earlierEntries = recordEarlierArchive(*run);
     if (!archivePackages(run, filled.tunnel)) return false;
     if (!archiveBenchmarkResult(run)) return false;
@@ -420,6 +426,7 @@ bool assembleInWorkFolder(PackerRun* run) {
 
 bool assemblePackages(PackerRun* run) {
     bool assembled = assembleInWorkFolder(run);
+    if (!assembled) restoreEarlierArchive(run);
     removeWorkFolder(&run->archive);
     return assembled;
 }

@@ -245,6 +245,10 @@ void manifestEarlierEntry(const char* name, uint64_t size) {
     lines.push_back({"anterior", field(name), false, number(size), "", "", "", ""});
 }
 
+void manifestEarlierSetAside(const char* setAsideName, const char* why) {
+    lines.push_back({"anterior_separado", field(setAsideName), false, "", "", "", field(why), ""});
+}
+
 uint32_t manifestEarlierEntriesKept() {
     uint32_t kept = 0;
     for (const Line& line : lines)

@@ -39,6 +39,9 @@ void manifestEarlierEntry(const char* name, uint64_t size);
 // How many of those the run leaves as they were: not replaced by an entry of
 // the same name (a copy, an export, a folder it adds again or the manifest).
 uint32_t manifestEarlierEntriesKept();
+// An older archive of the run's name that is not part of this bundle: set
+// aside on the Desktop under setAsideName, left unchanged, and why.
+void manifestEarlierSetAside(const char* setAsideName, const char* why);
 // A file or folder left out; error is the Windows error number.
 void manifestNotTaken(const char* path, Omission reason, uint32_t error);
 // A history export: the history file, the export written, how many records it

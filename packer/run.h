@@ -54,6 +54,16 @@ struct BenchmarkResultNames {
     char benchmarkNextDayResultName[pathCapacity] = "";
 };
 
+// An archive of the run's name that was on the Desktop before the run.
+enum class EarlierArchiveState { none, kept, setAside };
+struct EarlierArchive {
+    EarlierArchiveState state = EarlierArchiveState::none;
+    // Its copy in the work folder, put back when the run fails.
+    char savedCopy[pathCapacity] = "";
+    // Where it was set aside on the Desktop, holding card numbers in clear.
+    char setAsidePath[pathCapacity] = "";
+};
+
 struct PackerRun {
     ComponentFolders found;
     PackageFolders packages;
@@ -62,6 +72,7 @@ struct PackerRun {
     CollectionPeriod period;
     ArchiveNames archive;
     BenchmarkResultNames results;
+    EarlierArchive earlier;
     // The error box's text when the run fails.
-    char failureMessage[pathCapacity] = "";
+    char failureMessage[2 * pathCapacity] = "";
 };

@@ -181,6 +181,8 @@ bool createDirectory(const char* path);
 // RemoveDirectoryA: an empty folder, or a link to a folder (the link only).
 bool removeDirectory(const char* path);
 bool deleteFile(const char* path);
+// MoveFileA: a file renamed within its volume, never over another (error 183).
+bool moveFile(const char* from, const char* to);
 // GetFileAttributesA: the attributes of the entry itself; a link is not
 // followed (fileAttributeReparsePoint, with fileAttributeDirectory when it
 // points to a folder).
