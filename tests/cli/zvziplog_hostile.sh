@@ -244,13 +244,15 @@ else
   echo "skipped: Desktop disk too small (mounting a small file system needs root)"
 fi
 
-# Room for the copies, but not for the archiver to write an older archive of
-# the same name anew with them: the box says the disk is full, the older
-# archive stays as it was, the folders stay with whole manifests.
+# Room for the copies and the older archive's copy, but not for the archiver
+# to write an older archive of the same name anew with them: the box says the
+# disk is full, the older archive stays as it was, the folders stay with
+# whole manifests. Its entries are small, so reading them needs little room.
 reset_desktop
 if mount -t tmpfs -o size=8m zvziplog-full-disk "$desktop" 2>/dev/null; then
-  head -c 5M /dev/urandom >"$work/older.bin"
-  (cd "$work" && 7za a -mx0 "$archive" older.bin >/dev/null)
+  mkdir -p "$work/older"
+  for n in $(seq 25); do head -c 100K /dev/urandom >"$work/older/$n.bin"; done
+  (cd "$work/older" && 7za a -mx0 "$archive" ./*.bin >/dev/null)
   older=$(sha256sum <"$archive")
   row "Desktop disk full for the archive" 1 "Falha ao compactar log_ZVSERV_12_log_ZVCli_777.zip: o disco do Desktop ( Área de Trabalho ) está cheio"
   [ "$older" = "$(sha256sum <"$archive")" ]
@@ -403,6 +405,27 @@ check "older archive: its own entry stays in it" $?
 tr -d '\r' <"$work/out" | LC_ALL=C grep -aq "log_ZVSERV_12_log_ZVCli_777.zip j.* existia no Desktop .*: 1 de suas 2 entrada(s) foram mantidas.$"
 check "older archive: the console says it existed and what it kept" $?
 
+# An older archive made by a kit that did not mask card numbers: it never
+# joins the bundle. It is renamed on the Desktop, unchanged, the run makes a
+# new archive, and the console and the manifest say why.
+reset_desktop
+python3 - "$archive" <<'EOF2'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("log_ZVSERV_12/Log/caixa_antigo.log", "venda pan=4111111111111111 ok\r\n")
+EOF2
+older_sum=$(sha256sum <"$archive")
+row "older archive holding a card number in clear" 0 -
+set_aside=$desktop/log_ZVSERV_12_log_ZVCli_777-anterior.zip
+[ "$(sha256sum <"$set_aside" 2>/dev/null)" = "$older_sum" ]
+check "older archive with a card number: set aside byte-identical" $?
+python3 -c 'import sys, zipfile; sys.exit(1 if "log_ZVSERV_12/Log/caixa_antigo.log" in zipfile.ZipFile(sys.argv[1]).namelist() else 0)' "$archive"
+check "older archive with a card number: none of it in the new archive" $?
+manifest_rows "$archive" anterior_separado | grep -q "^anterior_separado	log_ZVSERV_12_log_ZVCli_777-anterior.zip	.*contem numeros de cartao em claro"
+check "older archive with a card number: the manifest says so" $?
+tr -d '\r' <"$work/out" | grep -aq "contem numeros de cartao em claro; nao faz parte deste pacote: foi renomeado para log_ZVSERV_12_log_ZVCli_777-anterior.zip"
+check "older archive with a card number: the console says so" $?
+
 # A history file cut inside a record: its export says where the walk stopped.
 reset_desktop
 cp -p "$history" "$work/term_07.hst"
@@ -423,6 +446,19 @@ row "archiver that writes a corrupt archive" 1 "Não foi possivel verificar o ar
 check "corrupt archive: both package folders stay" $?
 manifest_rows "$desktop/log_ZVSERV_12/ZVZipLog_Manifesto.txt" compactador | grep -q "	7za t -pZVZipLog -- "
 check "corrupt archive: the kept folder's manifest names the archiver's test" $?
+
+# The same archiver over an older archive of the same name: that archive
+# comes back from its copy exactly as it was, and the box says so.
+reset_desktop
+python3 - "$archive" <<'EOF2'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    z.writestr("antigo.txt", "de uma execucao anterior\n")
+EOF2
+older_sum=$(sha256sum <"$archive")
+row "archiver that writes a corrupt archive over an older one" 1 "O arquivo anterior log_ZVSERV_12_log_ZVCli_777.zip ficou como estava." ZV_STANDIN=garbage ZV_REAL_ARCHIVER="$(winpath "$real_archiver")"
+[ "$(sha256sum <"$archive")" = "$older_sum" ]
+check "corrupt archive over an older one: the older archive is byte-identical" $?
 
 # An archiver that exits 0 without writing: the folders stay, the box says so.
 reset_desktop
@@ -460,15 +496,19 @@ rm -f "$run/7za" "$run/7za.exe"
 [ -n "$emulator" ] && cp "$real_archiver" "$run/7za.exe"
 
 # An encrypted zip of the archive's name, with a user at the keyboard who
-# types nothing: the archiver's test fails instead of asking for a password.
+# types nothing: the kit cannot read its entries, so it is set aside
+# unchanged and nothing asks for a password.
 reset_desktop
 echo secret >"$work/secret.txt"
 (cd "$work" && 7za a -pzelvo "$archive" secret.txt >/dev/null)
+older_sum=$(sha256sum <"$archive")
 mkfifo "$work/keyboard"
 sleep 600 >"$work/keyboard" &
 keyboard=$!
 input=$work/keyboard
-row "encrypted archive of the same name" 1 "Não foi possivel verificar o arquivo log_ZVSERV_12_log_ZVCli_777.zip (o 7za terminou com o erro 2)"
+row "encrypted archive of the same name" 0 -
+[ "$(sha256sum <"$desktop/log_ZVSERV_12_log_ZVCli_777-anterior.zip" 2>/dev/null)" = "$older_sum" ]
+check "encrypted older archive: set aside byte-identical" $?
 input=/dev/null
 kill $keyboard
 wait $keyboard 2>/dev/null
