@@ -100,10 +100,10 @@ void load(const std::string& data) {
 
 void noWait(uint32_t) {}
 
-
 // Nothing to note of what the export skipped or wrote.
 void ignoreSkipped(void*, const char*, HistorySkip, uint32_t) {}
-void ignoreExported(void*, const char*, const char*, uint32_t, const char*, const CardMaskCounts&) {}
+void ignoreExported(void*, const char*, const char*, uint32_t, const char*, const CardMaskCounts&) {
+}
 
 // A server whose package folder is on the Desktop, exporting on 25 January
 // 2016 with the history window starting on 27 October 2015.
@@ -125,8 +125,12 @@ class HistoryExport : public ::testing::Test {
         setElementIndexing(true);
     }
     void exportAll() {
-        exportHistory({dataDir.c_str(), exportFolder.c_str(), {2015, 10, 27}, {2016, 1, 25},
-                       &networkNames, {nullptr, ignoreSkipped, ignoreExported}});
+        exportHistory({dataDir.c_str(),
+                       exportFolder.c_str(),
+                       {2015, 10, 27},
+                       {2016, 1, 25},
+                       &networkNames,
+                       {nullptr, ignoreSkipped, ignoreExported}});
     }
     void writeHistory(unsigned terminal, const std::string& bytes) {
         char name[32];
