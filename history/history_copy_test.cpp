@@ -152,4 +152,92 @@ TEST(HistoryCopy, MasksAPanOutsideTheReachedValuesByTheStrictRule) {
     }
 }
 
+// Records over several 64 KiB reads, so that some are held back across a
+// buffer's end: the copy is the whole file's masking, whatever the cut.
+TEST(HistoryCopy, RecordsAcrossBuffersAndTheCopysRules) {
+    TestMachine machine;
+    std::vector<Record> records;
+    for (uint32_t seed = 1; seed <= 120; ++seed) {
+        Record record = historywriter::realisticRecord(seed);
+        record.data += element(58, "EV " + visa) + element(0x41, visa + std::string(33, ' '));
+        if (seed % 7 == 0) record.data += element(0x62, std::string(9000 + seed, 'R'));
+        records.push_back(record);
+    }
+    const std::string source = historyFile(records);
+    ASSERT_GT(source.size(), 3u * 65536u);
+    const std::string from = machine.path("term_03.hst"), to = machine.path("copy.hst");
+    machine.writeFile(from, source);
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 40);
+    std::filesystem::last_write_time(machine.native(from), old);
+
+    MaskedCopy copy;
+    ASSERT_TRUE(copyHistoryFileMasked(from.c_str(), to.c_str(), &copy));
+    EXPECT_EQ(machine.readFile(to), withMasked(source, {visa}));
+    EXPECT_EQ(copy.counts.numbers, 240u);
+    EXPECT_EQ(std::filesystem::last_write_time(machine.native(to)),
+              std::filesystem::last_write_time(machine.native(from)));
+
+    // A target that is there stays; a source that is not fails.
+    machine.writeFile(to, "earlier");
+    EXPECT_FALSE(copyHistoryFileMasked(from.c_str(), to.c_str(), &copy));
+    EXPECT_EQ(platform::lastError(), static_cast<uint32_t>(platform::errorFileExists));
+    EXPECT_EQ(machine.readFile(to), "earlier");
+    EXPECT_FALSE(
+        copyHistoryFileMasked(machine.path("term_09.hst").c_str(), to.c_str(), &copy));
+    EXPECT_EQ(platform::lastError(), static_cast<uint32_t>(platform::errorFileNotFound));
+}
+
+// A damaged chain: a record whose data length runs over the next record.
+// Every byte gets one reading; no PAN stays whole.
+TEST(HistoryCopy, OverlappingRecordsLeaveNoPanWhole) {
+    TestMachine machine;
+    Record low, high;
+    low.data = element(0x41, std::string(33, ' ') + visa);
+    high.data = element(74, visa) + element(80, merchantCode) + "A1" + master;
+    std::vector<uint32_t> offsets;
+    std::string source = historyFile({low, high}, &offsets);
+    historywriter::setDataLength(&source, offsets[0], 300);
+    source += std::string(400, '\xFF');
+    const Copied out = copyThroughStructure(machine, source);
+    ASSERT_TRUE(out.ok);
+    EXPECT_EQ(out.bytes.size(), source.size());
+    EXPECT_EQ(out.bytes, withMasked(source, {visa, master}));
+}
+
+// The chain walked, then the file grew: what was added lies past the known
+// records and is masked by the strict rule.
+TEST(HistoryCopy, AFileThatGrewAfterItsWalk) {
+    TestMachine machine;
+    const std::string from = machine.path("term_03.hst"), to = machine.path("copy.hst");
+    const std::string walked = historyFile({probeRecord()});
+    machine.writeFile(from, walked);
+    HistoryCopyState state;
+    ASSERT_TRUE(findHistoryRecords(from.c_str(), &state.places));
+    ASSERT_EQ(state.places.size(), 1u);
+    Record added;
+    added.data = element(0x41, visa + std::string(33, ' '));
+    const std::string grown = walked + historywriter::recordHeader(0, 1, 24, 51) + added.data;
+    machine.writeFile(from, grown);
+    MaskedCopy copy;
+    ASSERT_TRUE(copyHistoryThrough(&state, from.c_str(), to.c_str(), &copy));
+    EXPECT_EQ(machine.readFile(to), withMasked(grown, {visa, master}));
+}
+
+// A copy whose source grew while it was read ends cut: a trailing run that
+// begins like a card number is masked from its seventh digit. Any end other
+// than more and last is such an end.
+TEST(HistoryCopy, ACutEndMasksATrailingNumberStart) {
+    const std::string file = historyFile({probeRecord()}) + "A1" + visa.substr(0, 15);
+    for (int end : {static_cast<int>(platform::CopyEnd::last), 2}) {
+        HistoryCopyState state;
+        state.places = {{24, static_cast<uint32_t>(file.size() - 24 - 17)}};
+        std::string buffer = file;
+        const platform::CopyFilter filter = historyCopyFilter(&state);
+        filter.pass(filter.context, buffer.data(), buffer.size(),
+                    static_cast<platform::CopyEnd>(end));
+        const std::string tail = buffer.substr(buffer.size() - 15);
+        EXPECT_EQ(tail, end == 2 ? "411111*********" : visa.substr(0, 15));
+    }
+}
+
 }  // namespace
