@@ -9,6 +9,7 @@
 #include "common/masked_copy.h"
 #include "common/paths.h"
 #include "common/zip_directory.h"
+#include "history/masked_files.h"
 #include "packer/manifest.h"
 #include "platform/platform.h"
 
@@ -54,7 +55,9 @@ EntryVerdict scanEntry(platform::FileHandle archive, const ZipStoredEntry& entry
     const ZipDataError error = readZipEntryData(archive, entry, writeScratch, &file);
     platform::closeFile(file);
     MaskedCopy copy;
-    const bool copied = error == ZipDataError::none && copyFileMasked(raw, masked, &copy);
+    const bool copied =
+        error == ZipDataError::none &&
+        copyFileMaskedAs(maskWayFor(entryFileName(entry.name)), raw, masked, &copy);
     platform::deleteFile(raw);
     platform::deleteFile(masked);
     if (!copied) return EntryVerdict::unreadable;

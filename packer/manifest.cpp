@@ -191,9 +191,13 @@ void manifestTaken(const char* copyPath, uint64_t size, int64_t lastWriteTime, c
 }
 
 void manifestMasked(const char* copyPath, const CardMaskCounts& counts) {
+    manifestMasked(copyPath, counts, maskWayFor(copyPath));
+}
+
+void manifestMasked(const char* copyPath, const CardMaskCounts& counts, MaskWay way) {
     if (counts.numbers == 0 && counts.tracks == 0) return;
     std::string detail = number(counts.numbers) + " numero(s) de cartao e " +
-                         number(counts.tracks) + " trilha(s) mascarados";
+                         number(counts.tracks) + " trilha(s) mascarados modo=" + maskWayName(way);
     lines.push_back({"mascarado", field(copyPath), true, "", "", "", detail, ""});
     maskedCards += counts.numbers + counts.tracks;
     ++maskedFiles;

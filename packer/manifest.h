@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "common/card_mask.h"
+#include "history/masked_files.h"
 
 extern const char* const manifestName;
 
@@ -28,8 +29,12 @@ void manifestComponent(const char* kind, const char* dataFolder, const char* pac
 // A file copied into a package: where the copy lies (its entry in the archive
 // is formed from that), its size and time of last write, and its source.
 void manifestTaken(const char* copyPath, uint64_t size, int64_t lastWriteTime, const char* source);
-// What the masker replaced in a copy (or an export); nothing is recorded
-// when nothing was masked.
+// What the masker replaced in a copy (or an export) and which way
+// (masked_files.h); nothing is recorded when nothing was masked. The row's
+// detail ends in " modo=" and the way's name: "historico" (by the history
+// file's elements), "exportacao" (by the export's columns) or "texto".
+void manifestMasked(const char* copyPath, const CardMaskCounts& counts, MaskWay way);
+// The way the copy's own name gives (maskWayFor).
 void manifestMasked(const char* copyPath, const CardMaskCounts& counts);
 // Card numbers masked in the run (a track counts as one) and in how many files.
 uint64_t manifestMaskedCards(uint32_t* files);

@@ -14,6 +14,7 @@
 #include "common/paths.h"
 #include "platform/platform.h"
 #include "tests/support/test_machine.h"
+#include "tools/history_writer.h"
 
 namespace {
 
@@ -182,6 +183,33 @@ TEST_F(SelectionTest, HistoryFilesWhateverThePeriod) {
         machine.writeFile(data + "\\" + name, name);
     EXPECT_EQ(copyHistoryFiles(data.c_str(), target.c_str()), 1);
     EXPECT_EQ(copied(), (std::set<std::string>{"term_00.hst", "term_50.hst", "Term_07.HST"}));
+}
+
+// A history file is copied through its structure, a tunnel log as text; the
+// manifest's row says which way each went.
+TEST_F(SelectionTest, HistoryFilesMaskedByTheirElementsAndLogsAsText) {
+    const std::string visa = "4111111111111111";
+    historywriter::Record record;
+    // Length 0x31 ('1') before the PAN, tag 0x35 ('5') after it.
+    record.data = historywriter::element(65, std::string(33, ' ') + visa) +
+                  historywriter::element(0x35, "x");
+    const std::string data = machine.path("Data"), tubrix = machine.path("Tubrix");
+    machine.writeFile(data + "\\term_03.hst", historywriter::historyFile({record}));
+    machine.writeFile(tubrix + "\\log\\Tubrix.log", "cartao " + visa + "\r\n");
+    manifestReset();
+    EXPECT_EQ(copyHistoryFiles(data.c_str(), target.c_str()), 1);
+    EXPECT_EQ(copyTubrixLogs(tubrix.c_str(), target.c_str()), 1);
+    EXPECT_EQ(machine.readFile(target + "\\term_03.hst").find(visa), std::string::npos);
+    EXPECT_EQ(machine.readFile(target + "\\Tubrix.log"), "cartao 411111******1111\r\n");
+    ASSERT_TRUE(writeManifest(machine.path("m.txt").c_str()));
+    const std::string manifest = machine.readFile(machine.path("m.txt"));
+    manifestReset();
+    EXPECT_NE(manifest.find("term_03.hst\t\t\t\t1 numero(s) de cartao e 0 trilha(s) mascarados "
+                            "modo=historico\t"),
+              std::string::npos);
+    EXPECT_NE(manifest.find("Tubrix.log\t\t\t\t1 numero(s) de cartao e 0 trilha(s) mascarados "
+                            "modo=texto\t"),
+              std::string::npos);
 }
 
 TEST_F(SelectionTest, TunnelLogsAndTheirSixCopies) {

@@ -360,12 +360,13 @@ masked = b"cartao=411111******1111 ok" in log and b";555555" + b"*" * 31 + b"?" 
 sys.exit(1 if clear or not masked else 0)
 EOF2
 check "card numbers: the archive holds them masked only" $?
-# The sample's own exports hold random digits, some of which pass as card
-# numbers: their rows are only required to be there.
+# Each row says which way the file was masked. The sample's merchant codes
+# (some of which pass as card numbers) stay whole: the export masks only the
+# response text's number.
 manifest_rows "$archive" mascarado >"$work/masked"
-grep -q "^mascarado	log_ZVSERV_12/Log/ZVServ_161118.log	.*	1 numero(s) de cartao e 1 trilha(s) mascarados	$" "$work/masked" &&
-  grep -q "^mascarado	log_ZVSERV_12/Data/term_07.hst	.*	2 numero(s) de cartao e 0 trilha(s) mascarados	$" "$work/masked" &&
-  grep -q "^mascarado	log_ZVSERV_12/term07_ZV_160820_161118.txt	" "$work/masked"
+grep -q "^mascarado	log_ZVSERV_12/Log/ZVServ_161118.log	.*	1 numero(s) de cartao e 1 trilha(s) mascarados modo=texto	$" "$work/masked" &&
+  grep -q "^mascarado	log_ZVSERV_12/Data/term_07.hst	.*	2 numero(s) de cartao e 0 trilha(s) mascarados modo=historico	$" "$work/masked" &&
+  grep -q "^mascarado	log_ZVSERV_12/term07_ZV_160820_161118.txt	.*	1 numero(s) de cartao e 0 trilha(s) mascarados modo=exportacao	$" "$work/masked"
 check "card numbers: the manifest counts them in each file" $?
 python3 - "$work/out" "$work/masked" <<'EOF2'
 import sys
