@@ -46,7 +46,8 @@ EntryVerdict scanEntry(platform::FileHandle archive, const ZipStoredEntry& entry
     if (entry.name.empty() || entry.name.back() == '/') return EntryVerdict::clean;
     char raw[pathCapacity];
     char masked[pathCapacity];
-    if (!formatPath(raw, "%s\\%s", workFolder, entryFileName(entry.name)) ||
+    // Names of the run's own: an entry may be named like the saved copy.
+    if (!formatPath(raw, "%s\\entrada.tmp", workFolder) ||
         !formatPath(masked, "%s\\mascarado.tmp", workFolder))
         return EntryVerdict::unreadable;
     platform::FileHandle file = platform::createFile(
