@@ -35,9 +35,8 @@ struct DirectoryPlace {
     uint64_t offset;
 };
 
-bool findDirectory(platform::FileHandle file, DirectoryPlace* place) {
-    uint64_t fileSize = 0;
-    if (!platform::fileSizeEx(file, &fileSize) || fileSize < 22) return false;
+bool findDirectory(platform::FileHandle file, uint64_t fileSize, DirectoryPlace* place) {
+    if (fileSize < 22) return false;
     // The end record lies in the last 22 bytes plus a comment of up to 65535.
     uint32_t tail = fileSize < 65557 ? static_cast<uint32_t>(fileSize) : 65557;
     std::vector<uint8_t> end(tail);
@@ -81,7 +80,12 @@ void readZip64Extra(const uint8_t* extra, uint32_t extraLength, ZipStoredEntry* 
 
 bool readDirectory(platform::FileHandle file, std::vector<ZipStoredEntry>* entries) {
     DirectoryPlace place;
-    if (!findDirectory(file, &place) || place.size > 0x7FFFFFFFu) return false;
+    uint64_t fileSize = 0;
+    // A directory is read only when the file holds all of it: what an end
+    // record merely claims allocates nothing.
+    if (!platform::fileSizeEx(file, &fileSize) || !findDirectory(file, fileSize, &place) ||
+        place.size > fileSize || place.offset > fileSize - place.size)
+        return false;
     std::vector<uint8_t> directory(place.size);
     if (!readAt(file, place.offset, directory.data(), static_cast<uint32_t>(place.size)))
         return false;

@@ -145,13 +145,21 @@ TEST(ZipEntryData, RefusesWhatItCannotVouchFor) {
     }
 }
 
-TEST(ZipEntryData, ADirectoryCutShortIsNoZip) {
+// A directory cut short, or one its end record claims larger than the file,
+// is no zip: nothing is allocated for what a record merely claims.
+TEST(ZipEntryData, ADirectoryTheFileDoesNotHoldIsNoZip) {
     TestMachine machine;
     const std::string path = machine.path("cut.zip");
     const std::string zip = zipOf({{"a.log", "abc"}});
-    machine.writeFile(path, zip.substr(0, zip.size() - 10));
     std::vector<ZipStoredEntry> entries;
+    machine.writeFile(path, zip.substr(0, zip.size() - 10));
     EXPECT_FALSE(readZipStoredEntries(path.c_str(), &entries));
+    std::string claiming = zip;
+    claiming.replace(claiming.size() - 10, 4, "\xF0\xFF\xFF\x7F");  // directory size
+    machine.writeFile(path, claiming);
+    EXPECT_FALSE(readZipStoredEntries(path.c_str(), &entries));
+    machine.writeFile(path, zip);
+    EXPECT_TRUE(readZipStoredEntries(path.c_str(), &entries));
 }
 
 }  // namespace

@@ -56,9 +56,8 @@ EntryVerdict scanEntry(platform::FileHandle archive, const ZipStoredEntry& entry
     const ZipDataError error = readZipEntryData(archive, entry, writeScratch, &file);
     platform::closeFile(file);
     MaskedCopy copy;
-    const bool copied =
-        error == ZipDataError::none &&
-        copyFileMaskedAs(maskWayFor(entryFileName(entry.name)), raw, masked, &copy);
+    const bool copied = error == ZipDataError::none &&
+                        copyFileMaskedAs(maskWayFor(entryFileName(entry.name)), raw, masked, &copy);
     platform::deleteFile(raw);
     platform::deleteFile(masked);
     if (!copied) return EntryVerdict::unreadable;
@@ -99,7 +98,8 @@ bool setAside(PackerRun* run, EntryVerdict verdict) {
     if (!archivePath(run->archive, archive) || !setAsideName(run->archive, earlier.setAsidePath) ||
         !platform::moveFile(archive, earlier.setAsidePath)) {
         formatText(run->failureMessage, sizeof run->failureMessage,
-                   "O arquivo %s.zip no Desktop ( \xC1rea de Trabalho ) %s e n\xE3o p\xF4" "de ser "
+                   "O arquivo %s.zip no Desktop ( \xC1rea de Trabalho ) %s e n\xE3o p\xF4"
+                   "de ser "
                    "renomeado: renomeie-o ou mova-o e execute de novo.",
                    run->archive.archiveName,
                    verdict == EntryVerdict::holdsCards
