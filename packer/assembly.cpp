@@ -167,17 +167,43 @@ bool archiveBenchmarkResult(PackerRun* run) {
     return archiveAndDelete(run, result, false);
 }
 
+// The first free name of ZVZipLog_Manifesto_Log_Tubrix.txt, ..._Log_Tubrix2.txt, ...
+bool tunnelManifestName(char* path) {
+    char desktop[pathCapacity];
+    if (!readDesktopPath(desktop)) return false;
+    for (int number = 1; number <= 99; ++number) {
+        const bool named =
+            number == 1
+                ? formatPath(path, "%s\\ZVZipLog_Manifesto_Log_Tubrix.txt", desktop)
+                : formatPath(path, "%s\\ZVZipLog_Manifesto_Log_Tubrix%d.txt", desktop, number);
+        if (named && platform::fileAttributes(path) == platform::invalidFileAttributes) return true;
+    }
+    return false;
+}
+
+// The tunnel's own package lies in the tunnel's data folder, beside the
+// product's files: a failed run takes it away (it holds only copies) and
+// leaves its manifest on the Desktop instead.
+void dropTunnelPackage(const PackerRun& run) {
+    const char* folder = run.packages.tubrixPackageDir;
+    uint32_t attributes = platform::fileAttributes(folder);
+    if (attributes == platform::invalidFileAttributes ||
+        !(attributes & platform::fileAttributeDirectory))
+        return;
+    char path[pathCapacity];
+    if (tunnelManifestName(path) && !writeManifest(path)) platform::deleteFile(path);
+    deleteTree(folder);
+}
+
 // A run that stops with package folders left writes what it did into each,
 // so that the user can send the manifest. Always false, for the caller's return.
 bool keepManifest(const PackerRun& run) {
     const uint32_t components = run.found.components;
     const PackageFolders& packages = run.packages;
+    if ((components & componentTubrix) && !(components & componentServer)) dropTunnelPackage(run);
     const char* kept[] = {
         (components & componentServer) ? packages.serverPackageDir : "",
         (components & componentClient) ? packages.clientPackageDir : "",
-        (components & componentTubrix) && !(components & componentServer)
-            ? packages.tubrixPackageDir
-            : "",
     };
     for (const char* folder : kept) {
         char path[pathCapacity];

@@ -280,6 +280,52 @@ TEST(Assembly, AnOlderArchiveWithACardNumberIsSetAsideUnchanged) {
         << console;
 }
 
+// The tunnel alone packs into a folder in its own data folder, beside the
+// product's files. A run that fails takes that folder away and leaves its
+// manifest on the Desktop; the older archive stays as it was.
+TEST(Assembly, AFailedTunnelRunLeavesNothingInTheProductsFolder) {
+    if (*platform::programSuffix != '\0')
+        GTEST_SKIP() << "Windows finds the 7za.exe beside the test program whatever the path";
+    Shop shop;
+    TestMachine& machine = shop.machine;
+    shop.install(componentTubrix);
+    const std::string older = testsupport::storedZip("Log_Tubrix/Tubrix.log", "antigo");
+    machine.writeFile(shop.desktop + "\\Log_Tubrix.zip", older);
+    machine.writeFile(shop.desktop + "\\ZVZipLog_Manifesto_Log_Tubrix.txt", "do usuario");
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    testsupport::setEnvironmentVariable("PATH", machine.nativeRoot().c_str());
+    const bool assembled = assemblePackages(&shop.run);
+    testsupport::setEnvironmentVariable("PATH", savedPath.c_str());
+    EXPECT_FALSE(assembled);
+    EXPECT_NE(std::string(shop.run.failureMessage)
+                  .find("O arquivo anterior Log_Tubrix.zip ficou como estava."),
+              std::string::npos)
+        << shop.run.failureMessage;
+    EXPECT_EQ(machine.readFile(shop.desktop + "\\Log_Tubrix.zip"), older);
+    EXPECT_FALSE(machine.exists(machine.path("Tubrix\\Log_Tubrix")));
+    EXPECT_EQ(machine.readFile(shop.desktop + "\\ZVZipLog_Manifesto_Log_Tubrix.txt"), "do usuario");
+    EXPECT_TRUE(isKitManifest((shop.desktop + "\\ZVZipLog_Manifesto_Log_Tubrix2.txt").c_str()));
+}
+
+// A folder an earlier kit left in the tunnel's data folder with its manifest
+// is the kit's own: the next run takes it over. Any other stays untouched.
+TEST(Assembly, TheKitsOwnLeftoverBesideTheTunnelIsTakenOver) {
+    Shop shop;
+    TestMachine& machine = shop.machine;
+    shop.install(componentTubrix);
+    const std::string leftover = machine.path("Tubrix\\Log_Tubrix");
+    machine.writeFile(leftover + "\\Tubrix.log", "copia antiga");
+    machine.writeFile(leftover + "\\ZVZipLog_Manifesto.txt",
+                      "tipo\tentrada\ttamanho\tdata\torigem\tdetalhe\terro\r\n");
+    EXPECT_TRUE(assemblePackages(&shop.run)) << shop.run.failureMessage;
+    EXPECT_FALSE(machine.exists(leftover));
+
+    machine.writeFile(leftover + "\\ZVZipLog_Manifesto.txt", "um texto do usuario\r\n");
+    EXPECT_FALSE(assemblePackages(&shop.run));
+    EXPECT_EQ(machine.readFile(leftover + "\\ZVZipLog_Manifesto.txt"), "um texto do usuario\r\n");
+}
+
 TEST(Assembly, WithoutAWorkFolderNothingIsCopied) {
     Shop shop;
     TestMachine& machine = shop.machine;

@@ -249,6 +249,16 @@ void manifestEarlierEntry(const char* name, uint64_t size) {
     lines.push_back({"anterior", field(name), false, number(size), "", "", "", ""});
 }
 
+bool isKitManifest(const char* path) {
+    std::FILE* stream = platform::openStream(path, "rb");
+    if (!stream) return false;
+    const std::string expected = std::string(header) + "\r\n";
+    std::string first(expected.size(), '\0');
+    const size_t got = std::fread(first.data(), 1, first.size(), stream);
+    std::fclose(stream);
+    return got == expected.size() && first == expected;
+}
+
 void manifestEarlierSetAside(const char* setAsideName, const char* why) {
     lines.push_back({"anterior_separado", field(setAsideName), false, "", "", "", field(why), ""});
 }

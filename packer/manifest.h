@@ -12,6 +12,10 @@
 
 extern const char* const manifestName;
 
+// Whether the file at path is a manifest the kit wrote: it begins with the
+// manifest's header line.
+bool isKitManifest(const char* path);
+
 // Why a file or folder was not taken.
 enum class Omission { locked, accessDenied, pathTooLong, notOrdinary, copyFailed, folderMissing };
 
