@@ -19,7 +19,8 @@ const char* const folderTakenFormat =
     "Remova-a ou renomeie-a e execute de novo.";
 
 const char* const leftoverStaysFormat =
-    "A pasta %s, de uma execu\xE7\xE3o anterior, n\xE3o p\xF4" "de ser apagada (pode conter "
+    "A pasta %s, de uma execu\xE7\xE3o anterior, n\xE3o p\xF4"
+    "de ser apagada (pode conter "
     "caminhos longos demais). Apague-a e execute de novo.";
 
 // The longest names the packer puts inside each package folder: a package
@@ -113,7 +114,8 @@ bool createNamedPackageFolders(PackerRun* run) {
     };
     // Every installed component's folder must exist for the packing to go on.
     bool created = true;
-    if (components & componentClient) created = create(packages.clientPackageDir, packages.onDesktop);
+    if (components & componentClient)
+        created = create(packages.clientPackageDir, packages.onDesktop);
     if (created && (components & componentServer))
         created = create(packages.serverPackageDir, packages.onDesktop);
     if (created && (components & componentTubrix)) {
