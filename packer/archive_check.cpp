@@ -139,8 +139,8 @@ bool readStoredEntries(const char* archivePath, std::vector<StoredEntry>* entrie
             uint32_t commentLength = little(record + 32, 2);
             if (position + 46 + nameLength + extraLength > directory.size()) break;
             StoredEntry stored;
-            stored.page =
-                little(record + 8, 2) & 0x0800 ? platform::CodePage::utf8 : platform::CodePage::oem;
+            stored.page = little(record + 8, 2) & 0x0800 ? platform::CodePage::utf8
+                                                         : platform::CodePage::oem;
             ZipEntry& entry = stored.entry;
             entry.name.assign(reinterpret_cast<const char*>(record + 46), nameLength);
             entry.size = little(record + 24, 4);

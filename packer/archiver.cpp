@@ -79,9 +79,10 @@ bool roomForArchive(ArchiveNames* archive, uint64_t bytesNeeded) {
 std::string windows1252(const std::string& text) {
     std::u16string wide(text.size(), u'\0');
     uint32_t count = 0;
-    if (text.empty() || !platform::wideFromCodePage(platform::CodePage::utf8, text.data(),
-                                                    static_cast<uint32_t>(text.size()), wide.data(),
-                                                    static_cast<uint32_t>(wide.size()), &count))
+    if (text.empty() ||
+        !platform::wideFromCodePage(platform::CodePage::utf8, text.data(),
+                                    static_cast<uint32_t>(text.size()), wide.data(),
+                                    static_cast<uint32_t>(wide.size()), &count))
         return text;
     std::string out;
     for (uint32_t i = 0; i < count; ++i) {

@@ -47,9 +47,9 @@ void failArchiving(PackerRun* run) {
 
 void skipHistory(void*, const char* path, HistorySkip why, uint32_t error) {
     // An export that cannot be written is a failed copy whatever the error.
-    manifestNotTaken(
-        path, why == HistorySkip::exportUnwritable ? Omission::copyFailed : omissionFor(error),
-        error);
+    manifestNotTaken(path, why == HistorySkip::exportUnwritable ? Omission::copyFailed
+                                                                : omissionFor(error),
+                     error);
 }
 
 void recordExport(void*, const char* source, const char* exportPath, uint32_t records,
@@ -112,7 +112,8 @@ bool fillPackage(const PackerRun& run, const char* dataDir, ComponentKind kind,
 // the packer reads it back for every file it is about to delete, with its size.
 bool verifyArchive(ArchiveNames* archiveNames, const char* path, bool isFolder) {
     char archive[pathCapacity];
-    return testArchive(archiveNames) && formatPath(archive, "%s.zip", archiveNames->archiveBase) &&
+    return testArchive(archiveNames) &&
+           formatPath(archive, "%s.zip", archiveNames->archiveBase) &&
            archiveHolds(archive, path, isFolder);
 }
 
@@ -378,8 +379,7 @@ bool archivePackages(PackerRun* run, bool tunnel) {
         deleteArchive(run->archive.archiveBase);
         if (!archiveAndDelete(run, packages.tubrixPackageDir, true)) return keepManifest(*run);
     }
-    if (server && !archiveAndDelete(run, packages.serverPackageDir, true))
-        return keepManifest(*run);
+    if (server && !archiveAndDelete(run, packages.serverPackageDir, true)) return keepManifest(*run);
     if ((components & componentClient) && !archiveAndDelete(run, packages.clientPackageDir, true))
         return keepManifest(*run);
     return true;

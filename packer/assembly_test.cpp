@@ -10,12 +10,12 @@
 
 #include "common/bounded.h"
 #include "common/clock.h"
-#include "common/paths.h"
-#include "history/history_export.h"
 #include "packer/calendar.h"
 #include "packer/discovery.h"
 #include "packer/manifest.h"
 #include "packer/package_folders.h"
+#include "common/paths.h"
+#include "history/history_export.h"
 #include "settings/settings.h"
 #include "tests/support/test_machine.h"
 #include "tools/history_writer.h"
@@ -167,14 +167,14 @@ TEST(Assembly, ComponentSets) {
         machine.writeFile(desktop + "\\" + c.archive, testsupport::storedZip("earlier.txt", "x"));
         const auto outside = machine.snapshot(machine.root(), "Desktop");
 
-        EXPECT_EQ(assemblePackages(&shop.run), c.succeeds);
+        EXPECT_EQ(assemblePackages(&shop.run),
+                  c.succeeds);
         if (!c.succeeds) {
             EXPECT_STREQ(shop.run.failureMessage,
                          "N\xE3o foi encontrada nenhuma aplica\xE7\xE3o Zelvo/Kadro usadas nos "
                          "ultimos 90 dias!");
         }
-        EXPECT_EQ(std::string(shop.run.archive.archiveName),
-                  std::string(c.archive, strlen(c.archive) - 4));
+        EXPECT_EQ(std::string(shop.run.archive.archiveName), std::string(c.archive, strlen(c.archive) - 4));
         EXPECT_EQ(shop.desktopNames(), std::vector<std::string>{c.archive});
         std::vector<std::string> entries = shop.archived(c.archive);
         for (const std::string& entry : c.entries)
@@ -194,7 +194,8 @@ TEST(Assembly, UnreadableDesktopCreatesNothing) {
     for (const char* value : {"", "..", "Desktop"}) {
         machine.setRegistryString(RegistryRoot::currentUser, shellFolders, "Desktop", value);
         const auto before = machine.snapshot(machine.root());
-        EXPECT_FALSE(assemblePackages(&shop.run)) << value;
+        EXPECT_FALSE(assemblePackages(&shop.run))
+            << value;
         EXPECT_STREQ(shop.run.failureMessage,
                      "N\xE3o foi possivel ler o caminho do Desktop ( \xC1rea de Trabalho )");
         EXPECT_EQ(machine.snapshot(machine.root()), before) << value;
@@ -228,7 +229,8 @@ TEST(Assembly, ReadOnlyLogsAreCopiedWritableAndTheNextRunSucceeds) {
     ASSERT_TRUE(platform::setFileAttributes(log.c_str(), platform::fileAttributeReadOnly));
     for (int run = 0; run < 2; ++run) {
         // A read-only copy would stay on the Desktop and block every later run.
-        EXPECT_TRUE(assemblePackages(&shop.run)) << shop.run.failureMessage;
+        EXPECT_TRUE(assemblePackages(&shop.run))
+            << shop.run.failureMessage;
         EXPECT_EQ(shop.desktopNames(), std::vector<std::string>{"log_ZVSERV_XXXX.zip"});
     }
     EXPECT_TRUE(platform::fileAttributes(log.c_str()) & platform::fileAttributeReadOnly);
@@ -286,14 +288,9 @@ TEST(HistoryExportFolder, WithoutADesktopExportsIntoTheServerPackageFolder) {
     char exportFolder[pathCapacity];
     ASSERT_TRUE(historyExportFolder(packages, exportFolder));
     ApplicationNames names{};
-    exportHistory(
-        {dataDir.c_str(),
-         exportFolder,
-         {2016, 8, 20},
-         {2016, 11, 18},
-         &names,
-         {nullptr, [](void*, const char*, HistorySkip, uint32_t) {},
-          [](void*, const char*, const char*, uint32_t, const char*, const CardMaskCounts&) {}}});
+    exportHistory({dataDir.c_str(), exportFolder, {2016, 8, 20}, {2016, 11, 18}, &names,
+                   {nullptr, [](void*, const char*, HistorySkip, uint32_t) {},
+                    [](void*, const char*, const char*, uint32_t, const char*, const CardMaskCounts&) {}}});
     std::string headerLine;
     for (const char* label : historyColumnLabels) headerLine += std::string(label) + "\t";
     EXPECT_EQ(machine.readFile(packageDir + "\\term07_ZV_160820_161118.txt"), headerLine + "\r\n");

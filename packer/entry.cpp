@@ -111,8 +111,8 @@ int packAndReport(PackerRun* run, const char* periodText) {
 
 // BenchMark's result file name of a day.
 void resultName(char* name, const CalendarRecord& day) {
-    std::snprintf(name, pathCapacity, "Resultado_Benchmark_%2.2d%2.2d%2.2d.txt", getYear(day) % 100,
-                  getMonth(day), getDay(day));
+    std::snprintf(name, pathCapacity, "Resultado_Benchmark_%2.2d%2.2d%2.2d.txt",
+                  getYear(day) % 100, getMonth(day), getDay(day));
 }
 
 void nameBenchmarkResults(BenchmarkResultNames* results) {

@@ -66,8 +66,8 @@ bool launchBenchmark(const BenchmarkResultNames& results) {
     char line[300];
     std::snprintf(line, sizeof line, "Executando %s - (aguarde...)\n", chosen);
     platform::consoleWrite(line);
-    platform::CommandOutcome outcome =
-        platform::runCommandInNewConsole(chosen, "ZVZipLog", benchmarkTimeLimitMinutes * 60 * 1000);
+    platform::CommandOutcome outcome = platform::runCommandInNewConsole(
+        chosen, "ZVZipLog", benchmarkTimeLimitMinutes * 60 * 1000);
     switch (outcome) {
         case platform::CommandOutcome::noBatchFile:
             return false;

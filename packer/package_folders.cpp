@@ -19,8 +19,7 @@ const char* const folderTakenFormat =
     "Remova-a ou renomeie-a e execute de novo.";
 
 const char* const leftoverStaysFormat =
-    "A pasta %s, de uma execu\xE7\xE3o anterior, n\xE3o p\xF4"
-    "de ser apagada (pode conter "
+    "A pasta %s, de uma execu\xE7\xE3o anterior, n\xE3o p\xF4" "de ser apagada (pode conter "
     "caminhos longos demais). Apague-a e execute de novo.";
 
 // The longest names the packer puts inside each package folder: a package
@@ -114,8 +113,7 @@ bool createNamedPackageFolders(PackerRun* run) {
     };
     // Every installed component's folder must exist for the packing to go on.
     bool created = true;
-    if (components & componentClient)
-        created = create(packages.clientPackageDir, packages.onDesktop);
+    if (components & componentClient) created = create(packages.clientPackageDir, packages.onDesktop);
     if (created && (components & componentServer))
         created = create(packages.serverPackageDir, packages.onDesktop);
     if (created && (components & componentTubrix)) {

@@ -30,8 +30,7 @@ TEST_F(DiscoveryTest, PackageFolderNames) {
         installClient("Cliente", "[Client]\r\nServerAddress=" + c.address + "\r\n");
         start();
         ASSERT_TRUE(createPackageFolders(&run));
-        EXPECT_EQ(std::string(run.packages.clientPackageDir), desktop + "\\" + c.clientFolder)
-            << c.address;
+        EXPECT_EQ(std::string(run.packages.clientPackageDir), desktop + "\\" + c.clientFolder) << c.address;
         EXPECT_STREQ(run.packages.clientPackageName, c.clientFolder);
         EXPECT_STREQ(run.packages.serverPackageName, "log_ZVSERV_XXXX");
         EXPECT_TRUE(machine.exists(run.packages.clientPackageDir)) << c.address;
@@ -62,8 +61,7 @@ TEST_F(DiscoveryTest, TubrixFolderInsideServerPackageOrInItsOwnDataFolder) {
     installServer("");
     components = start();
     ASSERT_TRUE(createPackageFolders(&run));
-    EXPECT_EQ(std::string(run.packages.tubrixPackageDir),
-              desktop + "\\log_ZVSERV_XXXX\\Log_Tubrix");
+    EXPECT_EQ(std::string(run.packages.tubrixPackageDir), desktop + "\\log_ZVSERV_XXXX\\Log_Tubrix");
     EXPECT_TRUE(machine.exists(run.packages.tubrixPackageDir));
 }
 
@@ -176,7 +174,8 @@ TEST_F(DiscoveryTest, TunnelFolderInItsDataFolderIsOnlyTakenOverWhenEmpty) {
     ASSERT_EQ(start(), componentTubrix);
     EXPECT_TRUE((run.found.components = componentTubrix, createPackageFolders(&run)));
     machine.writeFile(machine.path("Tubrix\\Log_Tubrix\\mine.txt"), "mine");
-    EXPECT_FALSE((run.found.components = componentTubrix, createPackageFolders(&run)));
+    EXPECT_FALSE(
+        (run.found.components = componentTubrix, createPackageFolders(&run)));
     EXPECT_EQ(machine.readFile(machine.path("Tubrix\\Log_Tubrix\\mine.txt")), "mine");
 }
 
@@ -207,7 +206,8 @@ TEST_F(DiscoveryTest, NamesThatDoNotFitCreateNothing) {
         machine.makeFolder(desktop);
         const auto before = machine.snapshot(machine.root());
         run.failureMessage[0] = '\0';
-        EXPECT_EQ(createPackageFolders(&run), c.fits)
+        EXPECT_EQ(createPackageFolders(&run),
+                  c.fits)
             << c.serverIdentifier << " " << c.clientIdentifier;
         if (c.fits) continue;
         EXPECT_STREQ(run.failureMessage, namesTooLongMessage);

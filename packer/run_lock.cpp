@@ -1,7 +1,7 @@
 #include "packer/run_lock.h"
 
-#include "common/paths.h"
 #include "packer/discovery.h"
+#include "common/paths.h"
 #include "platform/platform.h"
 
 const char* const runLockName = "ZVZipLog.lock";
