@@ -182,8 +182,7 @@ TEST(HistoryCopy, RecordsAcrossBuffersAndTheCopysRules) {
     EXPECT_FALSE(copyHistoryFileMasked(from.c_str(), to.c_str(), &copy));
     EXPECT_EQ(platform::lastError(), static_cast<uint32_t>(platform::errorFileExists));
     EXPECT_EQ(machine.readFile(to), "earlier");
-    EXPECT_FALSE(
-        copyHistoryFileMasked(machine.path("term_09.hst").c_str(), to.c_str(), &copy));
+    EXPECT_FALSE(copyHistoryFileMasked(machine.path("term_09.hst").c_str(), to.c_str(), &copy));
     EXPECT_EQ(platform::lastError(), static_cast<uint32_t>(platform::errorFileNotFound));
 }
 

@@ -43,14 +43,15 @@ TEST(MaskWay, AnOlderExportByItsColumns) {
     std::string header;
     for (const char* label : historyColumnLabels) header += std::string(label) + "\t";
     std::vector<std::string> fields(historyColumnCount);
-    fields[12] = visa;                                   // card name
-    fields[24] = merchantCode;                           // merchant code
+    fields[12] = visa;                                  // card name
+    fields[24] = merchantCode;                          // merchant code
     fields[25] = std::string(70000, 'm') + " " + visa;  // message, past one buffer
     fields[5] = "REDE " + visa;                         // a derived column: scanned here
     std::string line;
     for (const std::string& field : fields) line += field + "\t";
     const std::string source = header + "\n" + line + "\n" + line + "\r\n";
-    const std::string from = machine.path("term07_ZV_160820_161118.txt"), to = machine.path("c.txt");
+    const std::string from = machine.path("term07_ZV_160820_161118.txt"),
+                      to = machine.path("c.txt");
     machine.writeFile(from, source);
 
     MaskedCopy copy;

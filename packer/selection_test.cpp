@@ -9,9 +9,9 @@
 #include <set>
 #include <string>
 
+#include "common/paths.h"
 #include "packer/calendar.h"
 #include "packer/manifest.h"
-#include "common/paths.h"
 #include "platform/platform.h"
 #include "tests/support/test_machine.h"
 #include "tools/history_writer.h"
@@ -71,7 +71,8 @@ TEST_F(SelectionTest, ClientDayPatterns) {
         std::filesystem::remove_all(machine.native(target));
         machine.makeFolder(target);
         period(c.firstDay, 1, 2016, 25, 1, 2016);
-        EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::client, target.c_str(), chosen), 1);
+        EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::client, target.c_str(), chosen),
+                  1);
         EXPECT_EQ(copied(), c.expected);
     }
 }
@@ -135,7 +136,8 @@ TEST_F(SelectionTest, WalkTakesEveryDayOnceInAnyTimeZone) {
                static_cast<int>(row.first.year()), static_cast<unsigned>(end.day()),
                static_cast<unsigned>(end.month()), static_cast<int>(end.year()));
 
-        EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::server, target.c_str(), chosen), 1);
+        EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::server, target.c_str(), chosen),
+                  1);
         std::set<std::string> expected;
         for (sys_days day = first; day <= last; day += days{1}) expected.insert(dayLogName(day));
         EXPECT_EQ(copied(), expected)
@@ -173,7 +175,8 @@ TEST_F(SelectionTest, SourceFolderWithTrailingBackslash) {
     sources({"PPfnc_a.log"});
     period(25, 1, 2016, 25, 1, 2016);
     std::string withSlash = source + "\\";
-    EXPECT_EQ(selectPeriodLogs(withSlash.c_str(), ComponentKind::client, target.c_str(), chosen), 1);
+    EXPECT_EQ(selectPeriodLogs(withSlash.c_str(), ComponentKind::client, target.c_str(), chosen),
+              1);
     EXPECT_EQ(copied(), (std::set<std::string>{"PPfnc_a.log"}));
 }
 
@@ -191,8 +194,8 @@ TEST_F(SelectionTest, HistoryFilesMaskedByTheirElementsAndLogsAsText) {
     const std::string visa = "4111111111111111";
     historywriter::Record record;
     // Length 0x31 ('1') before the PAN, tag 0x35 ('5') after it.
-    record.data = historywriter::element(65, std::string(33, ' ') + visa) +
-                  historywriter::element(0x35, "x");
+    record.data =
+        historywriter::element(65, std::string(33, ' ') + visa) + historywriter::element(0x35, "x");
     const std::string data = machine.path("Data"), tubrix = machine.path("Tubrix");
     machine.writeFile(data + "\\term_03.hst", historywriter::historyFile({record}));
     machine.writeFile(tubrix + "\\log\\Tubrix.log", "cartao " + visa + "\r\n");
