@@ -170,15 +170,10 @@ bool archiveBenchmarkResult(PackerRun* run) {
 // The first free name of ZVZipLog_Manifesto_Log_Tubrix.txt, ..._Log_Tubrix2.txt, ...
 bool tunnelManifestName(char* path) {
     char desktop[pathCapacity];
-    if (!readDesktopPath(desktop)) return false;
-    for (int number = 1; number <= 99; ++number) {
-        const bool named =
-            number == 1
-                ? formatPath(path, "%s\\ZVZipLog_Manifesto_Log_Tubrix.txt", desktop)
-                : formatPath(path, "%s\\ZVZipLog_Manifesto_Log_Tubrix%d.txt", desktop, number);
-        if (named && platform::fileAttributes(path) == platform::invalidFileAttributes) return true;
-    }
-    return false;
+    char stem[pathCapacity];
+    return readDesktopPath(desktop) &&
+           formatPath(stem, "%s\\ZVZipLog_Manifesto_Log_Tubrix", desktop) &&
+           freeNumberedName(path, stem, ".txt");
 }
 
 // The tunnel's own package lies in the tunnel's data folder, beside the

@@ -83,13 +83,9 @@ EntryVerdict scanArchive(const char* path, const char* workFolder) {
 
 // The first free name of <archiveBase>-anterior.zip, -anterior2.zip, ...
 bool setAsideName(const ArchiveNames& names, char* path) {
-    for (int number = 1; number <= 99; ++number) {
-        const bool named = number == 1
-                               ? formatPath(path, "%s-anterior.zip", names.archiveBase)
-                               : formatPath(path, "%s-anterior%d.zip", names.archiveBase, number);
-        if (named && platform::fileAttributes(path) == platform::invalidFileAttributes) return true;
-    }
-    return false;
+    char stem[pathCapacity];
+    return formatPath(stem, "%s-anterior", names.archiveBase) &&
+           freeNumberedName(path, stem, ".zip");
 }
 
 bool setAside(PackerRun* run, EntryVerdict verdict) {
