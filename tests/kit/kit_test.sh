@@ -29,9 +29,18 @@ folder=$machine/drive_c/SuporteZelvo
 mkdir "$folder"
 unzip -q "$kit" -d "$folder"
 check "the kit unpacks" $?
+# One top folder, so that unpacking "here" does not scatter the files.
+top=$(basename "$kit" | sed 's/-win32\.zip$//')
+[ "$(cd "$folder" && ls | xargs)" = "$top" ]
+check "the kit unpacks into its one folder $top: $(cd "$folder" && ls | xargs)" $?
+folder=$folder/$top
 expected="7-Zip-Licenca.txt 7za.exe BenchMark.exe LEIA-ME.txt VadarAvidED.exe ZVZipLog.exe"
 [ "$(cd "$folder" && ls | sort | xargs)" = "$expected" ]
 check "the kit holds its six files: $(cd "$folder" && ls | xargs)" $?
+for program in ZVZipLog.exe BenchMark.exe VadarAvidED.exe; do
+  ! objdump -h "$folder/$program" | grep -q '\.debug_'
+  check "$program ships without debug sections" $?
+done
 python3 - "$folder/LEIA-ME.txt" <<'EOF'
 import sys
 text = open(sys.argv[1], "rb").read()
