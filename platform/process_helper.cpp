@@ -19,8 +19,8 @@ namespace {
 constexpr uint32_t longestSleepSeconds = 300;
 
 int hold(const char* file, const char* mark) {
-    platform::FileHandle held = platform::createFile(
-        file, platform::genericWrite, platform::shareNone, platform::openAlways, 0);
+    platform::FileHandle held = platform::createFile(file, platform::genericWrite,
+                                                     platform::shareNone, platform::openAlways, 0);
     if (held == platform::invalidFile) return 2;
     platform::FileHandle marker = platform::createFile(
         mark, platform::genericWrite, platform::shareRead, platform::createAlways, 0);
@@ -41,15 +41,16 @@ int startHolder(const char* self, const char* file, const char* mark) {
 // One byte more at the file's end: opened and closed each time, as the size
 // is watched from outside.
 bool addByte(const char* file) {
-    if (std::strcmp(file, "-") == 0) return std::fputc('.', stdout) != EOF && std::fflush(stdout) == 0;
-    platform::FileHandle held = platform::createFile(
-        file, platform::genericWrite, platform::shareRead | platform::shareWrite,
-        platform::openAlways, 0);
+    if (std::strcmp(file, "-") == 0)
+        return std::fputc('.', stdout) != EOF && std::fflush(stdout) == 0;
+    platform::FileHandle held =
+        platform::createFile(file, platform::genericWrite,
+                             platform::shareRead | platform::shareWrite, platform::openAlways, 0);
     if (held == platform::invalidFile) return false;
     uint32_t written = 0;
-    const bool added = platform::setFilePointer(held, 0, platform::fileEnd) !=
-                           platform::invalidSetFilePointer &&
-                       platform::writeFile(held, ".", 1, &written) && written == 1;
+    const bool added =
+        platform::setFilePointer(held, 0, platform::fileEnd) != platform::invalidSetFilePointer &&
+        platform::writeFile(held, ".", 1, &written) && written == 1;
     platform::closeFile(held);
     return added;
 }
@@ -85,7 +86,10 @@ int main(int argc, char** argv) {
     }
     if (argc >= 4 && std::strcmp(argv[1], "hold") == 0) return hold(argv[2], argv[3]);
     if (argc >= 4 && std::strcmp(argv[1], "grow") == 0) return grow(argv[2], argv[3]);
-    if (argc >= 4 && std::strcmp(argv[1], "parent") == 0) return startHolder(argv[0], argv[2], argv[3]);
-    std::fprintf(stderr, "process_helper: exit N | read | hold FILE MARK | parent FILE MARK | nap | grow FILE S\n");
+    if (argc >= 4 && std::strcmp(argv[1], "parent") == 0)
+        return startHolder(argv[0], argv[2], argv[3]);
+    std::fprintf(
+        stderr,
+        "process_helper: exit N | read | hold FILE MARK | parent FILE MARK | nap | grow FILE S\n");
     return 2;
 }

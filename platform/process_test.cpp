@@ -28,9 +28,10 @@ ProgramRun helperRun(const std::vector<const char*>& arguments) {
 }
 
 bool heldByAnother(const std::string& path) {
-    platform::FileHandle file = platform::createFile(path.c_str(), platform::genericRead,
-                                                     platform::shareNone, platform::openExisting, 0);
-    if (file == platform::invalidFile) return platform::lastError() == platform::errorSharingViolation;
+    platform::FileHandle file = platform::createFile(
+        path.c_str(), platform::genericRead, platform::shareNone, platform::openExisting, 0);
+    if (file == platform::invalidFile)
+        return platform::lastError() == platform::errorSharingViolation;
     platform::closeFile(file);
     return false;
 }

@@ -2,11 +2,11 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <time.h>
 #include <spawn.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,9 +63,8 @@ class ChildStreams {
         if (!run.outputFile) return true;
         // Opened here rather than in the child, so that a failure is the caller's to report.
         std::string path = posix::unixPath(run.outputFile);
-        int output = path.empty() ? -1
-                                  : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                                         0666);
+        int output =
+            path.empty() ? -1 : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (output < 0) {
             if (path.empty()) errno = ENOENT;
             // As CreateFileA: a missing folder on the way is "path not found".

@@ -153,10 +153,10 @@ class ProgressWatch {
 
   private:
     static long long sizeOf(const char* path) {
-        HANDLE file = CreateFileA(
-            path, readAttributes,
-            platform::shareRead | platform::shareWrite | platform::shareDelete, nullptr,
-            platform::openExisting, 0, nullptr);
+        HANDLE file =
+            CreateFileA(path, readAttributes,
+                        platform::shareRead | platform::shareWrite | platform::shareDelete, nullptr,
+                        platform::openExisting, 0, nullptr);
         if (file == reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1))) return -1;
         win32::LARGE_INTEGER size = 0;
         if (!GetFileSizeEx(file, &size)) size = -1;
@@ -191,7 +191,8 @@ platform::RunOutcome waitWithin(HANDLE process, const RunLimits& limits, Progres
             if (spent >= limits.timeLimit) return platform::RunOutcome::timedOut;
             wait = limits.timeLimit - spent < wait ? limits.timeLimit - spent : wait;
         }
-        if (WaitForSingleObject(process, wait) != waitTimeout) return platform::RunOutcome::finished;
+        if (WaitForSingleObject(process, wait) != waitTimeout)
+            return platform::RunOutcome::finished;
         const DWORD now = platform::tickCount();
         if (watch->changed())
             lastProgress = now;
@@ -354,8 +355,8 @@ RunOutcome runProgram(const ProgramRun& run, uint32_t* exitCode) {
     // The sizes before the start: a file the program makes at once is progress.
     ProgressWatch watch(run);
     DWORD code = 0;
-    RunOutcome outcome = limited.startAndWait(line, flags, streams.inherited() ? 1 : 0, &startup,
-                                              &watch, &code);
+    RunOutcome outcome =
+        limited.startAndWait(line, flags, streams.inherited() ? 1 : 0, &startup, &watch, &code);
     if (outcome == RunOutcome::finished && exitCode) *exitCode = code;
     return outcome;
 }
@@ -393,9 +394,9 @@ CommandOutcome runCommandInNewConsole(const char* program, const char* argument,
     line += batchName;
     StartupInfoA startup = windowShown();
     ProgressWatch nothingWatched{ProgramRun{}};
-    RunOutcome outcome = LimitedRun({timeLimit, noTimeLimit})
-                             .startAndWait(line, createNewConsole, 0, &startup, &nothingWatched,
-                                           nullptr);
+    RunOutcome outcome =
+        LimitedRun({timeLimit, noTimeLimit})
+            .startAndWait(line, createNewConsole, 0, &startup, &nothingWatched, nullptr);
     DeleteFileA(batchName);
     if (outcome == RunOutcome::timedOut) return CommandOutcome::timedOut;
     return outcome == RunOutcome::finished ? CommandOutcome::finished : CommandOutcome::notStarted;
