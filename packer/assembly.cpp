@@ -42,8 +42,14 @@ void fail(PackerRun* run, const char* message) {
 }
 
 void failArchiving(PackerRun* run) {
-    formatText(run->failureMessage, sizeof run->failureMessage, "Falha ao compactar %s.zip: %s",
+    formatText(run->failureMessage, sizeof run->failureMessage, "Falha ao compactar %s.zip: %s.",
                nameAfterLastSeparator(run->archive.archiveBase), run->archive.archiverFailure);
+    char said[pathCapacity + 64];
+    if (!run->archive.temporaryRemoved) return;
+    formatText(said, sizeof said,
+               " O arquivo tempor\xE1rio %s.zip.tmp deixado pelo 7za foi apagado.",
+               run->archive.archiveName);
+    appendBounded(run->failureMessage, sizeof run->failureMessage, said);
 }
 
 void skipHistory(void*, const char* path, HistorySkip why, uint32_t error) {
@@ -419,6 +425,7 @@ bool assembleInWorkFolder(PackerRun* run) {
         return false;
     resetCopyState();
     recordComponents(*run);
+    recordArchiverLimits();
 
     Filled filled = fillPackages(*run);
     if (copiesHitFullDisk()) return dropPartialPackages(run);

@@ -231,6 +231,10 @@ void manifestArchiverRun(const char* const* arguments, int count, int64_t exitCo
                      exitCode < 0 ? "nao iniciado" : "", exitCode < 0 ? "" : number(exitCode)});
 }
 
+void manifestArchiverLimits(const char* text) {
+    runLine("limites 7za", text);
+}
+
 void manifestArchiverOutput(const char* text) {
     std::string line;
     for (const char* p = text;; ++p) {

@@ -60,6 +60,9 @@ void manifestExport(const char* source, const char* exportPath, uint32_t records
 // One archiver run: its arguments and exit code (-1 when it did not start).
 void manifestArchiverRun(const char* const* arguments, int count, int64_t exitCode);
 
+// The archiver's limits the run uses, and a setting of them that it ignored.
+void manifestArchiverLimits(const char* text);
+
 // The report the last archiver run wrote (Windows-1252), one row per line.
 void manifestArchiverOutput(const char* text);
 

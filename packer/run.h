@@ -42,6 +42,8 @@ struct ArchiveNames {
     char archiveBase[pathCapacity] = "";
     // Why the last archiver run failed, for the error box; empty after a success.
     char archiverFailure[160] = "";
+    // Whether the failed run's temporary file of the archive was deleted, for the box.
+    bool temporaryRemoved = false;
     // A folder of the run's own on the Desktop, for the manifest that goes
     // into the archive and the archiver's report; empty when none was made.
     char workFolder[pathCapacity] = "";

@@ -259,16 +259,24 @@ struct ProgramRun {
     const char* outputFile = nullptr;
     // After this many milliseconds the program is ended: on POSIX with every
     // process of its own process group (its children too, unless they left
-    // it); on Windows the program itself (TerminateProcess), as job objects
-    // cannot be used where the caller already runs in a job before Windows 8.
+    // it); on Windows with its job object, or the program itself
+    // (TerminateProcess) where the caller already runs in a job before Windows 8.
     uint32_t timeLimit = noTimeLimit;
+    // Files whose change of size shows that the program is still at work
+    // (appearing, growing, shrinking or going); the output file counts too.
+    // With a stall limit the program is ended as at its time limit once none
+    // of them has changed for that many milliseconds. Sizes are looked at
+    // about every quarter second, through a handle that shares everything.
+    const char* const* watchedFiles = nullptr;
+    int watchedFileCount = 0;
+    uint32_t stallLimit = noTimeLimit;
 };
 
-enum class RunOutcome { finished, notStarted, timedOut };
+enum class RunOutcome { finished, notStarted, timedOut, stalled };
 
 // As runProgram above. finished: *exitCode is the program's. notStarted: the
-// last error says why (the program, or the output file). timedOut: the
-// program was ended and *exitCode is left as it was.
+// last error says why (the program, or the output file). timedOut, stalled:
+// the program was ended at its time or stall limit, and *exitCode is left as it was.
 RunOutcome runProgram(const ProgramRun& run, uint32_t* exitCode);
 
 // How the system names programs: ".exe" on Windows, nothing on POSIX.

@@ -488,11 +488,60 @@ check "first run: the whole archive" $?
 # An archiver that never ends is ended after its time (a few seconds here):
 # the folders stay with their manifest, the box names the archive.
 reset_desktop
-row "archiver that never ends" 1 "Falha ao compactar log_ZVSERV_12_log_ZVCli_777.zip: o 7za não terminou em 3 s e foi interrompido" ZV_STANDIN=slow ZV_STANDIN_SECONDS=300 ZVZIPLOG_ARCHIVER_TIMEOUT=3 ZV_REAL_ARCHIVER="$(winpath "$real_archiver")"
+row "archiver that never ends" 1 "Falha ao compactar log_ZVSERV_12_log_ZVCli_777.zip: o 7za ficou 3 s sem progresso e foi interrompido" ZV_STANDIN=slow ZV_STANDIN_SECONDS=300 ZVZIPLOG_ARCHIVER_TIMEOUT=3 ZV_REAL_ARCHIVER="$(winpath "$real_archiver")"
 [ -f "$desktop/log_ZVSERV_12/ZVZipLog_Manifesto.txt" ] && [ -f "$desktop/log_ZVCli_777/ZVZipLog_Manifesto.txt" ]
 check "archiver that never ends: both package folders keep their manifest" $?
 [ ! -e "$desktop/ZVZipLog.lock" ]
 check "archiver that never ends: the lock is gone" $?
+
+# An honest archiver on a slow disk: it reports progress for longer than the
+# stretch it may go without any, and is not cut off. The manifest names the
+# limits used. The emulated build starts programs slowly: longer times there.
+reset_desktop
+stretch=4 trickle=9
+[ -n "$emulator" ] && stretch=20 trickle=45
+rm -f "$mark"
+row "slow archiver that keeps making progress" 0 - ZV_STANDIN=trickle ZV_STANDIN_SECONDS=$trickle ZV_STANDIN_MARK="$(winpath "$mark")" ZVZIPLOG_ARCHIVER_TIMEOUT=$stretch ZV_REAL_ARCHIVER="$(winpath "$real_archiver")"
+manifest_rows "$archive" execucao | grep -q "^execucao	limites 7za	.*ZVZIPLOG_ARCHIVER_TIMEOUT=$stretch: $stretch s sem progresso ao adicionar, $stretch s no teste	$"
+check "slow archiver: the manifest names the limits used" $?
+
+# An archiver that hangs while it updates an older archive: ended once its
+# temporary file stops growing, the temporary file is deleted, the older
+# archive comes back as it was, and the box says all three.
+reset_desktop
+python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1], "w").writestr("antigo.txt", "anterior\n")' "$archive"
+older_sum=$(sha256sum <"$archive")
+row "archiver that hangs while updating an older archive" 1 "o 7za ficou 3 s sem progresso e foi interrompido. O arquivo temporário log_ZVSERV_12_log_ZVCli_777.zip.tmp deixado pelo 7za foi apagado. O arquivo anterior log_ZVSERV_12_log_ZVCli_777.zip ficou como estava." ZV_STANDIN=stall ZV_STANDIN_SECONDS=300 ZVZIPLOG_ARCHIVER_TIMEOUT=3 ZV_REAL_ARCHIVER="$(winpath "$real_archiver")"
+[ ! -e "$archive.tmp" ] && [ "$(sha256sum <"$archive")" = "$older_sum" ]
+check "hanging update: no temporary file left, the older archive byte-identical" $?
+
+# One that writes garbage over the older archive and fails (exit 255): the
+# older archive comes back from its copy.
+reset_desktop
+python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1], "w").writestr("antigo.txt", "anterior\n")' "$archive"
+older_sum=$(sha256sum <"$archive")
+row "archiver that writes garbage over an older archive and exits 255" 1 "o 7za terminou com o erro 255. O arquivo anterior log_ZVSERV_12_log_ZVCli_777.zip ficou como estava." ZV_STANDIN=garbage ZV_STANDIN_EXIT=255 ZV_REAL_ARCHIVER="$(winpath "$real_archiver")"
+[ "$(sha256sum <"$archive")" = "$older_sum" ]
+check "garbage and exit 255: the older archive byte-identical" $?
+
+# The temporary file of an archiver killed in an earlier run (the archiver
+# never writes over it) is deleted, and the console says so.
+reset_desktop
+head -c 9K /dev/urandom >"$archive.tmp"
+row "temporary file an earlier run left" 0 - ZV_REAL_ARCHIVER="$(winpath "$real_archiver")"
+[ ! -e "$archive.tmp" ] && [ "$(ls "$desktop")" = "$(basename "$archive")" ]
+check "earlier temporary file: deleted, the archive alone on the Desktop" $?
+tr -d '\r' <"$work/out" | grep -q "^Apagado o arquivo temporario log_ZVSERV_12_log_ZVCli_777.zip.tmp deixado pelo 7za em uma execucao anterior\.$"
+check "earlier temporary file: the console says so" $?
+
+# A time setting that is no whole number of seconds is not used, silently or
+# cut short: the console and the manifest say it was ignored.
+reset_desktop
+row "archiver time setting that sets nothing" 0 - ZVZIPLOG_ARCHIVER_TIMEOUT=2s ZV_REAL_ARCHIVER="$(winpath "$real_archiver")"
+tr -d '\r' <"$work/out" | grep -q '^Aviso: ZVZIPLOG_ARCHIVER_TIMEOUT="2s" ignorado (nao e um numero inteiro de segundos de 1 a 3999999); limites usados: 180 s sem progresso ao adicionar, 60 s + 4 s por MB no teste\.$'
+check "ignored time setting: the console says so" $?
+manifest_rows "$archive" execucao | grep -q '^execucao	limites 7za	.*ZVZIPLOG_ARCHIVER_TIMEOUT="2s" ignorado; 180 s sem progresso ao adicionar, 60 s + 4 s por MB no teste	$'
+check "ignored time setting: the manifest says so" $?
 rm -f "$run/7za" "$run/7za.exe"
 [ -n "$emulator" ] && cp "$real_archiver" "$run/7za.exe"
 
