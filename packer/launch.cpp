@@ -88,7 +88,10 @@ bool locateProgram(const char* name, char* path, char* places, size_t capacity) 
     uint32_t currentLength = platform::currentDirectory(current, sizeof current);
     if (ownLength == 0 || ownLength >= sizeof own) own[0] = '\0';
     if (currentLength == 0 || currentLength >= sizeof current) current[0] = '\0';
-    std::snprintf(places, capacity, "%s, %s e o caminho de busca (PATH)", own, current);
+    if (std::strcmp(own, current) == 0)
+        std::snprintf(places, capacity, "%s e o caminho de busca (PATH)", own);
+    else
+        std::snprintf(places, capacity, "%s, %s e o caminho de busca (PATH)", own, current);
     if (findInFolder(own, name, path) || findInFolder(current, name, path)) return true;
     return platform::findOnSearchPath(name, path, pathCapacity) && isProgramFile(path);
 }
