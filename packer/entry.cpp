@@ -139,14 +139,16 @@ void describeMissingFolders(const ComponentFolders& found, char* text, size_t ca
 // component's data folder missing, an error box that says what the archive
 // lacks (status 2: made, but incomplete).
 int reportArchive(const PackerRun& run, const char* missing) {
-    char text[pathCapacity * 8];
-    copyBounded(text, sizeof text, "O Arquivo:\n");
-    appendBounded(text, sizeof text, run.archive.archiveName);
-    appendBounded(text, sizeof text, ".zip\nEncontra-se no Desktop ( \xC1rea de Trabalho )");
+    char success[pathCapacity];
+    copyBounded(success, pathCapacity, "O Arquivo:\n");
+    appendBounded(success, pathCapacity, run.archive.archiveName);
+    appendBounded(success, pathCapacity, ".zip\nEncontra-se no Desktop ( \xC1rea de Trabalho )");
     if (missing[0] == '\0') {
-        platform::messageBox(text, title, platform::MessageKind::information);
+        platform::messageBox(success, title, platform::MessageKind::information);
         return 0;
     }
+    char text[pathCapacity * 8];
+    copyBounded(text, sizeof text, success);
     appendBounded(text, sizeof text, ", mas incompleto:");
     appendBounded(text, sizeof text, missing);
     platform::messageBox(text, title, platform::MessageKind::error);

@@ -309,6 +309,20 @@ TEST(DayCountReading, PromptAndArgumentAgree) {
     std::fclose(typed);
 }
 
+// A component found whose data folder is not there: the archive is made of
+// the others, and the box says what it lacks instead of plain success.
+TEST_F(EntryTest, AComponentWithoutItsDataFolderIsSaid) {
+    fixCurrentTime(localTime(2016, 11, 18));
+    machine.setRegistryString(RegistryRoot::localMachine, "Software\\ORVEL\\Zelvo Cliente",
+                              "AppData", machine.path("SemCliente"));
+    Outcome result = run({"7"});
+    EXPECT_EQ(result.status, 2);
+    // Only ASCII is compared: the Windows build writes the box's 1252 text as it is.
+    EXPECT_NE(result.err.find("mas incompleto:"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("o foi encontrada: " + machine.path("SemCliente")), std::string::npos)
+        << result.err;
+}
+
 TEST(EntryNoComponent, EndsWithStatusOneBeforeTheBanner) {
     TestMachine machine;
     std::string program = "ZVZipLog", days = "7";
