@@ -37,8 +37,9 @@ TEST(ExpandEnvironment, WindowsRules) {
         {"100%", "100%"},
         {"%%", "%%"},
         {"%ZV_NO_SUCH_NAME%\\x", "%ZV_NO_SUCH_NAME%\\x"},
-        // A name that is not set keeps its closing sign, which opens the next.
-        {"%ZV_NO_SUCH_NAME%SystemDrive%", "%ZV_NO_SUCH_NAME" + drive},
+        // A name that is not set keeps both its signs; what follows is text.
+        {"%ZV_NO_SUCH_NAME%SystemDrive%", "%ZV_NO_SUCH_NAME%SystemDrive%"},
+        {"%ZV_NO_SUCH_NAME%%SystemDrive%", "%ZV_NO_SUCH_NAME%" + drive},
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(expanded(c.text), c.result) << c.text;

@@ -41,7 +41,7 @@ void setVariable(Variables* variables, const std::string& name, const std::strin
 }
 
 // Windows' rule: %NAME% of a variable that is set becomes its value; any
-// other stays as written, and its closing '%' may open the next name.
+// other stays as written, both signs with it (as Wine's own expansion does).
 std::string expand(const Variables& variables, std::string_view text) {
     std::string out;
     size_t at = 0;
@@ -58,8 +58,8 @@ std::string expand(const Variables& variables, std::string_view text) {
             out += *value;
             at = close + 1;
         } else {
-            out.append(text.substr(open, close - open));
-            at = close;
+            out.append(text.substr(open, close + 1 - open));
+            at = close + 1;
         }
     }
     return out;
