@@ -181,6 +181,12 @@ void manifestComponent(const char* kind, const char* dataFolder, const char* pac
         {"componente", field(packageName), false, "", "", field(dataFolder), field(kind), ""});
 }
 
+void manifestUnexpandedSetting(const char* setting, const char* value) {
+    lines.push_back({"configuracao", field(setting), false, "", "", field(value),
+                     "variavel de ambiente nao definida nesta maquina; o valor ficou sem expandir",
+                     ""});
+}
+
 void manifestPackageRoot(const char* packageFolder) {
     roots.push_back(packageFolder);
 }

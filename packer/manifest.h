@@ -30,6 +30,9 @@ void manifestPeriod(int firstDay, int firstMonth, int firstYear, int lastDay, in
                     int lastYear);
 // A component found: its kind, data folder and package name.
 void manifestComponent(const char* kind, const char* dataFolder, const char* packageName);
+// A registry setting (key and value name) whose text names an environment
+// variable the machine lacks: it stays as written, %NAME% and all.
+void manifestUnexpandedSetting(const char* setting, const char* value);
 // A file copied into a package: where the copy lies (its entry in the archive
 // is formed from that), its size and time of last write, and its source.
 void manifestTaken(const char* copyPath, uint64_t size, int64_t lastWriteTime, const char* source);

@@ -54,6 +54,9 @@ struct ArchiveNames {
 struct BenchmarkResultNames {
     char benchmarkResultName[pathCapacity] = "";
     char benchmarkNextDayResultName[pathCapacity] = "";
+    // Where BenchMark worked and left its result: empty for the current
+    // folder, the user's temporary folder when the current one refuses writing.
+    char benchmarkFolder[pathCapacity] = "";
 };
 
 // An archive of the run's name that was on the Desktop before the run.

@@ -299,6 +299,39 @@ CommandOutcome runCommandInNewConsole(const char* program, const char* argument,
 // Windows that Wine presents (10.0); other modules have no version.
 bool moduleFileVersion(const char* module, uint16_t parts[4]);
 
+// ---- Environment and the program's own places ------------------------------
+
+// ExpandEnvironmentStringsA: each %NAME% replaced by the variable's value
+// (names compared without regard to case); a name the environment lacks stays
+// as written, percent signs and all. Returns the size the result needs, its
+// terminator included: the buffer holds the result only when that is at most
+// size. 0 on failure. POSIX: the variables Wine sets for a 32-bit program,
+// read from the prefix: SystemDrive, SystemRoot, windir, ProgramFiles (the
+// x86 one), ProgramData, ALLUSERSPROFILE, PUBLIC, the machine's and the
+// user's Environment keys and the user's profile folders.
+uint32_t expandEnvironmentText(const char* text, char* buffer, uint32_t size);
+
+// The folder the running program's file lies in, without a trailing
+// separator. Returns its length, 0 on failure (or when it does not fit).
+uint32_t programFolder(char* buffer, uint32_t size);
+
+// GetTempPathA without its trailing backslash: TMP, TEMP, USERPROFILE or the
+// Windows directory, the first that is set. The same length rule.
+uint32_t temporaryFolder(char* buffer, uint32_t size);
+
+// SetCurrentDirectoryA.
+bool setCurrentDirectory(const char* path);
+
+// The first folder of the process's search path (PATH) that holds a file of
+// that name, and the file's path there (a Windows path). POSIX: the search
+// path of the system's own programs.
+bool findOnSearchPath(const char* name, char* path, uint32_t size);
+
+// A program's path as runCommandInNewConsole's command takes it: in quotes,
+// with '%' doubled, on Windows (a batch file's line); the path itself on
+// POSIX. False when it does not fit.
+bool commandProgramText(const char* path, char* buffer, uint32_t size);
+
 // ---- Console and user --------------------------------------------------------
 
 // Texts are Windows-1252; POSIX converts them for the terminal.

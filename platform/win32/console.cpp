@@ -40,6 +40,11 @@ void consoleFlush() {
 
 void messageBox(const char* text, const char* title, MessageKind kind) {
     std::fflush(stdout);
+    // A box reaches only a desktop: the same line on the error stream lets a
+    // run from a remote shell, with its output captured or without a display
+    // say why it ended. The same form as the Linux build's.
+    std::fprintf(stderr, "%s: %s\n", title ? title : "", text ? text : "");
+    std::fflush(stderr);
     unsigned type =
         kind == MessageKind::error ? mbOk | mbIconError : mbOk | mbIconInformation | mbSystemModal;
     MessageBoxA(nullptr, text, title, type);

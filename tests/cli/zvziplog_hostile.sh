@@ -589,5 +589,98 @@ row "leftover package folder too deep to delete" 1 "A pasta $desktop_value\\log_
 [ -f "$deep/fundo.txt" ] && [ ! -e "$archive" ]
 check "too deep leftover: left as it was, no archive" $?
 
+# A day count typed at the prompt is read as the same count on the command
+# line: 4294967303 is refused both ways, not wrapped around 2^32 to 7.
+printf '4294967303\r\n' >"$work/typed"
+for form in typed argument; do
+  reset_desktop
+  args=() && typed=$work/typed
+  [ $form = argument ] && args=(4294967303) && typed=/dev/null
+  (cd "$run" && timeout 600 "$faketime" "$start" $emulator "$program" "${args[@]}" <"$typed" \
+    >"$work/out" 2>"$work/err")
+  status=$?
+  check "day count 4294967303 $form: refused with status 1 (was $status)" $([ $status -eq 1 ]; echo $?)
+  tr -d '\r' <"$work/out" | grep -q "E obrigatorio fornecer uma quantidade valida de dias (Entre 1 e 90)$" &&
+    [ -z "$(ls -A "$desktop")" ]
+  check "day count 4294967303 $form: the error line, nothing packed" $?
+done
+
+# The server's AppData as installers write it. On Linux the prefix's hive is
+# edited; under Wine the registry tool writes it in the 32-bit view.
+set_server_folder() {  # set_server_folder <REG_SZ or REG_EXPAND_SZ> <Windows text>
+  if [ -n "$emulator" ]; then
+    $emulator reg add 'HKLM\Software\ORVEL\Zelvo Servidor' /v AppData /t "$1" /d "$2" /f /reg:32 \
+      </dev/null >/dev/null 2>&1
+    return
+  fi
+  python3 - "$machine/system.reg" "$1" "$2" <<'EOF'
+import re, sys
+path, kind, value = sys.argv[1:]
+text = open(path, encoding="latin-1").read()
+key = "[Software\\\\Wow6432Node\\\\ORVEL\\\\Zelvo Servidor]"
+head, rest = text.split(key, 1)
+escaped = value.replace("\\", "\\\\").replace('"', '\\"')
+data = ('str(2):"%s"' if kind == "REG_EXPAND_SZ" else '"%s"') % escaped
+rest = re.sub(r'^"AppData"=.*$', lambda m: '"AppData"=' + data, rest, count=1, flags=re.M)
+open(path, "w", encoding="latin-1").write(head + key + rest)
+EOF
+}
+# REG_EXPAND_SZ, quotes and trailing blanks: the server's logs are packed.
+for value in 'REG_EXPAND_SZ|%SystemDrive%\Zelvo\Servidor' 'REG_SZ|"C:\Zelvo\Servidor"' \
+  'REG_SZ|C:\Zelvo\Servidor  '; do
+  reset_desktop
+  set_server_folder "${value%%|*}" "${value#*|}"
+  row "server folder $value" 0 -
+  python3 -c 'import sys, zipfile; sys.exit(0 if "log_ZVSERV_12/Log/ZVServ_161118.log" in zipfile.ZipFile(sys.argv[1]).namelist() else 1)' "$archive" 2>/dev/null
+  check "server folder $value: the server's logs are packed" $?
+done
+# A variable the machine lacks stays unexpanded: the manifest and the box
+# say so, and the archive, made without the server, ends with status 2.
+reset_desktop
+set_server_folder REG_EXPAND_SZ '%ZV_SEM_ESSA_VARIAVEL%\Zelvo\Servidor'
+row "server folder naming a variable the machine lacks" 2 "A pasta de dados do Servidor não foi encontrada: %ZV_SEM_ESSA_VARIAVEL%\\Zelvo\\Servidor"
+manifest_rows "$archive" configuracao | grep -q "AppData	.*%ZV_SEM_ESSA_VARIAVEL%"
+check "variable the machine lacks: the manifest names it" $?
+set_server_folder REG_SZ 'C:\Zelvo\Servidor'
+
+# Started from another folder (a shortcut, the Run box, a full path):
+# BenchMark beside the program is found there, as the archiver is.
+reset_desktop
+mkdir -p "$work/elsewhere"
+cp "$standin" "$run/BenchMark${emulator:+.exe}"
+(cd "$work/elsewhere" && timeout 600 env ZV_STANDIN=lie "$faketime" "$start" $emulator "$program" 7 \
+  </dev/null >"$work/out" 2>"$work/err")
+status=$?
+check "started from another folder: exit status 0 (was $status)" $([ $status -eq 0 ]; echo $?)
+tr -d '\r' <"$work/out" | grep -q "^Executando BenchMark${emulator:+.exe} - (aguarde...)$"
+check "started from another folder: BenchMark beside the program is started" $?
+rm -f "$run/BenchMark" "$run/BenchMark.exe"
+# Without BenchMark anywhere, the console says where it was looked for.
+reset_desktop
+row "no BenchMark in the kit" 0 -
+tr -d '\r' <"$work/out" | grep -q "^BenchMark${emulator:+.exe} nao foi encontrado (procurado em .* e o caminho de busca (PATH)); o pacote segue sem o resultado do BenchMark\.$"
+check "no BenchMark: the console says where it was looked for" $?
+
+# A kit on a CD or a read-only share: the folder it runs in refuses writing
+# (a read-only mount, which binds root too). BenchMark works in the user's
+# temporary folder, its result is packed from there and deleted.
+reset_desktop
+cp "$standin" "$run/BenchMark${emulator:+.exe}"
+if mount --bind "$run" "$run" 2>/dev/null && mount -o remount,ro,bind "$run" 2>/dev/null; then
+  row "kit folder that refuses writing" 0 - ZV_STANDIN=lie ZV_STANDIN_MARK=Resultado_Benchmark_161118.txt
+  umount "$run"
+  tr -d '\r' <"$work/out" | grep -q "o BenchMark trabalha em " &&
+    tr -d '\r' <"$work/out" | grep -q "^BenchMark executado com sucesso!$"
+  check "kit folder that refuses writing: BenchMark ran in the temporary folder" $?
+  python3 -c 'import sys, zipfile; sys.exit(0 if "Resultado_Benchmark_161118.txt" in zipfile.ZipFile(sys.argv[1]).namelist() else 1)' "$archive" 2>/dev/null
+  check "kit folder that refuses writing: its result is in the archive" $?
+  [ -z "$(find "$c/users" -name 'Resultado_Benchmark_*' -o -name 'temp*.bat' | head -1)" ]
+  check "kit folder that refuses writing: no result or batch file left behind" $?
+else
+  umount "$run" 2>/dev/null
+  echo "skipped: kit folder that refuses writing (a read-only mount needs root)"
+fi
+rm -f "$run/BenchMark" "$run/BenchMark.exe"
+
 echo "$failures failed"
 [ $failures -eq 0 ]
