@@ -373,6 +373,28 @@ bool runProgram(const char* program, const char* const* arguments, int argumentC
 
 const char* const programSuffix = ".exe";
 
+namespace {
+
+// The command interpreter reads a batch file in the OEM code page, not the
+// ANSI one the program's texts are in: a folder such as "Suporte Técnico"
+// would name another folder. Unchanged when it cannot be converted.
+std::string oemText(const std::string& ansi) {
+    constexpr unsigned ansiCodePage = 0, oemCodePage = 1;
+    const int length = static_cast<int>(ansi.size());
+    std::u16string wide(ansi.size(), u'\0');
+    const int units =
+        MultiByteToWideChar(ansiCodePage, 0, ansi.data(), length, wide.data(), length);
+    if (units <= 0) return ansi;
+    std::string oem(ansi.size() * 2, '\0');
+    const int bytes = WideCharToMultiByte(oemCodePage, 0, wide.data(), units, oem.data(),
+                                          static_cast<int>(oem.size()), nullptr, nullptr);
+    if (bytes <= 0) return ansi;
+    oem.resize(static_cast<size_t>(bytes));
+    return oem;
+}
+
+}  // namespace
+
 CommandOutcome runCommandInNewConsole(const char* program, const char* argument,
                                       uint32_t timeLimit) {
     char batchName[32];
@@ -384,6 +406,7 @@ CommandOutcome runCommandInNewConsole(const char* program, const char* argument,
     content += program;
     content += ' ';
     content += argument;
+    content = oemText(content);
     DWORD written = 0;
     WriteFile(batch, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
     CloseHandle(batch);
