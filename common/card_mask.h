@@ -11,8 +11,8 @@
 // digit before or after it, no ASCII letter after it, no decimal point with a
 // digit on its other side; letters before it only as a name (a field name or
 // tag such as PAN or EV: letters after no digit, one of them outside a-f, so
-// that hex stays whole). A run of groups longer than 19 digits (an NF-e access
-// key in groups of four) is one number, no PAN. A 13-digit valid EAN-13 and a
+// that hex stays whole). Five groups of four or more (an NF-e access key as a
+// DANFE prints it) are one number, no PAN. A 13-digit valid EAN-13 and a
 // 14-digit valid CNPJ (both check digits) are barcodes and companies unless a
 // card field name (pan, card, cartao, numero_cartao...) comes right before it,
 // with at most three of = : " ' > space between.

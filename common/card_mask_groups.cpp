@@ -1,6 +1,6 @@
 // Digit groups written for people: a PAN in groups of 4-4-4-4, 4-4-4-4-3,
-// 4-6-5 or 4-6-4 joined by one separator, and longer runs of groups (an NF-e
-// access key printed in eleven groups of four) that are one number, no PAN.
+// 4-6-5 or 4-6-4 joined by one separator, and longer runs of groups of four
+// (an NF-e access key printed in eleven of them) that are one number, no PAN.
 #include <cstddef>
 
 #include "common/card_issuers.h"
@@ -93,6 +93,16 @@ bool followsGroup(const Scan& scan, size_t p) {
     return !isDigit(behind(scan, p, back + 5));
 }
 
+// Five groups of four and more are one number longer than any PAN (an NF-e
+// access key), not a PAN and its neighbours. A shorter group after a PAN
+// ("4111 1111 1111 1111 12/29") is a neighbour.
+bool isLongerNumber(const Groups& groups) {
+    if (groups.count < 5) return false;
+    for (size_t g = 0; g < 5; ++g)
+        if (groups.length[g] != 4) return false;
+    return true;
+}
+
 Step maskShape(Scan& scan, const Groups& groups, const size_t* shape, size_t count,
                CardMaskCounts& counts) {
     for (size_t g = 0, index = 0; g < shape[0]; ++g)
@@ -112,8 +122,7 @@ bool isGroupJoint(int c) {
 Step groupedNumber(Scan& scan, size_t p, CardMaskCounts& counts) {
     Groups groups;
     if (!readGroups(scan, p, groups)) return {Outcome::held, p};
-    if (groups.digits > cardNumberMaxDigits || followsGroup(scan, p))
-        return {Outcome::none, groups.end};
+    if (isLongerNumber(groups) || followsGroup(scan, p)) return {Outcome::none, groups.end};
     for (const auto& shape : groupShapes) {
         if (!fitsShape(groups, shape)) continue;
         char digits[cardNumberMaxDigits];

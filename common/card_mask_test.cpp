@@ -9,42 +9,11 @@
 #include <vector>
 
 #include "common/card_issuers.h"
+#include "common/card_mask_testing.h"
 
 using namespace std::string_literals;
 
 namespace {
-
-struct Masked {
-    std::string text;
-    CardMaskCounts counts;
-};
-
-// The copy loop that card_mask.h describes, over a buffer of capacity bytes;
-// reads[i] bounds the i-th read, the last one every later read.
-Masked copyMasked(const std::string& source, size_t capacity, const std::vector<size_t>& reads,
-                  CardStreamEnd end = CardStreamEnd::complete) {
-    std::vector<char> buffer(capacity);
-    CardMaskStream stream;
-    Masked out;
-    size_t offset = 0;
-    size_t held = 0;
-    for (size_t call = 0;; ++call) {
-        const size_t limit = reads[std::min(call, reads.size() - 1)];
-        const size_t got = std::min({capacity - held, limit, source.size() - offset});
-        if (got == 0) break;
-        std::memcpy(buffer.data() + held, source.data() + offset, got);
-        offset += got;
-        const size_t ready = maskCardsInBuffer(stream, buffer.data(), held + got);
-        out.text.append(buffer.data(), ready);
-        held = held + got - ready;
-        EXPECT_LE(held, cardMaskMaxHeld);
-        std::memmove(buffer.data(), buffer.data() + ready, held);
-    }
-    maskCardsAtEnd(stream, buffer.data(), held, end);
-    out.text.append(buffer.data(), held);
-    out.counts = stream.counts;
-    return out;
-}
 
 Masked maskWhole(const std::string& source) {
     return copyMasked(source, source.size() + 1, {source.size() + 1});
@@ -236,12 +205,6 @@ TEST(CardMask, LeavesTheDesksNumbersUnlessACardFieldNamesThem) {
 
 // UTF-16LE text ("pan=..." as 'p', 0, 'a', 0, ...), with or without its
 // byte-order mark, at either byte alignment.
-std::string utf16(const std::string& text) {
-    std::string wide;
-    for (char c : text) wide += std::string{c, '\0'};
-    return wide;
-}
-
 TEST(CardMask, MasksUtf16Text) {
     const Row narrow[] = {
         {"pan=4111111111111111\r\n", "pan=411111******1111\r\n", 1, 0},
@@ -269,12 +232,10 @@ TEST(CardMask, MasksAValueOnItsOwn) {
         {"5A084111111111111111", "5A08411111******1111", 1, 0},
     };
     for (const Row& row : rows) {
-        std::string value = row.input;
-        CardMaskStream stream;
-        maskCardsAtEnd(stream, value.data(), value.size());
-        EXPECT_EQ(value, row.expected);
-        EXPECT_EQ(stream.counts.numbers, row.numbers);
-        EXPECT_EQ(stream.counts.tracks, row.tracks);
+        const Masked value = maskOnItsOwn(row.input);
+        EXPECT_EQ(value.text, row.expected);
+        EXPECT_EQ(value.counts.numbers, row.numbers);
+        EXPECT_EQ(value.counts.tracks, row.tracks);
     }
 }
 
