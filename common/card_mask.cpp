@@ -271,7 +271,7 @@ size_t scanBuffer(CardMaskStream& stream, char* data, size_t size, StreamEnd end
         Step step{Outcome::none, run};
         if (isWideDigit(scan, p, run))
             step = wideText(scan, p, counts);
-        else if (!isDigit(behind(scan, p, 1)))
+        else if (!isNumberChar(behind(scan, p, 1)))
             step = runStart(scan, p, run, counts);
         if (step.outcome == Outcome::none && step.next <= run && run < size &&
             isSeparatorD(data[run])) {

@@ -124,7 +124,7 @@ Step emvTrack2(Scan& scan, size_t separator, CardMaskCounts& counts) {
     while (start > 0 && separator - start < cardNumberMaxDigits && isDigit(scan.data[start - 1]))
         --start;
     const bool wholeRun =
-        start == 0 ? !isDigit(behind(scan, 0, 1)) : !isDigit(scan.data[start - 1]);
+        start == 0 ? !isNumberChar(behind(scan, 0, 1)) : !isNumberChar(scan.data[start - 1]);
     for (size_t digits = separator - start; digits >= cardNumberMinDigits; --digits) {
         const size_t pan = separator - digits;
         const Step step = equivalentAt(scan, pan, digits, wholeRun && pan == start, counts);

@@ -11,7 +11,7 @@ namespace {
 
 // Enough groups to tell a PAN from a longer number: 4-4-4-4-3 and one more.
 constexpr size_t groupsRead = 6;
-// A group read no further: longer than any group of a PAN.
+// A run read no further: longer than any group of a PAN.
 constexpr size_t longGroup = 7;
 
 struct Groups {
@@ -20,6 +20,7 @@ struct Groups {
     size_t count;
     size_t digits;  // in all groups read
     size_t end;     // past the last group read
+    size_t joint;   // bytes between two groups
 };
 
 constexpr size_t groupShapes[][6] = {
@@ -48,7 +49,7 @@ size_t jointAfter(const Scan& scan, size_t p) {
 bool readGroups(const Scan& scan, size_t p, Groups& groups) {
     const size_t joint = jointAfter(scan, p + 4);
     if (joint == jointUndecided) return false;
-    groups = {{p}, {4}, 1, 4, p + 4};
+    groups = {{p}, {4}, 1, 4, p + 4, joint};
     size_t at = p + 4;
     while (groups.count < groupsRead && groups.digits <= cardNumberMaxDigits) {
         bool joined = true;
@@ -64,12 +65,13 @@ bool readGroups(const Scan& scan, size_t p, Groups& groups) {
             if (c == notYet) return false;
             if (!isDigit(c)) break;
         }
+        // A longer run after the joint is a number of its own, no group.
+        if (length == longGroup) break;
         groups.start[groups.count] = at + joint;
         groups.length[groups.count++] = length;
         groups.digits += length;
         at += joint + length;
         groups.end = at;
-        if (length == longGroup) break;
     }
     return true;
 }
@@ -81,16 +83,15 @@ bool fitsShape(const Groups& groups, const size_t* shape) {
     return true;
 }
 
-// Whether the group at p follows a 4-digit group and a joint: the rest of a
-// longer run of groups, whose beginning was read already.
-bool followsGroup(const Scan& scan, size_t p) {
-    size_t back = 1;
-    const int joint = behind(scan, p, 1);
-    if (!isGroupJoint(joint)) return false;
-    if (joint == ' ' && behind(scan, p, 2) == ' ') back = 2;
+// Whether the group at p follows a 4-digit group (or one masked) and the
+// joint (joint bytes from at) of its own run: the rest of a longer run of
+// groups, or of a masked PAN.
+bool followsGroup(const Scan& scan, size_t p, size_t at, size_t joint) {
+    for (size_t i = 1; i <= joint; ++i)
+        if (behind(scan, p, i) != static_cast<unsigned char>(scan.data[at + joint - i])) return false;
     for (size_t i = 1; i <= 4; ++i)
-        if (!isDigit(behind(scan, p, back + i))) return false;
-    return !isDigit(behind(scan, p, back + 5));
+        if (!isNumberChar(behind(scan, p, joint + i))) return false;
+    return !isNumberChar(behind(scan, p, joint + 5));
 }
 
 // Five groups of four and more are one number longer than any PAN (an NF-e
@@ -122,7 +123,8 @@ bool isGroupJoint(int c) {
 Step groupedNumber(Scan& scan, size_t p, CardMaskCounts& counts) {
     Groups groups;
     if (!readGroups(scan, p, groups)) return {Outcome::held, p};
-    if (isLongerNumber(groups) || followsGroup(scan, p)) return {Outcome::none, groups.end};
+    if (isLongerNumber(groups) || followsGroup(scan, p, p + 4, groups.joint))
+        return {Outcome::none, groups.end};
     for (const auto& shape : groupShapes) {
         if (!fitsShape(groups, shape)) continue;
         char digits[cardNumberMaxDigits];

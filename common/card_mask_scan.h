@@ -48,6 +48,11 @@ inline bool isDigit(int c) {
 inline bool isLetter(int c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
+// A digit, or one this masker masked: digits after it are a masked number's
+// rest, so that a masked copy masked again finds nothing more.
+inline bool isNumberChar(int c) {
+    return isDigit(c) || c == '*';
+}
 inline bool isTokenChar(int c) {
     return isDigit(c) || isLetter(c);
 }
