@@ -213,28 +213,37 @@ Step runStart(Scan& scan, size_t p, size_t run, CardMaskCounts& counts) {
     return {Outcome::none, run};
 }
 
-// The first digit of the run that holds the digit at d, narrow or UTF-16LE,
-// not before floor.
-size_t runStartFrom(const Scan& scan, size_t d, size_t floor) {
+// Where the scan of one buffer stands: the first byte not yet passed, and
+// the first one a UTF-16LE text may begin at (past the last one read as such).
+struct Passed {
+    size_t narrow;
+    size_t wide;
+};
+
+// Back over the UTF-16LE digits before the character at d, not before floor.
+size_t wideRunStart(const char* data, size_t d, size_t floor) {
+    while (d >= floor + 2 && data[d - 1] == 0 && isDigit(data[d - 2])) d -= 2;
+    return d;
+}
+
+// The first digit of the run that holds the digit at d, narrow or UTF-16LE.
+// A UTF-16LE run begins where its digits do, whatever was read narrow before.
+size_t runStartFrom(const Scan& scan, size_t d, Passed passed) {
     const char* data = scan.data;
-    const bool wide = (d >= floor + 2 && data[d - 1] == 0 && isDigit(data[d - 2])) ||
+    const bool wide = (d >= passed.wide + 2 && data[d - 1] == 0 && isDigit(data[d - 2])) ||
                       (d + 1 < scan.size && data[d + 1] == 0);
-    if (wide) {
-        while (d >= floor + 2 && data[d - 1] == 0 && isDigit(data[d - 2])) d -= 2;
-        return d;
-    }
-    while (d > floor && isDigit(data[d - 1])) --d;
+    if (wide) return wideRunStart(data, d, passed.wide);
+    while (d > passed.narrow && isDigit(data[d - 1])) --d;
     return d;
 }
 
 // The first byte from p that may begin a PAN: a run of four digits or more,
-// or a UTF-16LE digit; a non-digit four bytes on passes them all. floor: the
-// first byte not yet passed.
-size_t nextDigit(const Scan& scan, size_t p, size_t floor) {
+// or a UTF-16LE digit; a non-digit four bytes on passes them all.
+size_t nextDigit(const Scan& scan, size_t p, Passed passed) {
     const char* data = scan.data;
     while (p + 3 < scan.size) {
-        if (isDigit(data[p + 3])) return runStartFrom(scan, p + 3, floor);
-        if (data[p + 3] == 0 && isDigit(data[p + 2])) return runStartFrom(scan, p + 2, floor);
+        if (isDigit(data[p + 3])) return runStartFrom(scan, p + 3, passed);
+        if (data[p + 3] == 0 && isDigit(data[p + 2])) return runStartFrom(scan, p + 2, passed);
         p += 4;
     }
     while (p < scan.size && !isDigit(data[p])) ++p;
@@ -244,6 +253,16 @@ size_t nextDigit(const Scan& scan, size_t p, size_t floor) {
 // A run of one digit before a zero byte: a digit of UTF-16LE text.
 bool isWideDigit(const Scan& scan, size_t p, size_t run) {
     return run == p + 1 && (run == scan.size || scan.data[run] == 0);
+}
+
+// A UTF-16LE digit that ends the buffer may begin a number of the next one:
+// held from the first digit of its run, as a copy of the whole would read it.
+size_t heldWideDigits(const Scan& scan, size_t ready, size_t wideFloor) {
+    const size_t size = scan.size;
+    if (size < 2 || scan.data[size - 1] != 0 || !isDigit(scan.data[size - 2])) return ready;
+    size_t start = wideRunStart(scan.data, size - 2, wideFloor);
+    if (start + 2 * heldRunTail < size) start = size - 2 * heldRunTail;
+    return start < ready ? start : ready;
 }
 
 void keepBefore(CardMaskStream& stream, const Scan& scan, size_t ready) {
@@ -264,12 +283,13 @@ size_t scanBuffer(CardMaskStream& stream, char* data, size_t size, StreamEnd end
     Scan scan{data, size, end, before, stream.beforeCount, 0, {0, 0}};
     CardMaskCounts& counts = stream.counts;
     size_t p = 0;
-    size_t floor = 0;
+    Passed passed{0, 0};
     size_t ready = size;
-    while ((p = nextDigit(scan, p, floor)) < size) {
+    while ((p = nextDigit(scan, p, passed)) < size) {
         const size_t run = runEnd(scan, p);
         Step step{Outcome::none, run};
-        if (isWideDigit(scan, p, run))
+        const bool wide = isWideDigit(scan, p, run);
+        if (wide)
             step = wideText(scan, p, counts);
         else if (!isNumberChar(behind(scan, p, 1)))
             step = runStart(scan, p, run, counts);
@@ -288,8 +308,10 @@ size_t scanBuffer(CardMaskStream& stream, char* data, size_t size, StreamEnd end
             break;
         }
         p = step.next > run ? step.next : run;
-        floor = p;
+        passed.narrow = p;
+        if (wide) passed.wide = p;
     }
+    if (end == StreamEnd::ahead) ready = heldWideDigits(scan, ready, passed.wide);
     keepBefore(stream, scan, ready);
     return ready;
 }
