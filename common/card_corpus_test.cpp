@@ -254,6 +254,8 @@ void checkPans(size_t width, const char* label) {
                 }
     std::vector<size_t> offsets(items.size());
     const std::string masked = maskLines(items, offsets.data(), width);
+    const Masked again = maskOnItsOwn(masked);
+    EXPECT_EQ(again.counts.numbers + again.counts.tracks, 0u) << "a masked copy masked again";
     Tally tally;
     size_t stayed = 0;
     for (size_t i = 0; i < items.size(); ++i) {

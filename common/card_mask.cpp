@@ -162,9 +162,10 @@ Step candidate(Scan& scan, size_t p, CardMaskCounts& counts) {
     const int beforeThat = behind(scan, p, 2);
     // 'B' after '%', or alone before a PAN and its '^', is track 1's format
     // code; other letters are a name before the digits, or make them part of
-    // a longer token.
-    const bool formatCode = before == 'B' && (beforeThat == '%' || !isTokenChar(beforeThat));
-    const bool fraction = before == '.' && isDigit(beforeThat);
+    // a longer token. A masked digit ('*') counts as the digit it was.
+    const bool formatCode =
+        before == 'B' && (beforeThat == '%' || !(isTokenChar(beforeThat) || beforeThat == '*'));
+    const bool fraction = before == '.' && isNumberChar(beforeThat);
     if (fraction || (isLetter(before) && !formatCode && !isNameBefore(scan, p)))
         return {Outcome::none, runEnd(scan, p)};
 

@@ -59,7 +59,7 @@ bool isNameBefore(const Scan& scan, size_t p) {
     bool nonHex = false;
     for (size_t back = 1; back <= cardMaskLookBehind; ++back) {
         const int c = behind(scan, p, back);
-        if (!isLetter(c)) return !isDigit(c) && nonHex;
+        if (!isLetter(c)) return !isNumberChar(c) && nonHex;
         nonHex = nonHex || hexValue(c) < 0;
     }
     return nonHex;

@@ -75,7 +75,7 @@ Step equivalentAt(Scan& scan, size_t pan, size_t digits, bool runStart, CardMask
     if (element == 0) {
         const int before = behind(scan, pan, 1);
         if (isLetter(before) && !isNameBefore(scan, pan)) return {Outcome::none, separator};
-        if (before == '.' && isDigit(behind(scan, pan, 2))) return {Outcome::none, separator};
+        if (before == '.' && isNumberChar(behind(scan, pan, 2))) return {Outcome::none, separator};
     }
     if (!isIssuedCardNumber(scan.data + pan, digits)) return {Outcome::none, separator};
     const Outcome dated = expiry(scan, separator + 1, Sentinel::absent);

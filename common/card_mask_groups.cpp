@@ -88,7 +88,8 @@ bool fitsShape(const Groups& groups, const size_t* shape) {
 // groups, or of a masked PAN.
 bool followsGroup(const Scan& scan, size_t p, size_t at, size_t joint) {
     for (size_t i = 1; i <= joint; ++i)
-        if (behind(scan, p, i) != static_cast<unsigned char>(scan.data[at + joint - i])) return false;
+        if (behind(scan, p, i) != static_cast<unsigned char>(scan.data[at + joint - i]))
+            return false;
     for (size_t i = 1; i <= 4; ++i)
         if (!isNumberChar(behind(scan, p, joint + i))) return false;
     return !isNumberChar(behind(scan, p, joint + 5));

@@ -89,6 +89,8 @@ TEST(CardMask, MasksGroupedNumbersKeepingTheSeparators) {
         {"4111\t1111\t1111\t1111", "4111\t11**\t****\t1111", 1, 0},
         {"4111  1111  1111  1111", "4111  11**  ****  1111", 1, 0},
         {"3782  822463  10005", "3782  82****  *0005", 1, 0},
+        // A run longer than any group ends the groups before it.
+        {"4111  1111  1111  4111111111111111", "4111  1111  1111  411111******1111", 1, 0},
         // Joints that differ are no PAN.
         {"4111 1111-1111 1111", "4111 1111-1111 1111", 0, 0},
         {"4111  1111 1111 1111", "4111  1111 1111 1111", 0, 0},
@@ -214,7 +216,8 @@ TEST(CardMask, MasksUtf16Text) {
         {"NSU 000123456789 ts=1765967462123", "NSU 000123456789 ts=1765967462123", 0, 0},
     };
     for (const Row& row : narrow) {
-        for (const std::string& front : {""s, "\xFF\xFE"s, "x"s, "\x01\x04"s}) {
+        // A stray digit byte before the text puts a digit right before its first.
+        for (const std::string& front : {""s, "\xFF\xFE"s, "x"s, "\x01\x04"s, "\n\0001"s}) {
             const std::string tail = "\x3A\x04"s;  // a Cyrillic letter after it
             expectMasked({front + utf16(row.input) + tail, front + utf16(row.expected) + tail,
                           row.numbers, row.tracks});
