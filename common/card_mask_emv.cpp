@@ -62,7 +62,8 @@ Outcome hexUpTo(const Scan& scan, size_t from, size_t end) {
 size_t track2Element(const Scan& scan, size_t pan, size_t digits) {
     if (behind(scan, pan, 4) != '5' || behind(scan, pan, 3) != '7') return 0;
     const int bytes = lengthByte(behind(scan, pan, 2), behind(scan, pan, 1));
-    if (bytes > track2EquivalentBytes || size_t(2 * bytes) < digits + 5) return 0;
+    if (bytes < 0 || bytes > track2EquivalentBytes) return 0;
+    if (2 * static_cast<size_t>(bytes) < digits + 5) return 0;  // 'D' and YYMM
     return pan + 2 * static_cast<size_t>(bytes);
 }
 

@@ -169,6 +169,8 @@ TEST(CardMask, MasksEmvDataInHex) {
         {"820219805A08378282246310005F5F3401009F02", "820219805A08378282*****0005F5F3401009F02", 1,
          0},
         {"5A0A4111111111111111110F", "5A0A411111*********1110F", 1, 0},
+        // No length byte after 57: a track 2 equivalent as text, to its digits' end.
+        {"57;4111111111111111110D2512201", "57;411111*********************", 0, 1},
     };
     for (const Row& row : rows) expectMasked(row);
     const std::string whole[] = {
