@@ -308,7 +308,10 @@ size_t scanBuffer(CardMaskStream& stream, char* data, size_t size, StreamEnd end
             ready = step.next;
             break;
         }
-        p = step.next > run ? step.next : run;
+        // What was masked may end inside a run (tag 5A before tag 57): the rest
+        // of the run is read on; anything else passes the whole run.
+        const bool within = step.outcome == Outcome::masked && step.next > p;
+        p = within || step.next > run ? step.next : run;
         passed.narrow = p;
         if (wide) passed.wide = p;
     }
