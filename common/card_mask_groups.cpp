@@ -19,7 +19,6 @@ struct Groups {
     size_t length[groupsRead];
     size_t count;
     size_t digits;  // in all groups read
-    size_t end;     // past the last group read
     size_t joint;   // bytes between two groups
 };
 
@@ -49,7 +48,7 @@ size_t jointAfter(const Scan& scan, size_t p) {
 bool readGroups(const Scan& scan, size_t p, Groups& groups) {
     const size_t joint = jointAfter(scan, p + 4);
     if (joint == jointUndecided) return false;
-    groups = {{p}, {4}, 1, 4, p + 4, joint};
+    groups = {{p}, {4}, 1, 4, joint};
     size_t at = p + 4;
     while (groups.count < groupsRead && groups.digits <= cardNumberMaxDigits) {
         bool joined = true;
@@ -71,7 +70,6 @@ bool readGroups(const Scan& scan, size_t p, Groups& groups) {
         groups.length[groups.count++] = length;
         groups.digits += length;
         at += joint + length;
-        groups.end = at;
     }
     return true;
 }
@@ -124,8 +122,10 @@ bool isGroupJoint(int c) {
 Step groupedNumber(Scan& scan, size_t p, CardMaskCounts& counts) {
     Groups groups;
     if (!readGroups(scan, p, groups)) return {Outcome::held, p};
+    // Each group of a longer number is refused in turn: a group after it may
+    // still begin a PAN once a shorter group ends the run of fours.
     if (isLongerNumber(groups) || followsGroup(scan, p, p + 4, groups.joint))
-        return {Outcome::none, groups.end};
+        return {Outcome::none, p + 4};
     for (const auto& shape : groupShapes) {
         if (!fitsShape(groups, shape)) continue;
         char digits[cardNumberMaxDigits];
