@@ -69,11 +69,12 @@ Step maskTrack(Scan& scan, size_t pan, size_t end, CardMaskCounts& counts) {
 Outcome rightEdge(const Scan& scan, size_t end) {
     const int next = ahead(scan, end);
     if (next == notYet) return Outcome::held;
-    if (isLetter(next)) return Outcome::none;
+    // A masked digit after it: the rest of a longer number this masker masked.
+    if (isLetter(next) || next == '*') return Outcome::none;
     if (next != '.') return Outcome::masked;
     const int after = ahead(scan, end + 1);
     if (after == notYet) return Outcome::held;
-    return isDigit(after) ? Outcome::none : Outcome::masked;
+    return isNumberChar(after) ? Outcome::none : Outcome::masked;
 }
 
 bool masksDigit(size_t index, size_t count) {

@@ -8,14 +8,16 @@
 // What is a PAN: 13 to 19 digits, or groups of 4-4-4-4, 4-4-4-4-3, 4-6-5 or
 // 4-6-4 digits joined by the same space, two spaces, tab, hyphen or dot; a
 // brand's prefix and length and the Luhn digit (card_issuers.h). Its edges: no
-// digit before or after it, no ASCII letter after it, no decimal point with a
-// digit on its other side; letters before it only as a name (a field name or
-// tag such as PAN or EV: letters after no digit, one of them outside a-f, so
-// that hex stays whole). Five groups of four or more (an NF-e access key as a
-// DANFE prints it) are one number, no PAN. A 13-digit valid EAN-13 and a
-// 14-digit valid CNPJ (both check digits) are barcodes and companies unless a
-// card field name (pan, card, cartao, numero_cartao...) comes right before it,
-// with at most three of = : " ' > space between.
+// digit or '*' before or after it (a '*' stands for a digit this masker
+// masked, so that a masked copy masked again stays as it is), no ASCII letter
+// after it, no decimal point with a digit on its other side; letters before it
+// only as a name (a field name or tag such as PAN or EV: letters after no
+// digit, one of them outside a-f, so that hex stays whole). Five groups of
+// four or more (an NF-e access key as a DANFE prints it) are one number, no
+// PAN. A 13-digit valid EAN-13 and a 14-digit valid CNPJ (both check digits)
+// are barcodes and companies unless a card field name (pan, card, cartao,
+// numero_cartao...) comes right before it, with at most three of = : " ' >
+// space between.
 //
 // Text saved as UTF-16LE (ASCII characters as the character and a zero byte)
 // is read by the same rules, character by character.
