@@ -10,9 +10,10 @@
 // brand's prefix and length and the Luhn digit (card_issuers.h). Its edges: no
 // digit or '*' before or after it (a '*' stands for a digit this masker
 // masked, so that a masked copy masked again stays as it is), no ASCII letter
-// after it, no decimal point with a digit on its other side; letters before it
-// only as a name (a field name or tag such as PAN or EV: letters after no
-// digit, one of them outside a-f, so that hex stays whole). Five groups of
+// after it, no decimal point with a digit on its other side; letters right
+// before it only as a card field name (PAN, CARD, CARTAO, NUMEROCARTAO...) or
+// the history export's event column (EV), any case: other letters glued to
+// digits are an identifier (a crypto-head serial CH..., hex). Five groups of
 // four or more (an NF-e access key as a DANFE prints it) are one number, no
 // PAN. A 13-digit valid EAN-13 and a 14-digit valid CNPJ (both check digits)
 // are barcodes and companies unless a card field name (pan, card, cartao,

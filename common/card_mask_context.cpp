@@ -37,6 +37,14 @@ bool endsWithName(const Scan& scan, size_t p, size_t skipped, const char* name) 
     return length > 3 || !isLetter(behind(scan, p, skipped + length + 1));
 }
 
+// Names written right before a PAN with nothing between: a card field name,
+// or the history export's event column (EV). Other letters glued to digits
+// are an identifier (a crypto-head serial CH..., a hex token).
+constexpr const char* gluedNames[] = {
+    "pan", "ev", "card", "cartao", "cardno", "cardnumber", "numcartao", "numerocartao",
+};
+constexpr size_t longestGluedName = 12;
+
 int digitAt(const char* digits, size_t i) {
     return digits[i] - '0';
 }
@@ -56,13 +64,13 @@ int cnpjCheck(const char* digits, size_t count) {
 }  // namespace
 
 bool isNameBefore(const Scan& scan, size_t p) {
-    bool nonHex = false;
-    for (size_t back = 1; back <= cardMaskLookBehind; ++back) {
-        const int c = behind(scan, p, back);
-        if (!isLetter(c)) return !isNumberChar(c) && nonHex;
-        nonHex = nonHex || hexValue(c) < 0;
-    }
-    return nonHex;
+    size_t letters = 0;
+    while (letters < longestGluedName && isLetter(behind(scan, p, letters + 1))) ++letters;
+    const int first = behind(scan, p, letters + 1);
+    if (letters == 0 || isLetter(first) || isNumberChar(first)) return false;
+    for (const char* name : gluedNames)
+        if (std::strlen(name) == letters && endsWithName(scan, p, 0, name)) return true;
+    return false;
 }
 
 bool hasCardContext(const Scan& scan, size_t p) {

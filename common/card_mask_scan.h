@@ -82,8 +82,8 @@ ptrdiff_t digitsEnd(const Scan& scan, size_t p, size_t limit);
 // Masks a track's bytes from its PAN's seventh digit to end, counted as a track.
 Step maskTrack(Scan& scan, size_t pan, size_t end, CardMaskCounts& counts);
 
-// The left edge of the digits at p: letters before them that form a name, or
-// a card field name with its separators right before them.
+// The left edge of the digits at p: letters right before them that name a
+// card field (PAN, EV...), or a card field name with its separators before.
 bool isNameBefore(const Scan& scan, size_t p);
 bool hasCardContext(const Scan& scan, size_t p);
 // Numbers of the desk that a PAN's length and checks may share.

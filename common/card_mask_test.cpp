@@ -111,8 +111,7 @@ TEST(CardMask, MasksNumbersWhereLogsPutThem) {
          "2025-12-17 10:31:02.123 PAN 4111 11** **** 1111 12/25", 1, 0},
         // A field name or tag right before it.
         {"PAN4111111111111111;EV5555555555554444", "PAN411111******1111;EV555555******4444", 2, 0},
-        {"sessao=s4111111111111111", "sessao=s411111******1111", 1, 0},
-        {"xB4111111111111111^SILVA/JOAO^2512101", "xB411111******1111^SILVA/JOAO^2512101", 1, 0},
+        {"numero_cartao4111111111111111", "numero_cartao411111******1111", 1, 0},
         {"N\xBA"
          "4111111111111111",
          "N\xBA"
@@ -284,7 +283,9 @@ TEST(CardMask, LeavesWhatIsNotACardNumber) {
         "9994111111111111111 41111111111111119999",             // a PAN inside a run
         "sha256=9f86d0818844111111111111111a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15",  // hex
         "hash 4111111111111111ab md5 ab4111111111111111",            // hex at an edge
-        "pedido=PED4111111111111111X",                               // an identifier
+        "pedido=PED4111111111111111X sessao=s4111111111111111",      // identifiers
+        "xB4111111111111111^SILVA/JOAO^2512101",                     // 'B' inside a token
+        "CH36427776187414 ch30210422730829",                         // crypto-head serials
         "34191.79001 01043.510047 91020.150008 1 84410000002000",    // bank slip line
         "411111******1111 4111 11** **** 1111",                      // masked already
         "Tel (11) 4111-1111 CEP 01310-100 2025-12-17",               // short groups
