@@ -415,6 +415,13 @@ const struct {
          const std::string body = (r.below(2) ? "38" : "39") + r.digits(12);
          return "EC=" + body + luhnDigit(body);
      }},
+    {"crypto-head serials, CH and 14 digits",
+     [](Random& r) {
+         const std::string body = (r.below(2) ? "36" : "30") + r.digits(11);
+         return "\x10"
+                "CH" +
+                body + luhnDigit(body);
+     }},
     {"IMEI", [](Random& r) { return "imei=" + imei(r); }},
     {"ICCID", [](Random& r) { return "ICCID " + iccid(r); }},
     {"boleto lines", [](Random& r) { return "linha " + boletoLine(r); }},
