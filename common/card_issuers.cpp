@@ -23,8 +23,10 @@ struct IssuerRange {
 // identification numbers as listed in the IIN table of Wikipedia's "Payment
 // card number" page: Visa 4 (13, 16, 19 digits); Mastercard 51-55 and
 // 2221-2720 (16); American Express 34, 37 (15); Diners Club International 36
-// (14 to 19) and 300-305, 3095, 38-39 (16 to 19: a 15-digit number there is no
-// Diners card), Carte Blanche 300-305 (14); Discover 6011, 644-649, 65, 622126-622925 (16 to 19);
+// (14 to 19) and 300-305, 3095, 38-39 (16 to 19; older editions of the table
+// give 14 for 300-305, 309 and 38-39, and those cards are still about, so 14
+// is kept too: a 15-digit number there is no Diners card), Carte Blanche
+// 300-305 (14); Discover 6011, 644-649, 65, 622126-622925 (16 to 19);
 // JCB 3528-3589 (16 to 19); UnionPay 62 (16 to 19); Maestro 5018, 5020, 5038, 5893, 6304, 6759,
 // 6761-6763 (12 to 19, of which this masker sees 13 to 19); Mir 2200-2204 (16 to 19). Elo and
 // Hipercard publish their BINs to acquirers only; theirs are the ranges the acquirers pass on, as
@@ -39,8 +41,8 @@ constexpr IssuerRange issuerRanges[] = {
     {370000, 379999, length(15)},                            // American Express
     {360000, 369999, lengths14to19},                         // Diners Club International
     {300000, 305999, length(14) | lengths16to19},            // Diners Club, Carte Blanche
-    {309500, 309599, lengths16to19},                         // Diners Club International
-    {380000, 399999, lengths16to19},                         // Diners Club International
+    {309500, 309599, length(14) | lengths16to19},            // Diners Club International
+    {380000, 399999, length(14) | lengths16to19},            // Diners Club International
     {601100, 601199, lengths16to19},                         // Discover
     {622126, 622925, lengths16to19},                         // Discover (UnionPay co-brand)
     {644000, 659999, lengths16to19},                         // Discover

@@ -19,11 +19,13 @@ int lowered(int c) {
     return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
 }
 
-// Card field names as the product's logs and exports write them. A name of
+// Card field names as the product's logs and exports write them ("cartao" with
+// its tilde in Windows-1252 and in UTF-8 too). A name of
 // three letters must begin after a non-letter (not "japan"); a longer one may
 // end a camel-case name (numeroCartao).
 constexpr const char* cardFieldNames[] = {
-    "pan", "card", "cartao", "cart\xC3\xA3o", "cardnumber", "card_number", "cardno", "card_no",
+    "pan",        "card",        "cartao", "cart\xE3o", "cart\xC3\xA3o",
+    "cardnumber", "card_number", "cardno", "card_no",
 };
 
 // Whether name ends skipped bytes before p.

@@ -57,9 +57,12 @@ void checkWindows(const StrictPass& pass, size_t at, RunState& state, CardMaskCo
         state.recent.count < cardNumberMaxDigits ? state.recent.count : cardNumberMaxDigits;
     for (size_t length = longest; length >= cardNumberMinDigits; --length) {
         if (!isIssuedCardNumber(state.recent.last(length), length)) continue;
-        const int64_t start = static_cast<int64_t>(at + 1) - static_cast<int64_t>(length);
+        // Signed: a window may begin, and end its kept digits, before this
+        // buffer; a 32-bit size_t would wrap there.
+        const int64_t end = static_cast<int64_t>(at) + 1;
+        const int64_t start = end - static_cast<int64_t>(length);
         maskSpan(pass, start + static_cast<int64_t>(keptFront),
-                 static_cast<int64_t>(at + 1 - keptBack));
+                 end - static_cast<int64_t>(keptBack));
         if (at < pass.ready && state.run - length >= state.countedEnd) {
             ++counts.numbers;
             state.countedEnd = state.run;

@@ -198,6 +198,8 @@ TEST(CardMask, LeavesTheDesksNumbersUnlessACardFieldNamesThem) {
         {"{\"numero_cartao\":\"4000000000006\"}", "{\"numero_cartao\":\"400000***0006\"}", 1, 0},
         {"<card>36487603000107</card>", "<card>364876****0107</card>", 1, 0},
         {"PAN4129972200334", "PAN412997***0334", 1, 0},
+        {"cart\xE3o 4129972200334", "cart\xE3o 412997***0334", 1, 0},  // Windows-1252
+        {"diners=38520000023237", "diners=385200****3237", 1, 0},      // 14 digits at 38
         {"japan=4129972200334", "japan=4129972200334", 0, 0},
         {"mcc=380000000000000 39000000000000", "mcc=380000000000000 39000000000000", 0, 0},
         // An NF-e access key as a DANFE prints it.
