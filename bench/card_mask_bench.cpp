@@ -1,7 +1,8 @@
 // The card-number masker alone on log text full of digits (timestamps, NSUs,
-// amounts, terminal and reference numbers, a grouped PAN now and then), fed
-// through the copy loop of common/card_mask.h with 64 KiB buffers; beside it
-// the same loop without masking. The masker should scan 500 MB/s or more.
+// amounts, terminal and reference numbers, EMV hex dumps, a grouped PAN now
+// and then), fed through the copy loop of common/card_mask.h with 64 KiB
+// buffers; beside it the same text saved as UTF-16LE, and the loop without
+// masking. The masker should scan 500 MB/s or more.
 //
 //   build/release/bench/card_mask_bench --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
@@ -38,6 +39,13 @@ std::string logText() {
                       next(60), next(60), ms, next(1000000000), next(10000000), next(100000),
                       next(100), next(1000000), next(100000000), next(100000000), next(1000000));
         text += line;
+        if (n % 8 == 0) {
+            std::snprintf(line, sizeof line,
+                          "2025-12-17 10:%02u:%02u.%03u [EMV] 9F2701809F3602%04X9F2608%08X%08X"
+                          "5A0841111111111111115F2403251231\r\n",
+                          next(60), next(60), ms, next(65536), next(1u << 30), next(1u << 30));
+            text += line;
+        }
         if (n % 16 == 0) {
             std::snprintf(line, sizeof line,
                           "2025-12-17 10:%02u:%02u.%03u [TEF] cartao 4111 1111 1111 1111 "
@@ -54,10 +62,27 @@ const std::string& text() {
     return instance;
 }
 
+// The same log as UTF-16LE, as some of the product's tools save it.
+const std::string& wideText() {
+    static const std::string instance = [] {
+        const std::string& narrow = text();
+        std::string wide;
+        wide.reserve(narrow.size());
+        for (size_t i = 0; i < narrow.size() / 2; ++i) {
+            wide += narrow[i];
+            wide += '\0';
+        }
+        return wide;
+    }();
+    return instance;
+}
+
+enum class Source { narrow, wide };
+
 // Reads source into the buffer as a file copy does, masking when asked.
-template <bool mask>
+template <bool mask, Source kind = Source::narrow>
 void copyLoop(benchmark::State& state) {
-    const std::string& source = text();
+    const std::string& source = kind == Source::narrow ? text() : wideText();
     std::vector<char> buffer(bufferSize);
     for (auto _ : state) {
         CardMaskStream stream;
@@ -82,6 +107,9 @@ void copyLoop(benchmark::State& state) {
 void BM_MaskLogText(benchmark::State& state) {
     copyLoop<true>(state);
 }
+void BM_MaskUtf16LogText(benchmark::State& state) {
+    copyLoop<true, Source::wide>(state);
+}
 void BM_CopyLoopOnly(benchmark::State& state) {
     copyLoop<false>(state);
 }
@@ -89,5 +117,6 @@ void BM_CopyLoopOnly(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_MaskLogText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MaskUtf16LogText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyLoopOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

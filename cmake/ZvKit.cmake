@@ -17,10 +17,20 @@ foreach(program IN LISTS ZV_KIT_PROGRAMS)
 endforeach()
 list(APPEND ZV_KIT_FILES ${ZV_KIT_7ZA} ${PROJECT_SOURCE_DIR}/kit/7-Zip-Licenca.txt
      ${PROJECT_SOURCE_DIR}/kit/LEIA-ME.txt)
-# The list travels to the script in one argument, without semicolons.
+# The programs ship stripped; the unstripped ones stay beside the kit in
+# <kit>-simbolos/, for reading a shop's crash at the desk.
+set(ZV_KIT_SYMBOLS ${CMAKE_BINARY_DIR}/${ZV_KIT_NAME}-simbolos)
+set(ZV_KIT_PROGRAM_FILES)
+foreach(program IN LISTS ZV_KIT_PROGRAMS)
+  list(APPEND ZV_KIT_PROGRAM_FILES $<TARGET_FILE:${program}>)
+endforeach()
+# The lists travel to the script in one argument each, without semicolons.
 string(REPLACE ";" "|" ZV_KIT_FILE_ARGUMENT "${ZV_KIT_FILES}")
+string(REPLACE ";" "|" ZV_KIT_PROGRAM_ARGUMENT "${ZV_KIT_PROGRAM_FILES}")
 add_custom_command(OUTPUT ${ZV_KIT_ZIP} ${ZV_KIT_ZIP}.sha256
-  COMMAND ${CMAKE_COMMAND} -DKIT_ZIP=${ZV_KIT_ZIP} "-DKIT_FILES=${ZV_KIT_FILE_ARGUMENT}"
+  COMMAND ${CMAKE_COMMAND} -DKIT_ZIP=${ZV_KIT_ZIP} -DKIT_TOP=ZelvoKit-${PROJECT_VERSION}
+          "-DKIT_FILES=${ZV_KIT_FILE_ARGUMENT}" "-DKIT_PROGRAMS=${ZV_KIT_PROGRAM_ARGUMENT}"
+          -DKIT_STRIP=${CMAKE_STRIP} -DKIT_SYMBOLS=${ZV_KIT_SYMBOLS}
           -P ${PROJECT_SOURCE_DIR}/cmake/ZvKitPack.cmake
   DEPENDS ${ZV_KIT_PROGRAMS} ${ZV_KIT_FILES} ${PROJECT_SOURCE_DIR}/cmake/ZvKitPack.cmake
   COMMENT "Making the kit ${ZV_KIT_NAME}.zip"
@@ -28,10 +38,6 @@ add_custom_command(OUTPUT ${ZV_KIT_ZIP} ${ZV_KIT_ZIP}.sha256
 add_custom_target(kit ALL DEPENDS ${ZV_KIT_ZIP})
 
 # Every shipped program, and the archiver, loads on Windows XP SP3.
-set(ZV_KIT_PROGRAM_FILES)
-foreach(program IN LISTS ZV_KIT_PROGRAMS)
-  list(APPEND ZV_KIT_PROGRAM_FILES $<TARGET_FILE:${program}>)
-endforeach()
 add_test(NAME kit_programs_load_on_xp
   COMMAND python3 ${PROJECT_SOURCE_DIR}/tests/kit/check_programs.py
           ${PROJECT_SOURCE_DIR}/kit/xp_imports.txt ${PROJECT_VERSION}

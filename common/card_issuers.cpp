@@ -9,6 +9,7 @@ constexpr uint32_t length(size_t digits) {
 }
 constexpr uint32_t lengths16to19 = length(16) | length(17) | length(18) | length(19);
 constexpr uint32_t lengths14to19 = length(14) | length(15) | lengths16to19;
+constexpr uint32_t lengths13to19 = length(13) | lengths14to19;
 
 // An issuer's prefixes as an inclusive range of six-digit prefixes, and the
 // lengths (bit n: n digits) its cards have.
@@ -18,27 +19,43 @@ struct IssuerRange {
     uint32_t lengths;
 };
 
-// The international brands' ranges are the ISO/IEC 7812 issuer identification
-// numbers as listed in the IIN table of Wikipedia's "Payment card number" page.
-// Elo and Hipercard publish their BINs to acquirers only; theirs are the ranges
-// the acquirers pass on, as gathered in Braintree's open credit-card-type table
-// (Elo: 16 digits; Hipercard 606282: 16) with the older Hipercard 3841x0
-// prefixes (16 or 19 digits) from the same Wikipedia table. Aura: prefix 50,
-// 16 to 19 digits, as Brazilian acquirers' BIN guides give it.
+// The international brands' ranges and lengths are the ISO/IEC 7812 issuer
+// identification numbers as listed in the IIN table of Wikipedia's "Payment
+// card number" page: Visa 4 (13, 16, 19 digits); Mastercard 51-55 and
+// 2221-2720 (16); American Express 34, 37 (15); Diners Club International 36
+// (14 to 19) and 300-305, 3095, 38-39 (16 to 19; older editions of the table
+// give 14 for 300-305, 309 and 38-39, and those cards are still about, so 14
+// is kept too: a 15-digit number there is no Diners card), Carte Blanche
+// 300-305 (14); Discover 6011, 644-649, 65, 622126-622925 (16 to 19);
+// JCB 3528-3589 (16 to 19); UnionPay 62 (16 to 19); Maestro 5018, 5020, 5038, 5893, 6304, 6759,
+// 6761-6763 (12 to 19, of which this masker sees 13 to 19); Mir 2200-2204 (16 to 19). Elo and
+// Hipercard publish their BINs to acquirers only; theirs are the ranges the acquirers pass on, as
+// gathered in Braintree's open credit-card-type table (Elo: 16 digits; Hipercard 606282: 16) with
+// the older Hipercard 3841x0 prefixes (16 or 19 digits) from the same Wikipedia table. Aura: prefix
+// 50, 16 to 19 digits, as Brazilian acquirers' BIN guides give it.
 constexpr IssuerRange issuerRanges[] = {
     {400000, 499999, length(13) | length(16) | length(19)},  // Visa
     {510000, 559999, length(16)},                            // Mastercard
     {222100, 272099, length(16)},                            // Mastercard 2-series
     {340000, 349999, length(15)},                            // American Express
     {370000, 379999, length(15)},                            // American Express
-    {300000, 305999, lengths14to19},                         // Diners Club International
-    {309500, 309599, lengths14to19},                         // Diners Club International
     {360000, 369999, lengths14to19},                         // Diners Club International
-    {380000, 399999, lengths14to19},                         // Diners Club International
+    {300000, 305999, length(14) | lengths16to19},            // Diners Club, Carte Blanche
+    {309500, 309599, length(14) | lengths16to19},            // Diners Club International
+    {380000, 399999, length(14) | lengths16to19},            // Diners Club International
     {601100, 601199, lengths16to19},                         // Discover
     {622126, 622925, lengths16to19},                         // Discover (UnionPay co-brand)
     {644000, 659999, lengths16to19},                         // Discover
     {352800, 358999, lengths16to19},                         // JCB
+    {620000, 629999, lengths16to19},                         // UnionPay
+    {220000, 220499, lengths16to19},                         // Mir
+    {501800, 501899, lengths13to19},                         // Maestro
+    {502000, 502099, lengths13to19},                         // Maestro
+    {503800, 503899, lengths13to19},                         // Maestro
+    {589300, 589399, lengths13to19},                         // Maestro
+    {630400, 630499, lengths13to19},                         // Maestro
+    {675900, 675999, lengths13to19},                         // Maestro
+    {676100, 676399, lengths13to19},                         // Maestro
     {401178, 401179, length(16)},                            // Elo
     {431274, 431274, length(16)},                            // Elo
     {438935, 438935, length(16)},                            // Elo

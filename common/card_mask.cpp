@@ -3,67 +3,26 @@
 #include <cstddef>
 
 #include "common/card_issuers.h"
+#include "common/card_mask_scan.h"
 
-namespace {
+namespace cardmask {
 
-// Past the buffer's end while the stream goes on: the answer is not known yet.
-constexpr int notYet = -2;
-// No such end in the bytes a track may hold.
-constexpr ptrdiff_t notFound = -1;
-
-// Track lengths from ISO/IEC 7813: 79 and 40 characters with both sentinels
-// and the check character.
-constexpr size_t track1DataChars = 76;  // from the format code 'B'
-constexpr size_t track2DataChars = 37;  // from the PAN's first digit
+// Track 1 lengths from ISO/IEC 7813: 79 characters with both sentinels and the
+// check character, 76 of them from the format code 'B'.
+constexpr size_t track1DataChars = 76;
 constexpr size_t track1NameChars = 26;
-constexpr size_t panKeptLeading = 6;
-constexpr size_t panKeptTrailing = 4;
-// Reads go at most track1DataChars - 1 bytes past a PAN's first digit.
-static_assert(track1DataChars - 1 <= cardMaskMaxHeld);
+// Reads go at most track1DataChars - 1 bytes past a PAN's first digit, in
+// UTF-16LE two bytes each.
+static_assert(2 * (track1DataChars - 1) <= cardMaskMaxHeld);
+// A run of digits that reaches the buffer's end keeps this many of its last
+// digits held: an EMV 'D' after them may make the last 19 a PAN.
+constexpr size_t heldRunTail = cardNumberMaxDigits;
 
-enum class StreamEnd { ahead, reached };
-enum class Sentinel { absent, present };
-
-// One buffer under scan. before: the bytes before it as read; trackEnd and
-// trackTail: the end of the last masked track and its last two bytes as read.
-struct Scan {
-    char* data;
-    size_t size;
-    StreamEnd end;
-    int before[2];
-    size_t trackEnd;
-    int trackTail[2];
-};
-
-enum class Outcome { none, masked, held };
-
-struct Step {
-    Outcome outcome;
-    size_t next;  // where the scan goes on
-};
-
-bool isDigit(int c) {
-    return c >= '0' && c <= '9';
-}
-bool isLetter(int c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-bool isTokenChar(int c) {
-    return isDigit(c) || isLetter(c);
-}
-bool isTrack1Char(int c) {
-    return c >= 0x20 && c <= 0x5F && c != '%' && c != '?';
-}
-
-// The byte at i, cardMaskNoByte past the stream's end, notYet past the buffer's.
-int ahead(const Scan& scan, size_t i) {
-    if (i < scan.size) return static_cast<unsigned char>(scan.data[i]);
-    return scan.end == StreamEnd::reached ? cardMaskNoByte : notYet;
-}
-
-// The byte `back` (1 or 2) places before p as it was read, before any masking.
 int behind(const Scan& scan, size_t p, size_t back) {
-    if (p < back) return scan.before[back - p - 1];
+    if (p < back) {
+        const size_t k = back - p - 1;
+        return k < scan.beforeCount ? scan.before[k] : cardMaskNoByte;
+    }
     const size_t i = p - back;
     if (i < scan.trackEnd && i + 2 >= scan.trackEnd) return scan.trackTail[scan.trackEnd - i - 1];
     return static_cast<unsigned char>(scan.data[i]);
@@ -74,28 +33,10 @@ size_t runEnd(const Scan& scan, size_t p) {
     return p;
 }
 
-// A PAN ends where no letter follows and no decimal point with a digit after it.
-Outcome rightEdge(const Scan& scan, size_t end) {
-    const int next = ahead(scan, end);
-    if (next == notYet) return Outcome::held;
-    if (isLetter(next)) return Outcome::none;
-    if (next != '.') return Outcome::masked;
-    const int after = ahead(scan, end + 1);
-    if (after == notYet) return Outcome::held;
-    return isDigit(after) ? Outcome::none : Outcome::masked;
-}
-
-// count digits (at least 4), any of count digits: the ones before
-// panKeptLeading and from the last panKeptTrailing stay.
-bool masksDigit(size_t index, size_t count) {
-    return index >= panKeptLeading && index + panKeptTrailing < count;
-}
-
 void maskRange(Scan& scan, size_t from, size_t to) {
     for (size_t i = from; i < to; ++i) scan.data[i] = '*';
 }
 
-// YYMM at p: four digits, and a month 01 to 12 unless the track had its sentinel.
 Outcome expiry(const Scan& scan, size_t p, Sentinel sentinel) {
     for (size_t i = 0; i < 4; ++i) {
         const int c = ahead(scan, p + i);
@@ -107,7 +48,6 @@ Outcome expiry(const Scan& scan, size_t p, Sentinel sentinel) {
     return month >= 1 && month <= 12 ? Outcome::masked : Outcome::none;
 }
 
-// The end of the digits from p, not past limit; notYet when undecided.
 ptrdiff_t digitsEnd(const Scan& scan, size_t p, size_t limit) {
     for (; p < limit; ++p) {
         const int c = ahead(scan, p);
@@ -124,6 +64,27 @@ Step maskTrack(Scan& scan, size_t pan, size_t end, CardMaskCounts& counts) {
     maskRange(scan, pan + panKeptLeading, end);
     ++counts.tracks;
     return {Outcome::masked, end};
+}
+
+Outcome rightEdge(const Scan& scan, size_t end) {
+    const int next = ahead(scan, end);
+    if (next == notYet) return Outcome::held;
+    // A masked digit after it: the rest of a longer number this masker masked.
+    if (isLetter(next) || next == '*') return Outcome::none;
+    if (next != '.') return Outcome::masked;
+    const int after = ahead(scan, end + 1);
+    if (after == notYet) return Outcome::held;
+    return isNumberChar(after) ? Outcome::none : Outcome::masked;
+}
+
+bool masksDigit(size_t index, size_t count) {
+    return index >= panKeptLeading && index + panKeptTrailing < count;
+}
+
+namespace {
+
+bool isTrack1Char(int c) {
+    return c >= 0x20 && c <= 0x5F && c != '%' && c != '?';
 }
 
 // Track 2 from the PAN at pan (digits long), whose '=' is known.
@@ -179,81 +140,21 @@ Step track1(Scan& scan, size_t pan, size_t digits, CardMaskCounts& counts) {
 // An ungrouped run of digits at p, its left edge already found clear.
 Step plainNumber(Scan& scan, size_t p, size_t digits, CardMaskCounts& counts) {
     const Outcome edge = rightEdge(scan, p + digits);
-    if (edge != Outcome::masked) return {edge, p + digits};
+    if (edge == Outcome::held) return {edge, p};
+    if (edge == Outcome::none) return {edge, p + digits};
     for (size_t i = 0; i < digits; ++i)
         if (masksDigit(i, digits)) scan.data[p + i] = '*';
     ++counts.numbers;
     return {Outcome::masked, p + digits};
 }
 
-// Digit groups joined by one separator, in the shapes written for people.
-struct Groups {
-    size_t start[5];
-    size_t length[5];
-    size_t count;
-};
-
-constexpr size_t groupShapes[][6] = {
-    {5, 4, 4, 4, 4, 3},  // count, then each group's digits: 19
-    {4, 4, 4, 4, 4},     // 16
-    {3, 4, 6, 5},        // 15
-    {3, 4, 6, 4},        // 14
-};
-
-// Reads up to five groups from the 4-digit group at p; false when undecided.
-bool readGroups(const Scan& scan, size_t p, Groups& groups) {
-    const int separator = ahead(scan, p + 4);
-    groups = {{p}, {4}, 1};
-    size_t at = p + 4;
-    while (groups.count < 5) {
-        const int joint = ahead(scan, at);
-        const int first = ahead(scan, at + 1);
-        if (joint == notYet || (joint == separator && first == notYet)) return false;
-        if (joint != separator || !isDigit(first)) break;
-        size_t length = 1;  // 7 stands for any longer group
-        for (; length < 7; ++length) {
-            const int c = ahead(scan, at + 1 + length);
-            if (c == notYet) return false;
-            if (!isDigit(c)) break;
-        }
-        groups.start[groups.count] = at + 1;
-        groups.length[groups.count++] = length;
-        at += 1 + length;
-        if (length > 6) break;
-    }
-    return true;
-}
-
-bool fitsShape(const Groups& groups, const size_t* shape) {
-    if (groups.count < shape[0]) return false;
-    for (size_t g = 0; g < shape[0]; ++g)
-        if (groups.length[g] != shape[g + 1]) return false;
-    return true;
-}
-
-// A grouped PAN from the 4-digit group at p; the longest shape that holds wins.
-Step groupedNumber(Scan& scan, size_t p, CardMaskCounts& counts) {
-    Groups groups;
-    if (!readGroups(scan, p, groups)) return {Outcome::held, p};
-    for (const auto& shape : groupShapes) {
-        if (!fitsShape(groups, shape)) continue;
-        char digits[cardNumberMaxDigits];
-        size_t count = 0;
-        for (size_t g = 0; g < shape[0]; ++g)
-            for (size_t i = 0; i < groups.length[g]; ++i)
-                digits[count++] = scan.data[groups.start[g] + i];
-        if (!isIssuedCardNumber(digits, count)) continue;
-        const size_t end = groups.start[shape[0] - 1] + groups.length[shape[0] - 1];
-        const Outcome edge = rightEdge(scan, end);
-        if (edge == Outcome::held) return {Outcome::held, p};
-        if (edge == Outcome::none) continue;
-        for (size_t g = 0, index = 0; g < shape[0]; ++g)
-            for (size_t i = 0; i < groups.length[g]; ++i, ++index)
-                if (masksDigit(index, count)) scan.data[groups.start[g] + i] = '*';
-        ++counts.numbers;
-        return {Outcome::masked, end};
-    }
-    return {Outcome::none, p + 4};
+// A barcode or a company's number that a PAN's length and checks also allow,
+// with no card field name before it.
+bool isDeskNumber(const Scan& scan, size_t p, size_t digits) {
+    const char* number = scan.data + p;
+    const bool lookalike =
+        (digits == 13 && isValidEan13(number)) || (digits == 14 && isValidCnpj(number));
+    return lookalike && !hasCardContext(scan, p);
 }
 
 // The run of digits at p, whose byte before is not a digit.
@@ -261,10 +162,13 @@ Step candidate(Scan& scan, size_t p, CardMaskCounts& counts) {
     const int before = behind(scan, p, 1);
     const int beforeThat = behind(scan, p, 2);
     // 'B' after '%', or alone before a PAN and its '^', is track 1's format
-    // code; any other letter makes the digits part of a longer token.
-    const bool formatCode = before == 'B' && (beforeThat == '%' || !isTokenChar(beforeThat));
-    const bool fraction = before == '.' && isDigit(beforeThat);
-    if (fraction || (isLetter(before) && !formatCode)) return {Outcome::none, runEnd(scan, p)};
+    // code; other letters are a name before the digits, or make them part of
+    // a longer token. A masked digit ('*') counts as the digit it was.
+    const bool formatCode =
+        before == 'B' && (beforeThat == '%' || !(isTokenChar(beforeThat) || beforeThat == '*'));
+    const bool fraction = before == '.' && isNumberChar(beforeThat);
+    if (fraction || (isLetter(before) && !formatCode && !isNameBefore(scan, p)))
+        return {Outcome::none, runEnd(scan, p)};
 
     size_t digits = 0;
     int next = ahead(scan, p);
@@ -272,8 +176,7 @@ Step candidate(Scan& scan, size_t p, CardMaskCounts& counts) {
     }
     if (digits > cardNumberMaxDigits) return {Outcome::none, p + digits};
     if (next == notYet) return {Outcome::held, p};
-    if (digits == 4 && !formatCode && (next == ' ' || next == '-'))
-        return groupedNumber(scan, p, counts);
+    if (digits == 4 && !formatCode && isGroupJoint(next)) return groupedNumber(scan, p, counts);
     if (digits < cardNumberMinDigits || !isIssuedCardNumber(scan.data + p, digits))
         return {Outcome::none, p + digits};
 
@@ -286,51 +189,139 @@ Step candidate(Scan& scan, size_t p, CardMaskCounts& counts) {
         if (track.outcome != Outcome::none) return track;
     }
     if (formatCode && beforeThat != '%' && next != '^') return {Outcome::none, p + digits};
+    if (isDeskNumber(scan, p, digits)) return {Outcome::none, p + digits};
     return plainNumber(scan, p, digits, counts);
 }
 
 // Whether a whole run of digits, and the byte after it, may begin a PAN or track.
 bool mayBeginNumber(size_t digits, char next) {
     return (digits >= cardNumberMinDigits && digits <= cardNumberMaxDigits) ||
-           (digits == 4 && (next == ' ' || next == '-'));
+           (digits == 4 && isGroupJoint(next));
 }
 
+bool isSeparatorD(char c) {
+    return c == 'D' || c == 'd';
+}
+
+// The checks at a run's first digit p: tag 5A's PAN after a hex letter, or a
+// PAN, grouped PAN or track.
+Step runStart(Scan& scan, size_t p, size_t run, CardMaskCounts& counts) {
+    if (hexValue(behind(scan, p, 1)) >= 10) {
+        const Step step = emvPan(scan, p, counts);
+        if (step.outcome != Outcome::none) return step;
+    }
+    if (run == scan.size || mayBeginNumber(run - p, scan.data[run]))
+        return candidate(scan, p, counts);
+    return {Outcome::none, run};
+}
+
+// Where the scan of one buffer stands: the first byte not yet passed, and
+// the first one a UTF-16LE text may begin at (past the last one read as such).
+struct Passed {
+    size_t narrow;
+    size_t wide;
+};
+
+// Back over the UTF-16LE digits before the character at d, not before floor.
+size_t wideRunStart(const char* data, size_t d, size_t floor) {
+    while (d >= floor + 2 && data[d - 1] == 0 && isDigit(data[d - 2])) d -= 2;
+    return d;
+}
+
+// The first digit of the run that holds the digit at d, narrow or UTF-16LE.
+// A UTF-16LE run begins where its digits do, whatever was read narrow before.
+size_t runStartFrom(const Scan& scan, size_t d, Passed passed) {
+    const char* data = scan.data;
+    const bool wide = (d >= passed.wide + 2 && data[d - 1] == 0 && isDigit(data[d - 2])) ||
+                      (d + 1 < scan.size && data[d + 1] == 0);
+    if (wide) return wideRunStart(data, d, passed.wide);
+    while (d > passed.narrow && isDigit(data[d - 1])) --d;
+    return d;
+}
+
+// The first byte from p that may begin a PAN: a run of four digits or more,
+// or a UTF-16LE digit; a non-digit four bytes on passes them all.
+size_t nextDigit(const Scan& scan, size_t p, Passed passed) {
+    const char* data = scan.data;
+    while (p + 3 < scan.size) {
+        if (isDigit(data[p + 3])) return runStartFrom(scan, p + 3, passed);
+        if (data[p + 3] == 0 && isDigit(data[p + 2])) return runStartFrom(scan, p + 2, passed);
+        p += 4;
+    }
+    while (p < scan.size && !isDigit(data[p])) ++p;
+    return p;
+}
+
+// A run of one digit before a zero byte: a digit of UTF-16LE text.
+bool isWideDigit(const Scan& scan, size_t p, size_t run) {
+    return run == p + 1 && (run == scan.size || scan.data[run] == 0);
+}
+
+// A UTF-16LE digit that ends the buffer may begin a number of the next one:
+// held from the first digit of its run, as a copy of the whole would read it.
+size_t heldWideDigits(const Scan& scan, size_t ready, size_t wideFloor) {
+    const size_t size = scan.size;
+    if (size < 2 || scan.data[size - 1] != 0 || !isDigit(scan.data[size - 2])) return ready;
+    size_t start = wideRunStart(scan.data, size - 2, wideFloor);
+    if (start + 2 * heldRunTail < size) start = size - 2 * heldRunTail;
+    return start < ready ? start : ready;
+}
+
+void keepBefore(CardMaskStream& stream, const Scan& scan, size_t ready) {
+    size_t count = 0;
+    for (; count < cardMaskLookBehind; ++count) {
+        const int c = behind(scan, ready, count + 1);
+        if (c == cardMaskNoByte) break;
+        stream.before[count] = static_cast<unsigned char>(c);
+    }
+    stream.beforeCount = count;
+}
+
+}  // namespace
+
 size_t scanBuffer(CardMaskStream& stream, char* data, size_t size, StreamEnd end) {
-    Scan scan{data, size, end, {stream.before[0], stream.before[1]}, 0, {0, 0}};
+    unsigned char before[cardMaskLookBehind];
+    for (size_t i = 0; i < stream.beforeCount; ++i) before[i] = stream.before[i];
+    Scan scan{data, size, end, before, stream.beforeCount, 0, {0, 0}};
+    CardMaskCounts& counts = stream.counts;
     size_t p = 0;
+    Passed passed{0, 0};
     size_t ready = size;
-    while (p < size) {
-        // Only a run of four digits or more begins a PAN: a non-digit four
-        // bytes on passes them all; a digit there leads back to its run's start.
-        if (p + 3 < size) {
-            if (!isDigit(data[p + 3])) {
-                p += 4;
-                continue;
-            }
-            size_t start = p + 3;
-            while (start > p && isDigit(data[start - 1])) --start;
-            p = start;
-        } else if (!isDigit(data[p])) {
-            ++p;
-            continue;
-        }
-        // Most runs are too short or too long for a PAN: pass them at once.
+    while ((p = nextDigit(scan, p, passed)) < size) {
         const size_t run = runEnd(scan, p);
-        if (isDigit(behind(scan, p, 1)) || (run < size && !mayBeginNumber(run - p, data[run]))) {
-            p = run;
-            continue;
+        Step step{Outcome::none, run};
+        const bool wide = isWideDigit(scan, p, run);
+        if (wide)
+            step = wideText(scan, p, counts);
+        else if (!isNumberChar(behind(scan, p, 1)))
+            step = runStart(scan, p, run, counts);
+        if (step.outcome == Outcome::none && step.next <= run && run < size &&
+            isSeparatorD(data[run])) {
+            step = emvTrack2(scan, run, counts);
+            if (step.outcome == Outcome::held)
+                step.next = p + heldRunTail < run ? run - heldRunTail : p;
         }
-        const Step step = candidate(scan, p, stream.counts);
+        if (step.outcome == Outcome::none && run == size && end == StreamEnd::ahead) {
+            // The run's end is not known yet: its last digits may still be a PAN.
+            step = {Outcome::held, p + heldRunTail < run ? run - heldRunTail : p};
+        }
         if (step.outcome == Outcome::held) {
-            ready = p;
+            ready = step.next;
             break;
         }
-        p = step.next;
+        // What was masked may end inside a run (tag 5A before tag 57): the rest
+        // of the run is read on; anything else passes the whole run.
+        const bool within = step.outcome == Outcome::masked && step.next > p;
+        p = within || step.next > run ? step.next : run;
+        passed.narrow = p;
+        if (wide) passed.wide = p;
     }
-    stream.before[1] = behind(scan, ready, 2);
-    stream.before[0] = behind(scan, ready, 1);
+    if (end == StreamEnd::ahead) ready = heldWideDigits(scan, ready, passed.wide);
+    keepBefore(stream, scan, ready);
     return ready;
 }
+
+namespace {
 
 // The digits at the end of a cut stream, when they may be a PAN's beginning.
 // A run that reaches back past data's start is longer than a PAN here: the
@@ -348,13 +339,14 @@ void maskCutNumber(int before, char* data, size_t size, CardMaskCounts& counts) 
 }
 
 }  // namespace
+}  // namespace cardmask
 
 size_t maskCardsInBuffer(CardMaskStream& stream, char* data, size_t size) {
-    return scanBuffer(stream, data, size, StreamEnd::ahead);
+    return cardmask::scanBuffer(stream, data, size, cardmask::StreamEnd::ahead);
 }
 
 void maskCardsAtEnd(CardMaskStream& stream, char* data, size_t size, CardStreamEnd end) {
-    const int before = stream.before[0];
-    scanBuffer(stream, data, size, StreamEnd::reached);
-    if (end == CardStreamEnd::cut) maskCutNumber(before, data, size, stream.counts);
+    const int before = stream.beforeCount > 0 ? stream.before[0] : cardMaskNoByte;
+    cardmask::scanBuffer(stream, data, size, cardmask::StreamEnd::reached);
+    if (end == CardStreamEnd::cut) cardmask::maskCutNumber(before, data, size, stream.counts);
 }

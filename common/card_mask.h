@@ -6,9 +6,22 @@
 // keeps its offsets.
 //
 // What is a PAN: 13 to 19 digits, or groups of 4-4-4-4, 4-4-4-4-3, 4-6-5 or
-// 4-6-4 digits joined by the same single space or hyphen; no digit or ASCII
-// letter right before or after it, and no decimal point with a digit on its
-// other side; a brand's prefix and length and the Luhn digit (card_issuers.h).
+// 4-6-4 digits joined by the same space, two spaces, tab, hyphen or dot; a
+// brand's prefix and length and the Luhn digit (card_issuers.h). Its edges: no
+// digit or '*' before or after it (a '*' stands for a digit this masker
+// masked, so that a masked copy masked again stays as it is), no ASCII letter
+// after it, no decimal point with a digit on its other side; letters right
+// before it only as a card field name (PAN, CARD, CARTAO, NUMEROCARTAO...) or
+// the history export's event column (EV), any case: other letters glued to
+// digits are an identifier (a crypto-head serial CH..., hex). Five groups of
+// four or more (an NF-e access key as a DANFE prints it) are one number, no
+// PAN. A 13-digit valid EAN-13 and a 14-digit valid CNPJ (both check digits)
+// are barcodes and companies unless a card field name (pan, card, cartao,
+// numero_cartao...) comes right before it, with at most three of = : " ' >
+// space between.
+//
+// Text saved as UTF-16LE (ASCII characters as the character and a zero byte)
+// is read by the same rules, character by character.
 //
 // What is track data, its PAN valid as above and ungrouped:
 //   track 1  %B<PAN>^<name>^<YYMM>...?   or  B<PAN>^<name>^<YYMM>...
@@ -51,17 +64,23 @@ struct CardMaskCounts {
 // A byte value, or no byte (before the stream's first).
 constexpr int cardMaskNoByte = -1;
 
+// How many bytes before a buffer the scan looks back at: a field name and its
+// separators before a PAN, or an EMV tag and length before the last 19 digits;
+// in UTF-16LE two bytes each.
+constexpr size_t cardMaskLookBehind = 64;
+
 // One stream's scan between buffers.
 struct CardMaskStream {
-    // The last two bytes before the next buffer as they were read, the last
-    // first: a PAN's left edge depends on them.
-    int before[2] = {cardMaskNoByte, cardMaskNoByte};
+    // The last bytes before the next buffer, the last first (beforeCount of
+    // them, fewer at the stream's start): a PAN's left edge depends on them.
+    unsigned char before[cardMaskLookBehind] = {};
+    size_t beforeCount = 0;
     CardMaskCounts counts;
 };
 
 // The most bytes maskCardsInBuffer holds back: a track 1 read from its PAN's
-// first digit to one byte past its longest form.
-constexpr size_t cardMaskMaxHeld = 75;
+// first digit to one byte past its longest form, in UTF-16LE two bytes each.
+constexpr size_t cardMaskMaxHeld = 2 * 76;
 
 // Masks what is decided in data[0, size) and returns how many leading bytes
 // are final. The bytes after them are unchanged and must begin the next call's

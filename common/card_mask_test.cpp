@@ -9,42 +9,11 @@
 #include <vector>
 
 #include "common/card_issuers.h"
+#include "common/card_mask_testing.h"
 
 using namespace std::string_literals;
 
 namespace {
-
-struct Masked {
-    std::string text;
-    CardMaskCounts counts;
-};
-
-// The copy loop that card_mask.h describes, over a buffer of capacity bytes;
-// reads[i] bounds the i-th read, the last one every later read.
-Masked copyMasked(const std::string& source, size_t capacity, const std::vector<size_t>& reads,
-                  CardStreamEnd end = CardStreamEnd::complete) {
-    std::vector<char> buffer(capacity);
-    CardMaskStream stream;
-    Masked out;
-    size_t offset = 0;
-    size_t held = 0;
-    for (size_t call = 0;; ++call) {
-        const size_t limit = reads[std::min(call, reads.size() - 1)];
-        const size_t got = std::min({capacity - held, limit, source.size() - offset});
-        if (got == 0) break;
-        std::memcpy(buffer.data() + held, source.data() + offset, got);
-        offset += got;
-        const size_t ready = maskCardsInBuffer(stream, buffer.data(), held + got);
-        out.text.append(buffer.data(), ready);
-        held = held + got - ready;
-        EXPECT_LE(held, cardMaskMaxHeld);
-        std::memmove(buffer.data(), buffer.data() + ready, held);
-    }
-    maskCardsAtEnd(stream, buffer.data(), held, end);
-    out.text.append(buffer.data(), held);
-    out.counts = stream.counts;
-    return out;
-}
 
 Masked maskWhole(const std::string& source) {
     return copyMasked(source, source.size() + 1, {source.size() + 1});
@@ -95,6 +64,12 @@ TEST(CardMask, MasksEachBrandsNumbers) {
         {"6062825624254001", "606282******4001", 1, 0},        // Hipercard
         {"3841000000000000004", "384100*********0004", 1, 0},  // Hipercard, 19 digits
         {"5078601870000127985", "507860*********7985", 1, 0},  // Aura
+        {"6759123456787", "675912***6787", 1, 0},              // Maestro, 13 digits
+        {"58931234567890121", "589312*******0121", 1, 0},      // Maestro, 17 digits
+        {"6761123456789011", "676112******9011", 1, 0},        // Maestro
+        {"6212345678901232", "621234******1232", 1, 0},        // UnionPay
+        {"2204123456789015", "220412******9015", 1, 0},        // Mir
+        {"3800000000000006", "380000******0006", 1, 0},        // Diners 38, 16 digits
     };
     for (const Row& row : rows) expectMasked(row);
 }
@@ -108,7 +83,17 @@ TEST(CardMask, MasksGroupedNumbersKeepingTheSeparators) {
         {"4111 1111 1111 1111 110", "4111 11** **** ***1 110", 1, 0},
         // The 19-digit shape fails Luhn: the 16 digits before it still count.
         {"4111 1111 1111 1111 123", "4111 11** **** 1111 123", 1, 0},
-        {"cartao 1234 4111 1111 1111 1111 ok", "cartao 1234 4111 11** **** 1111 ok", 1, 0},
+        // Five groups of four are one 20-digit number, no PAN and a neighbour.
+        {"cartao 1234 4111 1111 1111 1111 ok", "cartao 1234 4111 1111 1111 1111 ok", 0, 0},
+        {"4111.1111.1111.1111", "4111.11**.****.1111", 1, 0},
+        {"4111\t1111\t1111\t1111", "4111\t11**\t****\t1111", 1, 0},
+        {"4111  1111  1111  1111", "4111  11**  ****  1111", 1, 0},
+        {"3782  822463  10005", "3782  82****  *0005", 1, 0},
+        // A run longer than any group ends the groups before it.
+        {"4111  1111  1111  4111111111111111", "4111  1111  1111  411111******1111", 1, 0},
+        // Joints that differ are no PAN.
+        {"4111 1111-1111 1111", "4111 1111-1111 1111", 0, 0},
+        {"4111  1111 1111 1111", "4111  1111 1111 1111", 0, 0},
     };
     for (const Row& row : rows) expectMasked(row);
 }
@@ -124,6 +109,9 @@ TEST(CardMask, MasksNumbersWhereLogsPutThem) {
         {"fim da frase 4111111111111111.", "fim da frase 411111******1111.", 1, 0},
         {"2025-12-17 10:31:02.123 PAN 4111 1111 1111 1111 12/25",
          "2025-12-17 10:31:02.123 PAN 4111 11** **** 1111 12/25", 1, 0},
+        // A field name or tag right before it.
+        {"PAN4111111111111111;EV5555555555554444", "PAN411111******1111;EV555555******4444", 2, 0},
+        {"numero_cartao4111111111111111", "numero_cartao411111******1111", 1, 0},
         {"N\xBA"
          "4111111111111111",
          "N\xBA"
@@ -166,6 +154,100 @@ TEST(CardMask, MasksTracksFromTheSeventhDigitToTheirEnd) {
     for (const Row& row : rows) expectMasked(row);
 }
 
+TEST(CardMask, MasksEmvDataInHex) {
+    const Row rows[] = {
+        // Track 2 equivalent: 'D' separates the PAN from the expiry date.
+        {"57:4111111111111111D25122010000000000F", "57:411111****************************F", 0, 1},
+        {"t2eq=5555555555554444d2612201123", "t2eq=555555*********************", 0, 1},
+        // Tag 57 in a dump: masked to the element's end (length 0x13, 38 hex digits).
+        {"9F27018057134111111111111111D25122010000000000000F5F2A020986",
+         "9F2701805713411111********************************5F2A020986", 0, 1},
+        // Tag 5A: the PAN, F-padded when its length is odd.
+        {"5a0855555555555544445f24032612319f1a020076", "5a08555555******44445f24032612319f1a020076",
+         1, 0},
+        {"820219805A08378282246310005F5F3401009F02", "820219805A08378282*****0005F5F3401009F02", 1,
+         0},
+        {"5A0A4111111111111111110F", "5A0A411111*********1110F", 1, 0},
+        // Tag 5A's value, then tag 57 at once in the same run of digits.
+        {"5A08411111111111111157134111111111111111D25122010000000000000F",
+         "5A08411111******11115713411111********************************", 1, 1},
+        // No length byte after 57: a track 2 equivalent as text, to its digits' end.
+        {"57;4111111111111111110D2512201", "57;411111*********************", 0, 1},
+    };
+    for (const Row& row : rows) expectMasked(row);
+    const std::string whole[] = {
+        "57:4111111111111112D2512201",                    // fails Luhn
+        "57:4111111111111111D2513201",                    // no month 13
+        "5A08411111111111111299",                         // fails Luhn
+        "5A09411111111111111123",                         // 18 digits: no F, no PAN
+        "sha1=da39a3ee5e6b4b0d3255bfef95601890afd80709",  // hex
+        "id=ab4111111111111111D2512201",                  // hex letters before
+    };
+    for (const std::string& line : whole) expectMasked({line, line, 0, 0});
+}
+
+// A barcode or a company's number that passes Luhn with a brand's prefix stays
+// unless a card field name says otherwise; a 15-digit number at 38 or 39 is no
+// Diners card.
+TEST(CardMask, LeavesTheDesksNumbersUnlessACardFieldNamesThem) {
+    const Row rows[] = {
+        {"EAN 4129972200334 CNPJ 36487603000107", "EAN 4129972200334 CNPJ 36487603000107", 0, 0},
+        {"cod=4000000000006;emp=36000000003820", "cod=4000000000006;emp=36000000003820", 0, 0},
+        {"PAN=4129972200334 cartao: 36000000003820", "PAN=412997***0334 cartao: 360000****3820", 2,
+         0},
+        {"{\"numero_cartao\":\"4000000000006\"}", "{\"numero_cartao\":\"400000***0006\"}", 1, 0},
+        {"<card>36487603000107</card>", "<card>364876****0107</card>", 1, 0},
+        {"PAN4129972200334", "PAN412997***0334", 1, 0},
+        {"cart\xE3o 4129972200334", "cart\xE3o 412997***0334", 1, 0},  // Windows-1252
+        {"diners=38520000023237", "diners=385200****3237", 1, 0},      // 14 digits at 38
+        {"japan=4129972200334", "japan=4129972200334", 0, 0},
+        {"mcc=380000000000000 39000000000000", "mcc=380000000000000 39000000000000", 0, 0},
+        // An NF-e access key as a DANFE prints it.
+        {"3527 3167 2326 8656 3551 0010 0000 1234 1000 0123 4566",
+         "3527 3167 2326 8656 3551 0010 0000 1234 1000 0123 4566", 0, 0},
+        {"3527.3167.2326.4111.1111.1111.1111.1234.1000.0123.4566",
+         "3527.3167.2326.4111.1111.1111.1111.1234.1000.0123.4566", 0, 0},
+    };
+    for (const Row& row : rows) expectMasked(row);
+}
+
+// UTF-16LE text ("pan=..." as 'p', 0, 'a', 0, ...), with or without its
+// byte-order mark, at either byte alignment.
+TEST(CardMask, MasksUtf16Text) {
+    const Row narrow[] = {
+        {"pan=4111111111111111\r\n", "pan=411111******1111\r\n", 1, 0},
+        {"4111 1111 1111 1111", "4111 11** **** 1111", 1, 0},
+        {";5555555555554444=2612101?", ";555555******************?", 0, 1},
+        {"EV4111111111111111 EAN 4129972200334", "EV411111******1111 EAN 4129972200334", 1, 0},
+        {"NSU 000123456789 ts=1765967462123", "NSU 000123456789 ts=1765967462123", 0, 0},
+    };
+    for (const Row& row : narrow) {
+        // A stray digit byte before the text puts a digit right before its first.
+        for (const std::string& front : {""s, "\xFF\xFE"s, "x"s, "\x01\x04"s, "\n\0001"s}) {
+            const std::string tail = "\x3A\x04"s;  // a Cyrillic letter after it
+            expectMasked({front + utf16(row.input) + tail, front + utf16(row.expected) + tail,
+                          row.numbers, row.tracks});
+        }
+    }
+}
+
+// Element values and export columns are scanned on their own: their bounds
+// are a PAN's edges.
+TEST(CardMask, MasksAValueOnItsOwn) {
+    const Row rows[] = {
+        {"4111111111111111", "411111******1111", 1, 0},
+        {"EV4111111111111111", "EV411111******1111", 1, 0},
+        {"4111111111111111=2512101", "411111******************", 0, 1},
+        {"5A084111111111111111", "5A08411111******1111", 1, 0},
+    };
+    for (const Row& row : rows) {
+        const Masked value = maskOnItsOwn(row.input);
+        EXPECT_EQ(value.text, row.expected);
+        EXPECT_EQ(value.counts.numbers, row.numbers);
+        EXPECT_EQ(value.counts.tracks, row.tracks);
+    }
+}
+
 TEST(CardMask, MasksNumbersAmongBinaryBytes) {
     const Row rows[] = {
         {"\x00\x01\x10"
@@ -204,12 +286,13 @@ TEST(CardMask, LeavesWhatIsNotACardNumber) {
         "sha256=9f86d0818844111111111111111a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15",  // hex
         "hash 4111111111111111ab md5 ab4111111111111111",            // hex at an edge
         "pedido=PED4111111111111111X sessao=s4111111111111111",      // identifiers
+        "xB4111111111111111^SILVA/JOAO^2512101",                     // 'B' inside a token
+        "CH36427776187414 ch30210422730829",                         // crypto-head serials
         "34191.79001 01043.510047 91020.150008 1 84410000002000",    // bank slip line
         "411111******1111 4111 11** **** 1111",                      // masked already
         "Tel (11) 4111-1111 CEP 01310-100 2025-12-17",               // short groups
         "4111 1111 1111 1112 4111-1111 1111-1111",                   // grouped, not a PAN
         "4111111111111112=2512101000 ;4111111111111112=2512?",       // track, PAN fails Luhn
-        "xB4111111111111111^SILVA/JOAO^2512101",                     // 'B' inside a token
         "EC=1020304050 TERM=ABC12345 R$ 1.234,56 1,234,567,890.12",  // other numbers
     };
     for (const std::string& line : lines) expectMasked({line, line, 0, 0});
@@ -223,14 +306,15 @@ TEST(CardMask, HoldsBackOnlyWhatCouldStillBeginOne) {
         size_t ready;
     } cases[] = {
         {"texto sem numeros\r\n", 19},
-        {"hash a1b2c3", 11},  // digits inside a token
-        {"valor 12.5", 10},   // a fraction
-        {"ts=17659", 3},      // the run may grow
+        // Digits at the end may go on into an EMV tag 57's value ("...5713<PAN>D").
+        {"hash a1b2c3", 10},
+        {"valor 12.5", 9},
+        {"ts=17659", 3},  // the run may grow
         {"pan 4111 1111 1111 1111", 4},
         {"pan 4111111111111111", 4},  // a letter or '.' may follow
         {"%B4111111111111111^SILVA/JOAO^2512", 2},
         {"2025-12-17 10", 11},
-        {"9994111111111111111000000", 25},  // longer than any PAN
+        {"9994111111111111111000000", 6},  // its last 19 digits, in case a 'D' follows
     };
     for (Case& c : cases) {
         CardMaskStream stream;
@@ -298,6 +382,8 @@ TEST(CardIssuers, KnowsEachBrandsLengths) {
     EXPECT_FALSE(isIssuedCardNumber("2721000000000004", 16));     // after 2720
     EXPECT_FALSE(isIssuedCardNumber("1000000000000000009", 19));
     EXPECT_FALSE(isIssuedCardNumber("411111111111", 12));
+    EXPECT_FALSE(isIssuedCardNumber("380000000000000", 15));  // Diners 38: 16 to 19
+    EXPECT_TRUE(isIssuedCardNumber("3800000000000006", 16));
     EXPECT_TRUE(isCardNumberPrefix("411111", 6));
     EXPECT_FALSE(isCardNumberPrefix("41111", 5));
     EXPECT_FALSE(isCardNumberPrefix("000123", 6));

@@ -61,3 +61,12 @@ bool isOrdinaryFile(const char* path) {
            (attributes & (platform::fileAttributeDirectory | platform::fileAttributeDevice)) == 0 &&
            platform::canReadAndWrite(path);
 }
+
+bool freeNumberedName(char* path, const char* stem, const char* extension) {
+    for (int number = 1; number <= 99; ++number) {
+        const bool named = number == 1 ? formatPath(path, "%s%s", stem, extension)
+                                       : formatPath(path, "%s%d%s", stem, number, extension);
+        if (named && platform::fileAttributes(path) == platform::invalidFileAttributes) return true;
+    }
+    return false;
+}

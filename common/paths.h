@@ -32,3 +32,7 @@ bool isDotEntry(const char* name);
 // A file that is there and may be read and written, not a folder or a
 // device: what the benchmark's program and its result file must be.
 bool isOrdinaryFile(const char* path);
+
+// The first of <stem><extension>, <stem>2<extension>, ... <stem>99<extension>
+// that names nothing yet. False when all are taken or none fits.
+bool freeNumberedName(char* path, const char* stem, const char* extension);

@@ -1,18 +1,23 @@
 // libFuzzer target: arbitrary bytes as one record's data for the element
 // readers, and as a whole terminal history file for the walk and the export.
 // The indexed lookups are checked against the scan from the record's start on
-// every input. Built and run by fuzz/run_all.sh.
+// every input. The masked copy's filter keeps the length, changes digits to
+// '*' only, and gives the same bytes whatever the reads' sizes. Built and run
+// by fuzz/run_all.sh.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/bounded.h"
 #include "common/retry_open.h"
 #include "fuzz/property.h"
+#include "history/history_copy.h"
 #include "history/history_export.h"
 #include "history/history_reader.h"
 #include "tests/support/test_machine.h"
@@ -101,6 +106,47 @@ std::string walkToLines(const std::string& historyPath, std::FILE* stream) {
     return text;
 }
 
+// The copy loop of copyFileThrough over source with reads of at most chunk
+// bytes, through the history filter of the places given.
+std::string maskedCopy(const std::string& source, const std::vector<HistoryRecordPlace>& places,
+                       size_t chunk) {
+    HistoryCopyState state;
+    state.places = places;
+    const platform::CopyFilter filter = historyCopyFilter(&state);
+    std::vector<char> buffer(filter.mostHeld + 64);
+    std::string out;
+    size_t offset = 0, held = 0;
+    for (;;) {
+        size_t got = buffer.size() - held;
+        if (got > chunk) got = chunk;
+        if (got > source.size() - offset) got = source.size() - offset;
+        if (got == 0) break;
+        std::memcpy(buffer.data() + held, source.data() + offset, got);
+        offset += got;
+        const size_t ready =
+            filter.pass(filter.context, buffer.data(), held + got, platform::CopyEnd::more);
+        check(ready <= held + got);
+        out.append(buffer.data(), ready);
+        held = held + got - ready;
+        check(held <= filter.mostHeld);
+        std::memmove(buffer.data(), buffer.data() + ready, held);
+    }
+    filter.pass(filter.context, buffer.data(), held, platform::CopyEnd::last);
+    out.append(buffer.data(), held);
+    return out;
+}
+
+void checkMaskedCopy(const std::string& historyPath, const std::string& source) {
+    std::vector<HistoryRecordPlace> places;
+    check(findHistoryRecords(historyPath.c_str(), &places));
+    const std::string whole = maskedCopy(source, places, source.size() + 1);
+    check(whole.size() == source.size());
+    for (size_t i = 0; i < source.size(); ++i)
+        check(whole[i] == source[i] || (whole[i] == '*' && source[i] >= '0' && source[i] <= '9'));
+    for (size_t chunk : {size_t{1}, size_t{7}, size_t{4096}})
+        check(maskedCopy(source, places, chunk) == whole);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -118,11 +164,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     setElementIndexing(true);
     check(lines[0] == lines[1]);
+    checkMaskedCopy(fixture->historyPath, std::string(reinterpret_cast<const char*>(data), size));
     // The whole export now and then: it opens fifty names, which is slow.
     static unsigned runs = 0;
     if (++runs % 64 == 0) {
-        exportHistory({fixture->dataFolder.c_str(), fixture->exportFolder.c_str(), {2015, 10, 27},
-                       {2016, 1, 25}, &fixture->networkNames,
+        exportHistory({fixture->dataFolder.c_str(),
+                       fixture->exportFolder.c_str(),
+                       {2015, 10, 27},
+                       {2016, 1, 25},
+                       &fixture->networkNames,
                        {nullptr, [](void*, const char*, HistorySkip, uint32_t) {},
                         [](void*, const char*, const char*, uint32_t, const char*,
                            const CardMaskCounts&) {}}});

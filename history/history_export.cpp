@@ -4,57 +4,36 @@
 #include "history/history_export.h"
 
 #include <cstring>
-#include <memory>
 
 #include "common/bounded.h"
 #include "common/formatter.h"
-#include "common/masked_copy.h"
 #include "common/paths.h"
 #include "common/retry_open.h"
 #include "history/history_reader.h"
+#include "history/history_tags.h"
 
 const char* const historyColumnLabels[historyColumnCount] = {
-    "data/hora",
-    "status simpl.",
-    "status",
-    "term.",
-    "indice da rede",
-    "rede",
-    "opera\xE7\xE3o",
-    "cod. opera\xE7\xE3o",
-    "tipo cart\xE3o",
-    "tipo financ.",
-    "parcelas",
-    "data pr\xE9-datado",
-    "nome cart\xE3o",
-    "moeda",
-    "valor",
-    "num. sequencial",
-    "num. sess\xE3o",
-    "ref. local",
-    "ref. host",
-    "autoriz.",
-    "data/hora orig.",
-    "ref. local orig.",
-    "ref. host orig.",
-    "n\xFAm. l\xF3gico",
+    "data/hora",       "status simpl.",
+    "status",          "term.",
+    "indice da rede",  "rede",
+    "opera\xE7\xE3o",  "cod. opera\xE7\xE3o",
+    "tipo cart\xE3o",  "tipo financ.",
+    "parcelas",        "data pr\xE9-datado",
+    "nome cart\xE3o",  "moeda",
+    "valor",           "num. sequencial",
+    "num. sess\xE3o",  "ref. local",
+    "ref. host",       "autoriz.",
+    "data/hora orig.", "ref. local orig.",
+    "ref. host orig.", "n\xFAm. l\xF3gico",
     "c\363d. estab.",  // octal: a hex escape would take the "d" too
-    "mensagem",
-    "doc. fiscal",
-    "valor original",
-    "desconto (-)",
-    "troco (+)",
-    "solu\xE7\xE3o",
-    "cod. checkout",
-    "checkout",
-    "conf. checkout",
-    "dados adic. #1",
-    "dados adic. #2",
-    "dados adic. #3",
-    "dados adic. #4",
-    "n\xFAmero de s\xE9rie do crypto-head",
-    "dados do evento",
-    "hash",
+    "mensagem",        "doc. fiscal",
+    "valor original",  "desconto (-)",
+    "troco (+)",       "solu\xE7\xE3o",
+    "cod. checkout",   "checkout",
+    "conf. checkout",  "dados adic. #1",
+    "dados adic. #2",  "dados adic. #3",
+    "dados adic. #4",  "n\xFAmero de s\xE9rie do crypto-head",
+    "dados do evento", "hash",
 };
 
 namespace {
@@ -254,7 +233,8 @@ void putAuthorization(uint16_t tag) {
 
 void putCheckoutName(uint16_t tag) {
     uint32_t checkout = 0;
-    const char* name = readNumber(tag, &checkout) == historyOk ? checkoutTypeName(checkout) : nullptr;
+    const char* name =
+        readNumber(tag, &checkout) == historyOk ? checkoutTypeName(checkout) : nullptr;
     if (name != nullptr) putText(name);
 }
 
@@ -276,20 +256,20 @@ uint8_t lowByteOf(uint16_t tag) {
 
 // What a column of the export holds; most read one tag of the record.
 enum class Column : uint8_t {
-    dateTime,         // "dd/mm/yy hh:mm" of a date-time element
-    statusClass,      // of the header's status code
-    status,           // the code and its text
+    dateTime,     // "dd/mm/yy hh:mm" of a date-time element
+    statusClass,  // of the header's status code
+    status,       // the code and its text
     terminal,
     networkIndex,     // of the header
     networkName,      // the name of the header's network index
     transactionType,  // such as "VD CRED 3P LOJ"
     number,
-    numberOrEmpty,    // a number, empty when it is 0
-    date,             // "dd/mm/yy" of a "yymmdd" text
+    numberOrEmpty,  // a number, empty when it is 0
+    date,           // "dd/mm/yy" of a "yymmdd" text
     text,
     amount,
     negativeAmount,
-    dateTimeText,     // "dd/mm/yy hh:mm" of a "yymmddhhmm.." text, empty when zeros
+    dateTimeText,  // "dd/mm/yy hh:mm" of a "yymmddhhmm.." text, empty when zeros
     authorization,
     checkoutName,
     cryptoHeadSerial,
@@ -302,19 +282,19 @@ struct ColumnSource {
 
 // The columns in the order of historyColumnLabels.
 const ColumnSource columns[historyColumnCount] = {
-    {Column::dateTime, 69},       {Column::statusClass, 0},    {Column::status, 0},
-    {Column::terminal, 0},        {Column::networkIndex, 0},   {Column::networkName, 0},
-    {Column::transactionType, 0}, {Column::number, 3},         {Column::number, 70},
-    {Column::number, 71},         {Column::numberOrEmpty, 72}, {Column::date, 73},
-    {Column::text, 74},           {Column::numberOrEmpty, 5},  {Column::amount, 4},
-    {Column::number, 8},          {Column::number, 1},         {Column::text, 66},
-    {Column::text, 67},           {Column::text, 68},          {Column::dateTimeText, 77},
-    {Column::authorization, 75},  {Column::text, 76},          {Column::text, 79},
-    {Column::text, 80},           {Column::text, 65},          {Column::text, 6},
+    {Column::dateTime, 69},       {Column::statusClass, 0},     {Column::status, 0},
+    {Column::terminal, 0},        {Column::networkIndex, 0},    {Column::networkName, 0},
+    {Column::transactionType, 0}, {Column::number, 3},          {Column::number, 70},
+    {Column::number, 71},         {Column::numberOrEmpty, 72},  {Column::date, 73},
+    {Column::text, 74},           {Column::numberOrEmpty, 5},   {Column::amount, 4},
+    {Column::number, 8},          {Column::number, 1},          {Column::text, 66},
+    {Column::text, 67},           {Column::text, 68},           {Column::dateTimeText, 77},
+    {Column::authorization, 75},  {Column::text, 76},           {Column::text, 79},
+    {Column::text, 80},           {Column::text, 65},           {Column::text, 6},
     {Column::amount, 81},         {Column::negativeAmount, 83}, {Column::amount, 82},
-    {Column::number, 10},         {Column::number, 18},        {Column::checkoutName, 18},
-    {Column::number, 11},         {Column::text, 32},          {Column::text, 33},
-    {Column::text, 34},           {Column::text, 35},          {Column::cryptoHeadSerial, 50},
+    {Column::number, 10},         {Column::number, 18},         {Column::checkoutName, 18},
+    {Column::number, 11},         {Column::text, 32},           {Column::text, 33},
+    {Column::text, 34},           {Column::text, 35},           {Column::cryptoHeadSerial, 50},
     {Column::text, 58},           {Column::text, 59},
 };
 
@@ -325,60 +305,99 @@ struct LineSource {
     const ApplicationNames& networkNames;
 };
 
+// Whether a column holds its tag's value as it is read (not a number or
+// a text the export derives): such a column follows its tag's policy.
+bool carriesTagText(Column kind) {
+    return kind == Column::text || kind == Column::authorization ||
+           kind == Column::cryptoHeadSerial;
+}
+
+// A scanned column's text is masked on its own: its bounds are the field's,
+// not the TABs and the neighbouring columns.
+void maskField(size_t start, CardMaskCounts* masked) {
+    CardMaskStream stream;
+    maskCardsAtEnd(stream, line.text + start, line.used - start);
+    masked->numbers += stream.counts.numbers;
+    masked->tracks += stream.counts.tracks;
+}
+
 void putColumn(const ColumnSource& column, const LineSource& record) {
     switch (column.kind) {
-        case Column::dateTime: return putDateTime(column.tag);
+        case Column::dateTime:
+            return putDateTime(column.tag);
         case Column::statusClass:
-            return putDecimal(static_cast<uint32_t>(statusClass(historyStatusCode(record.header))), 1);
-        case Column::status: return putStatus(historyStatusCode(record.header));
-        case Column::terminal: return putDecimal(record.terminal, 1);
-        case Column::networkIndex: return putDecimal(historyNetworkIndex(record.header), 1);
+            return putDecimal(static_cast<uint32_t>(statusClass(historyStatusCode(record.header))),
+                              1);
+        case Column::status:
+            return putStatus(historyStatusCode(record.header));
+        case Column::terminal:
+            return putDecimal(record.terminal, 1);
+        case Column::networkIndex:
+            return putDecimal(historyNetworkIndex(record.header), 1);
         case Column::networkName:
             return putNetworkName(historyNetworkIndex(record.header), record.networkNames);
-        case Column::transactionType: return putTransactionType();
-        case Column::number: return putNumber(column.tag, false);
-        case Column::numberOrEmpty: return putNumber(column.tag, true);
-        case Column::date: return putDate(column.tag);
-        case Column::text: return putTextField(column.tag);
-        case Column::amount: return putAmount(column.tag, true);
-        case Column::negativeAmount: return putAmount(column.tag, false);
-        case Column::dateTimeText: return putDateTimeText(column.tag);
-        case Column::authorization: return putAuthorization(column.tag);
-        case Column::checkoutName: return putCheckoutName(column.tag);
-        case Column::cryptoHeadSerial: return putCryptoHeadSerial(column.tag);
+        case Column::transactionType:
+            return putTransactionType();
+        case Column::number:
+            return putNumber(column.tag, false);
+        case Column::numberOrEmpty:
+            return putNumber(column.tag, true);
+        case Column::date:
+            return putDate(column.tag);
+        case Column::text:
+            return putTextField(column.tag);
+        case Column::amount:
+            return putAmount(column.tag, true);
+        case Column::negativeAmount:
+            return putAmount(column.tag, false);
+        case Column::dateTimeText:
+            return putDateTimeText(column.tag);
+        case Column::authorization:
+            return putAuthorization(column.tag);
+        case Column::checkoutName:
+            return putCheckoutName(column.tag);
+        case Column::cryptoHeadSerial:
+            return putCryptoHeadSerial(column.tag);
     }
 }
 
-// One record's line, into line.text.
-void composeLine(const uint8_t* header, unsigned terminal, const ApplicationNames& networkNames) {
+// One record's line, into line.text, its scanned columns masked.
+void composeLine(const uint8_t* header, unsigned terminal, const ApplicationNames& networkNames,
+                 CardMaskCounts* masked) {
     const LineSource record = {header, terminal, networkNames};
     line.used = 0;
     for (const ColumnSource& column : columns) {
+        const size_t start = line.used;
         putColumn(column, record);
+        if (carriesTagText(column.kind) && historyTagPolicy(column.tag) == TagPolicy::scan)
+            maskField(start, masked);
         endField();
     }
     line.text[line.used++] = '\n';
 }
 
-// The export is a copy of the product's records: it goes out masked too.
-void writeHeaderLine(MaskedWriter* writer) {
-    for (const char* label : historyColumnLabels) {
-        writeMasked(writer, label, std::strlen(label));
-        writeMasked(writer, "\t", 1);
-    }
-    writeMasked(writer, "\n", 1);
+// The labels are the export's own texts: nothing in them is masked.
+bool writeHeaderLine(std::FILE* stream) {
+    bool written = true;
+    for (const char* label : historyColumnLabels)
+        written = std::fputs(label, stream) >= 0 && std::fputc('\t', stream) != EOF && written;
+    return std::fputc('\n', stream) != EOF && written;
 }
 
-// The walk's context: where the lines go and the names they carry.
+// The walk's context: where the lines go, the names they carry and what was
+// masked in them. The export is a copy of the product's records: its scanned
+// columns go out masked.
 struct LineTarget {
-    MaskedWriter* writer;
+    std::FILE* stream;
     const ApplicationNames* networkNames;
+    CardMaskCounts masked;
+    bool failed;
 };
 
 void writeLineAction(void* context, const uint8_t* header, unsigned terminal) {
-    const LineTarget* target = static_cast<const LineTarget*>(context);
-    composeLine(header, terminal, *target->networkNames);
-    writeMasked(target->writer, line.text, line.used);
+    LineTarget* target = static_cast<LineTarget*>(context);
+    composeLine(header, terminal, *target->networkNames, &target->masked);
+    if (std::fwrite(line.text, 1, line.used, target->stream) != line.used) target->failed = true;
 }
 
 void formatDayPart(const HistoryDay& day, unsigned* parts) {
@@ -397,8 +416,8 @@ void exportTerminal(const HistoryExportRequest& request, unsigned terminal) {
     formatDayPart(request.today, last);
     char exportPath[pathCapacity];
     if (!formatPath(exportPath, "%s\\term%02d_ZV_%02u%02u%02u_%02u%02u%02u.txt",
-                    request.exportFolder, static_cast<int>(terminal), first[0], first[1],
-                    first[2], last[0], last[1], last[2]))
+                    request.exportFolder, static_cast<int>(terminal), first[0], first[1], first[2],
+                    last[0], last[1], last[2]))
         return;
     const HistoryExportReport& report = request.report;
     platform::FileHandle history =
@@ -419,14 +438,9 @@ void exportTerminal(const HistoryExportRequest& request, unsigned terminal) {
                        platform::lastError());
         return;
     }
-    // Large enough a buffer for the heap, not the stack.
-    std::unique_ptr<MaskedWriter> writer = std::make_unique<MaskedWriter>();
-    writer->stream = stream;
-    writeHeaderLine(writer.get());
-    LineTarget target = {writer.get(), request.networkNames};
+    LineTarget target = {stream, request.networkNames, CardMaskCounts{}, !writeHeaderLine(stream)};
     HistoryWalkOutcome walk = walkHistoryFile(history, terminal, writeLineAction, &target);
-    bool written = finishMasked(writer.get());
-    written = std::fclose(stream) == 0 && written;
+    const bool written = std::fclose(stream) == 0 && !target.failed;
     platform::closeFile(history);
     char ending[160];
     if (walk.damaged)
@@ -435,16 +449,21 @@ void exportTerminal(const HistoryExportRequest& request, unsigned terminal) {
     else
         copyBounded(ending, sizeof ending, walk.why);
     if (!written) copyBounded(ending, sizeof ending, "falha ao gravar a exporta\xE7\xE3o");
-    report.exported(report.context, historyPath, exportPath, walk.records, ending,
-                    writer->mask.counts);
+    report.exported(report.context, historyPath, exportPath, walk.records, ending, target.masked);
 }
 
 }  // namespace
 
 void writeHistoryLine(std::FILE* stream, const uint8_t* header, unsigned terminal,
-                      const ApplicationNames& networkNames) {
-    composeLine(header, terminal, networkNames);
+                      const ApplicationNames& networkNames, CardMaskCounts* masked) {
+    CardMaskCounts ignored;
+    composeLine(header, terminal, networkNames, masked ? masked : &ignored);
     std::fwrite(line.text, 1, line.used, stream);
+}
+
+bool historyColumnKeptWhole(int column) {
+    if (column < 0 || column >= historyColumnCount || columns[column].tag == 0) return false;
+    return historyTagPolicy(columns[column].tag) == TagPolicy::keep;
 }
 
 int statusClass(unsigned statusCode) {
@@ -559,5 +578,6 @@ void transactionTypeName(char* output, size_t capacity) {
 }
 
 void exportHistory(const HistoryExportRequest& request) {
-    for (unsigned terminal = 0; terminal < terminalCount; ++terminal) exportTerminal(request, terminal);
+    for (unsigned terminal = 0; terminal < terminalCount; ++terminal)
+        exportTerminal(request, terminal);
 }

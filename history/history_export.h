@@ -50,9 +50,12 @@ struct HistoryExportRequest {
 // not reported.
 void exportHistory(const HistoryExportRequest& request);
 
-// The record action of the walk: one line for the current record.
+// The record action of the walk: one line for the current record. The columns
+// that hold a scanned tag's text (history_tags.h) are masked each on its own,
+// and what was masked is added to masked when given; labels, numbers, amounts
+// and the texts the export derives are its own and never scanned.
 void writeHistoryLine(std::FILE* stream, const uint8_t* header, unsigned terminal,
-                      const ApplicationNames& networkNames);
+                      const ApplicationNames& networkNames, CardMaskCounts* masked = nullptr);
 
 // A 12-digit amount in cents as d.ddd.ddd.ddd dd without leading zeros; empty
 // when the amount is zero. With positive clear a minus sign goes in front.
@@ -70,3 +73,8 @@ const char* checkoutTypeName(uint32_t number);
 // The 41 column labels, in order.
 constexpr int historyColumnCount = 41;
 extern const char* const historyColumnLabels[historyColumnCount];
+
+// Whether a column comes from a tag that is kept whole (a number, amount,
+// date, identifier, key or serial); false for the scanned tags' columns, the
+// derived texts and anything past the last column.
+bool historyColumnKeptWhole(int column);

@@ -100,10 +100,10 @@ void load(const std::string& data) {
 
 void noWait(uint32_t) {}
 
-
 // Nothing to note of what the export skipped or wrote.
 void ignoreSkipped(void*, const char*, HistorySkip, uint32_t) {}
-void ignoreExported(void*, const char*, const char*, uint32_t, const char*, const CardMaskCounts&) {}
+void ignoreExported(void*, const char*, const char*, uint32_t, const char*, const CardMaskCounts&) {
+}
 
 // A server whose package folder is on the Desktop, exporting on 25 January
 // 2016 with the history window starting on 27 October 2015.
@@ -125,8 +125,12 @@ class HistoryExport : public ::testing::Test {
         setElementIndexing(true);
     }
     void exportAll() {
-        exportHistory({dataDir.c_str(), exportFolder.c_str(), {2015, 10, 27}, {2016, 1, 25},
-                       &networkNames, {nullptr, ignoreSkipped, ignoreExported}});
+        exportHistory({dataDir.c_str(),
+                       exportFolder.c_str(),
+                       {2015, 10, 27},
+                       {2016, 1, 25},
+                       &networkNames,
+                       {nullptr, ignoreSkipped, ignoreExported}});
     }
     void writeHistory(unsigned terminal, const std::string& bytes) {
         char name[32];
@@ -537,6 +541,85 @@ TEST_F(HistoryExport, IndexedLookupsWriteTheSameBytesAsTheScan) {
     size_t lines = 0;
     for (char c : indexed) lines += c == '\n';
     EXPECT_GE(lines, records.size() + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// What the export reported masked, terminal by terminal, summed.
+void addExported(void* context, const char*, const char*, uint32_t, const char*,
+                 const CardMaskCounts& masked) {
+    static_cast<CardMaskCounts*>(context)->numbers += masked.numbers;
+    static_cast<CardMaskCounts*>(context)->tracks += masked.tracks;
+}
+
+std::vector<std::string> splitTabs(const std::string& line) {
+    std::vector<std::string> out;
+    size_t from = 0;
+    for (size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', from)) {
+        out.push_back(line.substr(from, tab - from));
+        from = tab + 1;
+    }
+    return out;
+}
+
+class HistoryExportMasking : public HistoryExport {
+  protected:
+    CardMaskCounts exportCounted() {
+        CardMaskCounts counts;
+        exportHistory({dataDir.c_str(),
+                       exportFolder.c_str(),
+                       {2015, 10, 27},
+                       {2016, 1, 25},
+                       &networkNames,
+                       {&counts, ignoreSkipped, addExported}});
+        return counts;
+    }
+};
+
+// Each column by its tag's policy: the card name, message and event data
+// scanned, each on its own; the merchant code, an identifier and the NF-e key
+// whole, even where their digits pass as a card number.
+TEST_F(HistoryExportMasking, ScansTheScannedColumnsAloneAndKeepsTheRest) {
+    const std::string visa = "4111111111111111", master = "5555555555554444";
+    const std::string merchantCode = "378282246310005";  // an American Express number too
+    const std::string nfeKey = "35161112345678000190550010000012341000012345";
+    Record sale;
+    sale.data = element(69, "160125143005") + element(74, visa) + element(80, merchantCode) +
+                element(65, "APROVADA " + master) + element(6, nfeKey) +
+                element(67, "4012888888881881") + element(58, visa) + element(34, "PDV 01");
+    writeHistory(4, historywriter::historyFile({sale}));
+    const CardMaskCounts counts = exportCounted();
+
+    const std::string text = machine.readFile(exportPath(4));
+    const std::vector<std::string> line = splitTabs(text.substr(text.find('\n') + 1));
+    ASSERT_EQ(line.size(), static_cast<size_t>(historyColumnCount));
+    EXPECT_EQ(line[12], "411111******1111");           // card name
+    EXPECT_EQ(line[25], "APROVADA 555555******4444");  // message
+    EXPECT_EQ(line[39], "411111******1111");           // event data
+    EXPECT_EQ(line[24], merchantCode);                 // merchant code
+    EXPECT_EQ(line[18], "4012888888881881");           // host reference
+    EXPECT_EQ(line[26], nfeKey);                       // fiscal document
+    EXPECT_EQ(line[36], "PDV 01");
+    EXPECT_EQ(counts.numbers, 3u);
+    EXPECT_EQ(counts.tracks, 0u);
+}
+
+// The sample machine's server history files, untouched: their random digits
+// hold no card number in a scanned column (merchant codes were masked before).
+TEST_F(HistoryExportMasking, TheSampleHistoryMasksNothing) {
+    for (uint32_t terminal : {0u, 1u, 2u, 7u}) {
+        std::vector<Record> records;
+        for (int i = 0; i < 150 + static_cast<int>(terminal) * 10; ++i)
+            records.push_back(historywriter::realisticRecord((terminal + 1) * 7919 + i));
+        writeHistory(terminal, historywriter::historyFile(records));
+    }
+    const CardMaskCounts counts = exportCounted();
+    EXPECT_EQ(counts.numbers, 0u);
+    EXPECT_EQ(counts.tracks, 0u);
+    const std::string text = machine.readFile(exportPath(7));
+    EXPECT_EQ(text.find('*'), std::string::npos);
 }
 
 }  // namespace

@@ -17,11 +17,21 @@
 
 namespace {
 
-// A whole minute for the archiver to start and finish its bookkeeping, then
-// 1 MB a second: what a slow disk of an old shop machine reads while the
-// archiver compresses, with room to spare.
+// The test reads the whole archive: a whole minute for the archiver to start
+// and finish its bookkeeping, then 0.25 MB a second, what a slow disk of an
+// old shop machine reads while the archiver decompresses.
 constexpr uint32_t floorSeconds = 60;
-constexpr uint64_t bytesPerSecond = 1024 * 1024;
+constexpr uint64_t testBytesPerSecond = 256 * 1024;
+// Adding has no limit by size: it writes as much as it reads, at whatever
+// pace the disk allows. It has stalled once neither its report nor the
+// archive it writes changed size for this long. Its report grows with each
+// percent read (-bsp1) and its archive by 2 MB at a time (p7zip 16.02): three
+// minutes hold a percent of 4.5 GB, or 2 MB of logs compressed 20 to 1, read
+// at 0.25 MB/s, and still end an archiver that hangs within minutes.
+constexpr uint32_t stallSeconds = 180;
+// The platform counts limits in milliseconds of 32 bits.
+constexpr uint32_t mostSeconds = 3999999;
+const char* const timeoutVariable = "ZVZIPLOG_ARCHIVER_TIMEOUT";
 // The test run never waits for a password: a wrong one fails it instead.
 const char* const testPassword = "-pZVZipLog";
 
@@ -79,16 +89,28 @@ bool roomForArchive(ArchiveNames* archive, uint64_t bytesNeeded) {
 std::string windows1252(const std::string& text) {
     std::u16string wide(text.size(), u'\0');
     uint32_t count = 0;
-    if (text.empty() ||
-        !platform::wideFromCodePage(platform::CodePage::utf8, text.data(),
-                                    static_cast<uint32_t>(text.size()), wide.data(),
-                                    static_cast<uint32_t>(wide.size()), &count))
+    if (text.empty() || !platform::wideFromCodePage(platform::CodePage::utf8, text.data(),
+                                                    static_cast<uint32_t>(text.size()), wide.data(),
+                                                    static_cast<uint32_t>(wide.size()), &count))
         return text;
     std::string out;
     for (uint32_t i = 0; i < count; ++i) {
         char16_t unit = wide[i];
         // Latin-1 characters are the same in Windows-1252; others are lost.
         out += unit < 0x80 || (unit >= 0xA0 && unit < 0x100) ? static_cast<char>(unit) : '?';
+    }
+    return out;
+}
+
+// The report as a console shows it at the end: the progress that the
+// archiver draws and rubs out with backspaces is gone.
+std::string withoutProgress(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c != '\b')
+            out += c;
+        else if (!out.empty() && out.back() != '\n')
+            out.pop_back();
     }
     return out;
 }
@@ -105,16 +127,24 @@ void keepArchiverReport(const char* report, bool show) {
     while ((count = std::fread(buffer, 1, sizeof buffer, stream)) > 0 && text.size() < (1u << 20))
         text.append(buffer, count);
     std::fclose(stream);
+    text = withoutProgress(text);
     manifestArchiverOutput(windows1252(text).c_str());
     if (show && !text.empty()) platform::consoleWriteError(text.c_str());
 }
 
+// How an archiver run is limited: by time (the test), or by the progress
+// that its report and the file it writes show (adding). 0: no such limit.
+struct ArchiverLimits {
+    uint32_t timeSeconds;
+    uint32_t stallSeconds;
+    const char* written;  // the file it writes, or null
+};
+
 // Runs the archiver with the arguments, entered in the manifest, within the
-// time limit for bytesToRead. False, with the reason for the box, when it
-// could not start or did not finish; *exitCode is its exit code otherwise.
-bool startArchiver(const char* const* arguments, int count, uint64_t bytesToRead,
+// limits. False, with the reason for the box, when it could not start or was
+// ended; *exitCode is its exit code otherwise.
+bool startArchiver(const char* const* arguments, int count, const ArchiverLimits& limits,
                    uint32_t* exitCode, ArchiveNames* archive) {
-    const uint32_t seconds = archiverTimeLimitSeconds(bytesToRead);
     char report[pathCapacity];
     const bool captured =
         archive->workFolder[0] && formatPath(report, "%s\\7za.txt", archive->workFolder);
@@ -123,7 +153,10 @@ bool startArchiver(const char* const* arguments, int count, uint64_t bytesToRead
     run.arguments = arguments;
     run.argumentCount = count;
     run.input = platform::ProgramInput::empty;
-    run.timeLimit = seconds * 1000;
+    run.timeLimit = limits.timeSeconds ? limits.timeSeconds * 1000 : platform::noTimeLimit;
+    run.stallLimit = limits.stallSeconds ? limits.stallSeconds * 1000 : platform::noTimeLimit;
+    run.watchedFiles = &limits.written;
+    run.watchedFileCount = limits.written ? 1 : 0;
     // Its report goes into the manifest; the console gets the packer's own lines.
     run.outputFile = captured ? report : nullptr;
     platform::RunOutcome outcome = platform::runProgram(run, exitCode);
@@ -139,12 +172,35 @@ bool startArchiver(const char* const* arguments, int count, uint64_t bytesToRead
             return false;
         case platform::RunOutcome::timedOut:
             formatText(archive->archiverFailure, sizeof archive->archiverFailure,
-                       "o 7za n\xE3o terminou em %u s e foi interrompido", seconds);
+                       "o 7za n\xE3o terminou em %u s e foi interrompido", limits.timeSeconds);
+            return false;
+        case platform::RunOutcome::stalled:
+            formatText(archive->archiverFailure, sizeof archive->archiverFailure,
+                       "o 7za ficou %u s sem progresso e foi interrompido", limits.stallSeconds);
             return false;
         case platform::RunOutcome::finished:
             break;
     }
     return true;
+}
+
+// Who left the archiver's temporary file of the archive.
+enum class LeftBy { earlierRun, thisRun };
+
+// Deletes the temporary file the archiver writes an archive it updates into
+// (<archive>.zip.tmp), when one was left: the archiver never writes over it
+// (it takes .tmp1 instead), so nothing else ever removes it.
+void removeTemporary(ArchiveNames* names, LeftBy by) {
+    char temporary[pathCapacity];
+    char line[pathCapacity + 96];
+    if (!formatPath(temporary, "%s.zip.tmp", names->archiveBase) || !isOrdinaryFile(temporary) ||
+        !platform::deleteFile(temporary))
+        return;
+    formatText(line, sizeof line, "Apagado o arquivo temporario %s.zip.tmp deixado pelo 7za %s.\n",
+               names->archiveName,
+               by == LeftBy::earlierRun ? "em uma execucao anterior" : "nesta execucao");
+    platform::consoleWrite(line);
+    if (by == LeftBy::thisRun) names->temporaryRemoved = true;
 }
 
 // The archive's path as the archiver takes it. False when it does not fit.
@@ -156,14 +212,55 @@ bool archiveArgument(const ArchiveNames& names, char* archive, char* argument, u
 
 }  // namespace
 
-uint32_t archiverTimeLimitSeconds(uint64_t bytesToRead) {
-    if (const char* setting = std::getenv("ZVZIPLOG_ARCHIVER_TIMEOUT")) {
-        long seconds = std::strtol(setting, nullptr, 10);
-        if (seconds > 0 && seconds < 4000000) return static_cast<uint32_t>(seconds);
+std::optional<uint32_t> archiverTimeoutSetting(const char* text) {
+    if (!text || !*text) return std::nullopt;
+    uint32_t seconds = 0;
+    for (const char* digit = text; *digit; ++digit) {
+        if (*digit < '0' || *digit > '9') return std::nullopt;
+        seconds = seconds * 10 + static_cast<uint32_t>(*digit - '0');
+        if (seconds > mostSeconds) return std::nullopt;
     }
-    uint64_t seconds = floorSeconds + bytesToRead / bytesPerSecond;
-    // The platform counts the limit in milliseconds of 32 bits.
-    return seconds < 4000000 ? static_cast<uint32_t>(seconds) : 4000000;
+    if (seconds == 0) return std::nullopt;
+    return seconds;
+}
+
+uint32_t archiverStallSeconds() {
+    return archiverTimeoutSetting(std::getenv(timeoutVariable)).value_or(stallSeconds);
+}
+
+uint32_t archiverTestSeconds(uint64_t archiveBytes) {
+    if (std::optional<uint32_t> set = archiverTimeoutSetting(std::getenv(timeoutVariable)))
+        return *set;
+    const uint64_t seconds = floorSeconds + archiveBytes / testBytesPerSecond;
+    return seconds < mostSeconds ? static_cast<uint32_t>(seconds) : mostSeconds;
+}
+
+void recordArchiverLimits() {
+    const char* setting = std::getenv(timeoutVariable);
+    const std::optional<uint32_t> seconds = archiverTimeoutSetting(setting);
+    char limits[128];
+    if (seconds)
+        formatText(limits, sizeof limits, "%s=%u: %u s sem progresso ao adicionar, %u s no teste",
+                   timeoutVariable, *seconds, *seconds, *seconds);
+    else
+        formatText(limits, sizeof limits,
+                   "%u s sem progresso ao adicionar, %u s + 4 s por MB no teste", stallSeconds,
+                   floorSeconds);
+    if (!setting || seconds) {
+        manifestArchiverLimits(limits);
+        return;
+    }
+    // A setting that sets nothing is said, so that a test does not pass on the defaults.
+    char shown[40];
+    char line[256];
+    platform::ansiFromNative(setting, shown, sizeof shown);
+    formatText(line, sizeof line,
+               "Aviso: %s=\"%s\" ignorado (nao e um numero inteiro de segundos de 1 a %u); "
+               "limites usados: %s.\n",
+               timeoutVariable, shown, mostSeconds, limits);
+    platform::consoleWrite(line);
+    formatText(line, sizeof line, "%s=\"%s\" ignorado; %s", timeoutVariable, shown, limits);
+    manifestArchiverLimits(line);
 }
 
 bool runArchiver(ArchiveNames* archiveNames, const char* path, uint64_t* bytesAdded) {
@@ -180,15 +277,29 @@ bool runArchiver(ArchiveNames* archiveNames, const char* path, uint64_t* bytesAd
         setFailure(archiveNames, "caminho longo demais");
         return false;
     }
-    const char* arguments[] = {"a", "-ssw", "-spd", "--", archiveText, pathText};
+    // -bsp1: its progress goes into its report, whose growth shows it at work.
+    const char* arguments[] = {"a", "-bsp1", "-ssw", "-spd", "--", archiveText, pathText};
     uint32_t exitCode = 0;
+    archiveNames->temporaryRemoved = false;
     // An archive that exists is read and written anew along with what is
     // added, which may not compress: the disk must hold both.
     *bytesAdded = bytesBelow(path);
     const uint64_t bytesToRead = *bytesAdded + bytesBelow(archive);
     const bool existed = platform::fileAttributes(archive) != platform::invalidFileAttributes;
     if (!roomForArchive(archiveNames, bytesToRead)) return false;
-    if (!startArchiver(arguments, 6, bytesToRead, &exitCode, archiveNames)) return false;
+    removeTemporary(archiveNames, LeftBy::earlierRun);
+    // An archive it updates is written into its temporary file, then renamed;
+    // a new one is written in place. The archive is never watched while the
+    // archiver may delete it: a look at that moment would keep its name taken.
+    char temporary[pathCapacity];
+    if (!formatPath(temporary, "%s.tmp", archive)) {
+        setFailure(archiveNames, "caminho longo demais");
+        return false;
+    }
+    const ArchiverLimits limits = {0, archiverStallSeconds(), existed ? temporary : archive};
+    const bool started = startArchiver(arguments, 7, limits, &exitCode, archiveNames);
+    if (!started || exitCode >= 2) removeTemporary(archiveNames, LeftBy::thisRun);
+    if (!started) return false;
     if (exitCode >= 2 && !roomForArchive(archiveNames, bytesToRead)) {
         // Its space ran out: a partial archive of this run only keeps the disk full.
         if (!existed) platform::deleteFile(archive);
@@ -216,7 +327,8 @@ bool testArchive(ArchiveNames* archiveNames) {
     if (!archiveArgument(*archiveNames, archive, archiveText, sizeof archiveText)) return false;
     const char* arguments[] = {"t", testPassword, "--", archiveText};
     uint32_t exitCode = 0;
-    if (!startArchiver(arguments, 4, bytesBelow(archive), &exitCode, archiveNames)) return false;
+    const ArchiverLimits limits = {archiverTestSeconds(bytesBelow(archive)), 0, nullptr};
+    if (!startArchiver(arguments, 4, limits, &exitCode, archiveNames)) return false;
     if (exitCode == 0) return true;
     formatText(archiveNames->archiverFailure, sizeof archiveNames->archiverFailure,
                "o 7za terminou com o erro %u", exitCode);

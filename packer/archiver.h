@@ -1,19 +1,37 @@
-// Running the archiver: adding a folder or file to the run's archive and
-// testing the archive, each with a time limit that grows with what it reads.
+// Running the archiver: adding a folder or file to the run's archive, ended
+// when it stops making progress, and testing the archive, within a time limit
+// that grows with what it reads.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "packer/run.h"
 
-// Seconds the archiver may take before it is ended: a floor, plus a second per
-// MB it must read (a slow shop disk and an old processor compressing), or the
-// seconds in ZVZIPLOG_ARCHIVER_TIMEOUT when that holds a positive number.
-uint32_t archiverTimeLimitSeconds(uint64_t bytesToRead);
+// The seconds a ZVZIPLOG_ARCHIVER_TIMEOUT text sets (for tests): a whole
+// number from 1 to 3999999, digits only. None for anything else.
+std::optional<uint32_t> archiverTimeoutSetting(const char* text);
+
+// Seconds an adding run may go without progress (neither the archive it
+// writes nor its report changing size) before it is ended; what
+// ZVZIPLOG_ARCHIVER_TIMEOUT sets, when it sets something.
+uint32_t archiverStallSeconds();
+
+// Seconds the archiver's test of an archive of archiveBytes may take: a
+// floor, plus four seconds per MB (a slow shop disk), or what
+// ZVZIPLOG_ARCHIVER_TIMEOUT sets.
+uint32_t archiverTestSeconds(uint64_t archiveBytes);
+
+// Said once, before the archiver first runs: the limits used, in the
+// manifest, and on the console a ZVZIPLOG_ARCHIVER_TIMEOUT that is ignored.
+void recordArchiverLimits();
 
 // Adds the folder or file at path to the archive archiveBase.zip;
 // *bytesAdded gets the bytes of what it adds. False, with archiverFailure
-// set, when the archiver could not start, failed or did not finish in its time.
+// set, when the archiver could not start, failed or stalled. The archiver's
+// temporary file of the archive (archiveBase.zip.tmp), left by an earlier
+// run or by this one's failure, is deleted and said on the console
+// (temporaryRemoved then).
 bool runArchiver(ArchiveNames* archive, const char* path, uint64_t* bytesAdded);
 
 // The archiver's test of archiveBase.zip. False, with archiverFailure set,

@@ -14,6 +14,7 @@
 #include "packer/archiver.h"
 #include "packer/discovery.h"
 #include "packer/disk_space.h"
+#include "packer/earlier_archive.h"
 #include "packer/launch.h"
 #include "packer/manifest.h"
 #include "packer/package_folders.h"
@@ -41,15 +42,21 @@ void fail(PackerRun* run, const char* message) {
 }
 
 void failArchiving(PackerRun* run) {
-    formatText(run->failureMessage, sizeof run->failureMessage, "Falha ao compactar %s.zip: %s",
+    formatText(run->failureMessage, sizeof run->failureMessage, "Falha ao compactar %s.zip: %s.",
                nameAfterLastSeparator(run->archive.archiveBase), run->archive.archiverFailure);
+    char said[pathCapacity + 64];
+    if (!run->archive.temporaryRemoved) return;
+    formatText(said, sizeof said,
+               " O arquivo tempor\xE1rio %s.zip.tmp deixado pelo 7za foi apagado.",
+               run->archive.archiveName);
+    appendBounded(run->failureMessage, sizeof run->failureMessage, said);
 }
 
 void skipHistory(void*, const char* path, HistorySkip why, uint32_t error) {
     // An export that cannot be written is a failed copy whatever the error.
-    manifestNotTaken(path, why == HistorySkip::exportUnwritable ? Omission::copyFailed
-                                                                : omissionFor(error),
-                     error);
+    manifestNotTaken(
+        path, why == HistorySkip::exportUnwritable ? Omission::copyFailed : omissionFor(error),
+        error);
 }
 
 void recordExport(void*, const char* source, const char* exportPath, uint32_t records,
@@ -112,8 +119,7 @@ bool fillPackage(const PackerRun& run, const char* dataDir, ComponentKind kind,
 // the packer reads it back for every file it is about to delete, with its size.
 bool verifyArchive(ArchiveNames* archiveNames, const char* path, bool isFolder) {
     char archive[pathCapacity];
-    return testArchive(archiveNames) &&
-           formatPath(archive, "%s.zip", archiveNames->archiveBase) &&
+    return testArchive(archiveNames) && formatPath(archive, "%s.zip", archiveNames->archiveBase) &&
            archiveHolds(archive, path, isFolder);
 }
 
@@ -167,17 +173,38 @@ bool archiveBenchmarkResult(PackerRun* run) {
     return archiveAndDelete(run, result, false);
 }
 
+// The first free name of ZVZipLog_Manifesto_Log_Tubrix.txt, ..._Log_Tubrix2.txt, ...
+bool tunnelManifestName(char* path) {
+    char desktop[pathCapacity];
+    char stem[pathCapacity];
+    return readDesktopPath(desktop) &&
+           formatPath(stem, "%s\\ZVZipLog_Manifesto_Log_Tubrix", desktop) &&
+           freeNumberedName(path, stem, ".txt");
+}
+
+// The tunnel's own package lies in the tunnel's data folder, beside the
+// product's files: a failed run takes it away (it holds only copies) and
+// leaves its manifest on the Desktop instead.
+void dropTunnelPackage(const PackerRun& run) {
+    const char* folder = run.packages.tubrixPackageDir;
+    uint32_t attributes = platform::fileAttributes(folder);
+    if (attributes == platform::invalidFileAttributes ||
+        !(attributes & platform::fileAttributeDirectory))
+        return;
+    char path[pathCapacity];
+    if (tunnelManifestName(path) && !writeManifest(path)) platform::deleteFile(path);
+    deleteTree(folder);
+}
+
 // A run that stops with package folders left writes what it did into each,
 // so that the user can send the manifest. Always false, for the caller's return.
 bool keepManifest(const PackerRun& run) {
     const uint32_t components = run.found.components;
     const PackageFolders& packages = run.packages;
+    if ((components & componentTubrix) && !(components & componentServer)) dropTunnelPackage(run);
     const char* kept[] = {
         (components & componentServer) ? packages.serverPackageDir : "",
         (components & componentClient) ? packages.clientPackageDir : "",
-        (components & componentTubrix) && !(components & componentServer)
-            ? packages.tubrixPackageDir
-            : "",
     };
     for (const char* folder : kept) {
         char path[pathCapacity];
@@ -379,7 +406,8 @@ bool archivePackages(PackerRun* run, bool tunnel) {
         deleteArchive(run->archive.archiveBase);
         if (!archiveAndDelete(run, packages.tubrixPackageDir, true)) return keepManifest(*run);
     }
-    if (server && !archiveAndDelete(run, packages.serverPackageDir, true)) return keepManifest(*run);
+    if (server && !archiveAndDelete(run, packages.serverPackageDir, true))
+        return keepManifest(*run);
     if ((components & componentClient) && !archiveAndDelete(run, packages.clientPackageDir, true))
         return keepManifest(*run);
     return true;
@@ -392,16 +420,22 @@ bool assembleInWorkFolder(PackerRun* run) {
     char desktop[pathCapacity];
     if (!nameArchive(run, desktop)) return false;
     if (!checkArchiveName(run) || !prepareWorkFolder(run, desktop) ||
-        !checkRoomForCopies(run, desktop) || !createNamedPackageFolders(run))
+        !checkRoomForCopies(run, desktop, earlierArchiveRoom(run->archive)) ||
+        !createNamedPackageFolders(run))
         return false;
     resetCopyState();
     recordComponents(*run);
+    recordArchiverLimits();
 
     Filled filled = fillPackages(*run);
     if (copiesHitFullDisk()) return dropPartialPackages(run);
     // The tunnel's own archive is made anew (archivePackages); any other is added to.
+    const EarlierUse use = filled.tunnel && !(run->found.components & componentServer)
+                               ? EarlierUse::replaced
+                               : EarlierUse::added;
+    if (!saveEarlierArchive(run, use)) return keepManifest(*run);
     std::optional<uint32_t> earlierEntries;
-    if (!filled.tunnel || (run->found.components & componentServer))
+    if (use == EarlierUse::added && addingToEarlierArchive(*run))
         earlierEntries = recordEarlierArchive(*run);
     if (!archivePackages(run, filled.tunnel)) return false;
     if (!archiveBenchmarkResult(run)) return false;
@@ -420,6 +454,7 @@ bool assembleInWorkFolder(PackerRun* run) {
 
 bool assemblePackages(PackerRun* run) {
     bool assembled = assembleInWorkFolder(run);
+    if (!assembled) restoreEarlierArchive(run);
     removeWorkFolder(&run->archive);
     return assembled;
 }

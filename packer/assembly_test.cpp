@@ -10,12 +10,12 @@
 
 #include "common/bounded.h"
 #include "common/clock.h"
+#include "common/paths.h"
+#include "history/history_export.h"
 #include "packer/calendar.h"
 #include "packer/discovery.h"
 #include "packer/manifest.h"
 #include "packer/package_folders.h"
-#include "common/paths.h"
-#include "history/history_export.h"
 #include "settings/settings.h"
 #include "tests/support/test_machine.h"
 #include "tools/history_writer.h"
@@ -148,13 +148,8 @@ TEST(Assembly, ComponentSets) {
          "log_ZVCli_777.zip",
          {"Log_Tubrix/Tubrix.log", "log_ZVCli_777/Log/cli_161118.log"}},
         {"tunnel alone", componentTubrix, true, true, "Log_Tubrix.zip", {"Log_Tubrix/Tubrix.log"}},
-        // Its empty folder is still archived; the run reports that nothing was found.
-        {"client without logs",
-         componentClient,
-         false,
-         false,
-         "log_ZVCli_777.zip",
-         {"log_ZVCli_777"}},
+        // The run reports that nothing was found, and the older archive is as it was.
+        {"client without logs", componentClient, false, false, "log_ZVCli_777.zip", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,17 +159,20 @@ TEST(Assembly, ComponentSets) {
         uint32_t components = shop.install(c.components, c.clientLogs);
         ASSERT_EQ(components, c.components);
         // What an earlier run left, where the archive goes.
-        machine.writeFile(desktop + "\\" + c.archive, testsupport::storedZip("earlier.txt", "x"));
+        const std::string earlier = testsupport::storedZip("earlier.txt", "x");
+        machine.writeFile(desktop + "\\" + c.archive, earlier);
         const auto outside = machine.snapshot(machine.root(), "Desktop");
 
-        EXPECT_EQ(assemblePackages(&shop.run),
-                  c.succeeds);
+        EXPECT_EQ(assemblePackages(&shop.run), c.succeeds);
         if (!c.succeeds) {
-            EXPECT_STREQ(shop.run.failureMessage,
-                         "N\xE3o foi encontrada nenhuma aplica\xE7\xE3o Zelvo/Kadro usadas nos "
-                         "ultimos 90 dias!");
+            EXPECT_STREQ(
+                shop.run.failureMessage,
+                "N\xE3o foi encontrada nenhuma aplica\xE7\xE3o Zelvo/Kadro usadas nos "
+                "ultimos 90 dias! O arquivo anterior log_ZVCli_777.zip ficou como estava.");
+            EXPECT_EQ(machine.readFile(desktop + "\\" + c.archive), earlier);
         }
-        EXPECT_EQ(std::string(shop.run.archive.archiveName), std::string(c.archive, strlen(c.archive) - 4));
+        EXPECT_EQ(std::string(shop.run.archive.archiveName),
+                  std::string(c.archive, strlen(c.archive) - 4));
         EXPECT_EQ(shop.desktopNames(), std::vector<std::string>{c.archive});
         std::vector<std::string> entries = shop.archived(c.archive);
         for (const std::string& entry : c.entries)
@@ -194,8 +192,7 @@ TEST(Assembly, UnreadableDesktopCreatesNothing) {
     for (const char* value : {"", "..", "Desktop"}) {
         machine.setRegistryString(RegistryRoot::currentUser, shellFolders, "Desktop", value);
         const auto before = machine.snapshot(machine.root());
-        EXPECT_FALSE(assemblePackages(&shop.run))
-            << value;
+        EXPECT_FALSE(assemblePackages(&shop.run)) << value;
         EXPECT_STREQ(shop.run.failureMessage,
                      "N\xE3o foi possivel ler o caminho do Desktop ( \xC1rea de Trabalho )");
         EXPECT_EQ(machine.snapshot(machine.root()), before) << value;
@@ -229,8 +226,7 @@ TEST(Assembly, ReadOnlyLogsAreCopiedWritableAndTheNextRunSucceeds) {
     ASSERT_TRUE(platform::setFileAttributes(log.c_str(), platform::fileAttributeReadOnly));
     for (int run = 0; run < 2; ++run) {
         // A read-only copy would stay on the Desktop and block every later run.
-        EXPECT_TRUE(assemblePackages(&shop.run))
-            << shop.run.failureMessage;
+        EXPECT_TRUE(assemblePackages(&shop.run)) << shop.run.failureMessage;
         EXPECT_EQ(shop.desktopNames(), std::vector<std::string>{"log_ZVSERV_XXXX.zip"});
     }
     EXPECT_TRUE(platform::fileAttributes(log.c_str()) & platform::fileAttributeReadOnly);
@@ -253,6 +249,81 @@ TEST(Assembly, AnEarlierEntryThisRunReplacesIsNotCountedAsKept) {
     // The console's accents differ between the builds; the count does not.
     EXPECT_NE(console.find(": 0 de suas 1 entrada(s) foram mantidas."), std::string::npos)
         << console;
+}
+
+// An older archive that holds a card number in clear never joins the bundle:
+// it is renamed, unchanged, beside any earlier one set aside, and the run
+// makes a new archive.
+TEST(Assembly, AnOlderArchiveWithACardNumberIsSetAsideUnchanged) {
+    Shop shop;
+    TestMachine& machine = shop.machine;
+    shop.install(componentServer);
+    const std::string older =
+        testsupport::storedZip("log_ZVSERV_XXXX/Log/caixa.log", "pan=4111111111111111\r\n");
+    machine.writeFile(shop.desktop + "\\log_ZVSERV_XXXX.zip", older);
+    machine.writeFile(shop.desktop + "\\log_ZVSERV_XXXX-anterior.zip", "do usuario");
+    ::testing::internal::CaptureStdout();
+    const bool assembled = assemblePackages(&shop.run);
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(assembled) << shop.run.failureMessage;
+    EXPECT_EQ(shop.desktopNames(),
+              (std::vector<std::string>{"log_ZVSERV_XXXX-anterior.zip",
+                                        "log_ZVSERV_XXXX-anterior2.zip", "log_ZVSERV_XXXX.zip"}));
+    EXPECT_EQ(machine.readFile(shop.desktop + "\\log_ZVSERV_XXXX-anterior2.zip"), older);
+    EXPECT_EQ(machine.readFile(shop.desktop + "\\log_ZVSERV_XXXX-anterior.zip"), "do usuario");
+    const std::vector<std::string> entries = shop.archived("log_ZVSERV_XXXX.zip");
+    EXPECT_FALSE(Shop::holds(entries, "log_ZVSERV_XXXX/Log/caixa.log"));
+    EXPECT_TRUE(Shop::holds(entries, "log_ZVSERV_XXXX/Log/srv_161118.log"));
+    EXPECT_NE(console.find("contem numeros de cartao em claro; nao faz parte deste pacote: foi "
+                           "renomeado para log_ZVSERV_XXXX-anterior2.zip"),
+              std::string::npos)
+        << console;
+}
+
+// The tunnel alone packs into a folder in its own data folder, beside the
+// product's files. A run that fails takes that folder away and leaves its
+// manifest on the Desktop; the older archive stays as it was.
+TEST(Assembly, AFailedTunnelRunLeavesNothingInTheProductsFolder) {
+    if (*platform::programSuffix != '\0')
+        GTEST_SKIP() << "Windows finds the 7za.exe beside the test program whatever the path";
+    Shop shop;
+    TestMachine& machine = shop.machine;
+    shop.install(componentTubrix);
+    const std::string older = testsupport::storedZip("Log_Tubrix/Tubrix.log", "antigo");
+    machine.writeFile(shop.desktop + "\\Log_Tubrix.zip", older);
+    machine.writeFile(shop.desktop + "\\ZVZipLog_Manifesto_Log_Tubrix.txt", "do usuario");
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    testsupport::setEnvironmentVariable("PATH", machine.nativeRoot().c_str());
+    const bool assembled = assemblePackages(&shop.run);
+    testsupport::setEnvironmentVariable("PATH", savedPath.c_str());
+    EXPECT_FALSE(assembled);
+    EXPECT_NE(std::string(shop.run.failureMessage)
+                  .find("O arquivo anterior Log_Tubrix.zip ficou como estava."),
+              std::string::npos)
+        << shop.run.failureMessage;
+    EXPECT_EQ(machine.readFile(shop.desktop + "\\Log_Tubrix.zip"), older);
+    EXPECT_FALSE(machine.exists(machine.path("Tubrix\\Log_Tubrix")));
+    EXPECT_EQ(machine.readFile(shop.desktop + "\\ZVZipLog_Manifesto_Log_Tubrix.txt"), "do usuario");
+    EXPECT_TRUE(isKitManifest((shop.desktop + "\\ZVZipLog_Manifesto_Log_Tubrix2.txt").c_str()));
+}
+
+// A folder an earlier kit left in the tunnel's data folder with its manifest
+// is the kit's own: the next run takes it over. Any other stays untouched.
+TEST(Assembly, TheKitsOwnLeftoverBesideTheTunnelIsTakenOver) {
+    Shop shop;
+    TestMachine& machine = shop.machine;
+    shop.install(componentTubrix);
+    const std::string leftover = machine.path("Tubrix\\Log_Tubrix");
+    machine.writeFile(leftover + "\\Tubrix.log", "copia antiga");
+    machine.writeFile(leftover + "\\ZVZipLog_Manifesto.txt",
+                      "tipo\tentrada\ttamanho\tdata\torigem\tdetalhe\terro\r\n");
+    EXPECT_TRUE(assemblePackages(&shop.run)) << shop.run.failureMessage;
+    EXPECT_FALSE(machine.exists(leftover));
+
+    machine.writeFile(leftover + "\\ZVZipLog_Manifesto.txt", "um texto do usuario\r\n");
+    EXPECT_FALSE(assemblePackages(&shop.run));
+    EXPECT_EQ(machine.readFile(leftover + "\\ZVZipLog_Manifesto.txt"), "um texto do usuario\r\n");
 }
 
 TEST(Assembly, WithoutAWorkFolderNothingIsCopied) {
@@ -288,9 +359,14 @@ TEST(HistoryExportFolder, WithoutADesktopExportsIntoTheServerPackageFolder) {
     char exportFolder[pathCapacity];
     ASSERT_TRUE(historyExportFolder(packages, exportFolder));
     ApplicationNames names{};
-    exportHistory({dataDir.c_str(), exportFolder, {2016, 8, 20}, {2016, 11, 18}, &names,
-                   {nullptr, [](void*, const char*, HistorySkip, uint32_t) {},
-                    [](void*, const char*, const char*, uint32_t, const char*, const CardMaskCounts&) {}}});
+    exportHistory(
+        {dataDir.c_str(),
+         exportFolder,
+         {2016, 8, 20},
+         {2016, 11, 18},
+         &names,
+         {nullptr, [](void*, const char*, HistorySkip, uint32_t) {},
+          [](void*, const char*, const char*, uint32_t, const char*, const CardMaskCounts&) {}}});
     std::string headerLine;
     for (const char* label : historyColumnLabels) headerLine += std::string(label) + "\t";
     EXPECT_EQ(machine.readFile(packageDir + "\\term07_ZV_160820_161118.txt"), headerLine + "\r\n");

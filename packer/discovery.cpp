@@ -4,6 +4,7 @@
 
 #include "common/bounded.h"
 #include "common/formatter.h"
+#include "packer/manifest.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
 
@@ -27,11 +28,44 @@ bool isFile(const char* path) {
            (attributes & platform::fileAttributeDirectory) == 0;
 }
 
-bool readRegistryText(platform::RegistryRoot root, const char* keyPath, const char* valueName,
-                      char* buffer) {
+// Whether a text still names a variable after its expansion: one the machine
+// lacks stays as %NAME%.
+bool namesAVariable(const char* text) {
+    const char* open = std::strchr(text, '%');
+    while (open) {
+        const char* close = std::strchr(open + 1, '%');
+        if (!close) return false;
+        if (close > open + 1) return true;
+        open = close;
+    }
+    return false;
+}
+
+// A folder value as Windows programs take it: surrounding quotes and
+// trailing blanks are not part of the folder's name.
+void tidyFolderValue(char* text) {
+    size_t length = std::strlen(text);
+    while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t')) --length;
+    text[length] = '\0';
+    if (length >= 2 && text[0] == '"' && text[length - 1] == '"') {
+        std::memmove(text, text + 1, length - 2);
+        length -= 2;
+        while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t')) --length;
+        text[length] = '\0';
+    }
+}
+
+enum class ValueKind { text, folder };
+struct ReadValue {
     uint32_t type = 0;
+    // A REG_EXPAND_SZ value that still names a variable the machine lacks.
+    bool unexpanded = false;
+};
+
+bool readRawText(platform::RegistryRoot root, const char* keyPath, const char* valueName,
+                 char* buffer, uint32_t* type) {
     uint32_t size = pathCapacity;
-    if (platform::readRegistryValue(root, keyPath, valueName, &type, buffer, &size) != 0)
+    if (platform::readRegistryValue(root, keyPath, valueName, type, buffer, &size) != 0)
         return false;
     // A value stored without its terminator must not leave the buffer open:
     // one that fills it completely cannot be terminated and counts as unreadable.
@@ -42,6 +76,41 @@ bool readRegistryText(platform::RegistryRoot root, const char* keyPath, const ch
     if (buffer[pathCapacity - 1] != '\0') {
         buffer[0] = '\0';
         return false;
+    }
+    return true;
+}
+
+// A text value; REG_EXPAND_SZ values expanded with the machine's
+// environment, as installers that write them expect.
+bool readRegistryText(platform::RegistryRoot root, const char* keyPath, const char* valueName,
+                      ValueKind kind, char* buffer, ReadValue* read) {
+    char raw[pathCapacity];
+    if (!readRawText(root, keyPath, valueName, raw, &read->type)) return false;
+    if (read->type == platform::regExpandSz) {
+        uint32_t needed = platform::expandEnvironmentText(raw, buffer, pathCapacity);
+        if (needed == 0 || needed > pathCapacity) {
+            buffer[0] = '\0';
+            return false;
+        }
+        read->unexpanded = namesAVariable(buffer);
+    } else {
+        copyBounded(buffer, pathCapacity, raw);
+    }
+    if (kind == ValueKind::folder) tidyFolderValue(buffer);
+    return true;
+}
+
+// A data folder of a component; a variable it names that the machine lacks
+// goes into the manifest, where the folder's absence is then explained.
+bool readHklmFolder(const char* keyPath, const char* valueName, char* buffer) {
+    ReadValue read;
+    if (!readRegistryText(platform::RegistryRoot::localMachine, keyPath, valueName,
+                          ValueKind::folder, buffer, &read))
+        return false;
+    if (read.unexpanded) {
+        char setting[pathCapacity * 2];
+        formatText(setting, sizeof setting, "HKEY_LOCAL_MACHINE\\%s\\%s", keyPath, valueName);
+        manifestUnexpandedSetting(setting, buffer);
     }
     return true;
 }
@@ -91,13 +160,16 @@ void readApplicationNames(ApplicationNames& names) {
 }
 
 bool readHklmString(const char* keyPath, const char* valueName, char* buffer) {
-    return readRegistryText(platform::RegistryRoot::localMachine, keyPath, valueName, buffer);
+    ReadValue read;
+    return readRegistryText(platform::RegistryRoot::localMachine, keyPath, valueName,
+                            ValueKind::text, buffer, &read);
 }
 
 bool readDesktopPath(char* buffer) {
+    ReadValue read;
     if (!readRegistryText(platform::RegistryRoot::currentUser,
                           "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                          "Desktop", buffer))
+                          "Desktop", ValueKind::folder, buffer, &read))
         return false;
     if (isAbsoluteWindowsPath(buffer)) return true;
     buffer[0] = '\0';
@@ -111,7 +183,7 @@ uint32_t detectComponents(ComponentFolders* found) {
     char* tubrixDataDir = found->tubrixDataDir;
     serverDataDir[0] = clientDataDir[0] = tubrixDataDir[0] = '\0';
 
-    if (readHklmString("Software\\ORVEL\\Zelvo Servidor", "AppData", serverDataDir)) {
+    if (readHklmFolder("Software\\ORVEL\\Zelvo Servidor", "AppData", serverDataDir)) {
         components |= componentServer;
     } else {
         platform::FindData settingsFile;
@@ -127,13 +199,13 @@ uint32_t detectComponents(ComponentFolders* found) {
         }
     }
 
-    if (readHklmString("Software\\ORVEL\\Zelvo Cliente", "AppData", clientDataDir))
+    if (readHklmFolder("Software\\ORVEL\\Zelvo Cliente", "AppData", clientDataDir))
         components |= componentClient;
 
     char vpnName[pathCapacity];
     if (readHklmString("Software\\ORVEL\\Zelvo Servidor", "VPNName", vpnName) &&
         std::strcmp(vpnName, "TUBRIX") == 0 &&
-        readHklmString("Software\\Welmar\\Tubrix", "Dados", tubrixDataDir))
+        readHklmFolder("Software\\Welmar\\Tubrix", "Dados", tubrixDataDir))
         components |= componentTubrix;
 
     found->components = components;

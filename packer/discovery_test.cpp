@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "packer/discovery_test_fixture.h"
+#include "packer/manifest.h"
 
 namespace {
 
@@ -62,6 +63,44 @@ TEST_F(DiscoveryTest, OnlyAnAbsoluteDesktopIsRead) {
             EXPECT_STREQ(read, c.value);
         }
     }
+}
+
+// Folder values as Windows programs read them: REG_EXPAND_SZ expanded with
+// the machine's environment, surrounding quotes and trailing blanks dropped.
+// A variable the machine lacks stays as written, and the manifest says so.
+TEST_F(DiscoveryTest, FolderValuesAsWindowsProgramsReadThem) {
+    char windows[pathCapacity];
+    ASSERT_GT(platform::windowsDirectory(windows, sizeof windows), 2u);
+    const std::string systemRoot = windows;
+    const std::string drive = systemRoot.substr(0, 2);
+    struct Case {
+        uint32_t type;
+        std::string value;
+        std::string folder;
+    } cases[] = {
+        {platform::regExpandSz, "%SystemDrive%\\Zelvo\\Servidor", drive + "\\Zelvo\\Servidor"},
+        {platform::regExpandSz, "%systemroot%\\Zelvo", systemRoot + "\\Zelvo"},
+        {platform::regSz, "%SystemDrive%\\Zelvo", "%SystemDrive%\\Zelvo"},
+        {platform::regSz, "\"C:\\Zelvo\\Servidor\"", "C:\\Zelvo\\Servidor"},
+        {platform::regSz, "C:\\Zelvo\\Servidor  \t", "C:\\Zelvo\\Servidor"},
+        {platform::regExpandSz, "\"%SystemDrive%\\Zelvo \" ", drive + "\\Zelvo"},
+        {platform::regExpandSz, "100%\\Zelvo", "100%\\Zelvo"},
+        {platform::regExpandSz, "%ZVZIPLOG_NO_SUCH_VARIABLE%\\Zelvo",
+         "%ZVZIPLOG_NO_SUCH_VARIABLE%\\Zelvo"},
+    };
+    for (const Case& c : cases) {
+        machine.setRegistryValue(RegistryRoot::localMachine, clientKey, "AppData", c.type,
+                                 c.value + std::string(1, '\0'));
+        manifestReset();
+        EXPECT_EQ(start(), componentClient) << c.value;
+        EXPECT_EQ(std::string(run.found.clientDataDir), c.folder) << c.value;
+        ASSERT_TRUE(writeManifest(machine.path("manifest.txt").c_str()));
+        bool said = machine.readFile(machine.path("manifest.txt"))
+                        .find("configuracao\tHKEY_LOCAL_MACHINE\\" + std::string(clientKey) +
+                              "\\AppData\t") != std::string::npos;
+        EXPECT_EQ(said, c.value.find("NO_SUCH") != std::string::npos) << c.value;
+    }
+    manifestReset();
 }
 
 }  // namespace

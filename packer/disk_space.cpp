@@ -28,7 +28,7 @@ bool roomOnDisk(const char* folder, uint64_t bytesNeeded, uint64_t* freeBytes) {
     return *freeBytes >= bytesNeeded;
 }
 
-bool checkRoomForCopies(PackerRun* run, const char* desktop) {
+bool checkRoomForCopies(PackerRun* run, const char* desktop, uint64_t earlierBytes) {
     const ComponentFolders& found = run->found;
     CopyTotal total;
     if (found.components & componentClient)
@@ -42,12 +42,13 @@ bool checkRoomForCopies(PackerRun* run, const char* desktop) {
                   static_cast<unsigned long long>(megabytes(total.bytes)));
     platform::consoleWrite(line);
     uint64_t freeBytes = 0;
-    if (roomOnDisk(desktop, 2 * total.bytes, &freeBytes)) return true;
+    const uint64_t needed = 2 * total.bytes + earlierBytes;
+    if (roomOnDisk(desktop, needed, &freeBytes)) return true;
     std::snprintf(run->failureMessage, sizeof run->failureMessage,
                   "Espa\xE7o insuficiente no disco do Desktop ( \xC1rea de Trabalho ): s\xE3o "
                   "necess\xE1rios %llu MB e h\xE1 %llu MB livres. Nada foi copiado. Libere "
                   "espa\xE7o e execute de novo.",
-                  static_cast<unsigned long long>(megabytes(2 * total.bytes)),
+                  static_cast<unsigned long long>(megabytes(needed)),
                   static_cast<unsigned long long>(freeBytes / (1024 * 1024)));
     return false;
 }

@@ -8,9 +8,10 @@
 #include "packer/run.h"
 
 // Adds up what the run will copy, prints it, and checks the free space of
-// the Desktop's disk against twice that. False, with failureMessage set,
-// when it is short; nothing has been copied then.
-bool checkRoomForCopies(PackerRun* run, const char* desktop);
+// the Desktop's disk against twice that and the bytes an older archive of
+// the run's name needs beside it. False, with failureMessage set, when it is
+// short; nothing has been copied then.
+bool checkRoomForCopies(PackerRun* run, const char* desktop, uint64_t earlierBytes);
 
 // Whether the disk of folder has bytesNeeded free; *freeBytes gets what is
 // free. True when the free space cannot be read (the run finds out then).

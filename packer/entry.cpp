@@ -1,6 +1,8 @@
 #include "packer/entry.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -35,12 +37,46 @@ const char* const reversedPeriodLine =
     "A data inicial do periodo deve ser anterior ou igual a data final\n";
 
 // atoi's reading (blanks, sign, digits up to the first non-digit, 0 without
-// digits), with values beyond int kept at its limits instead of undefined.
+// digits), one character at a time, so that an argument and a typed line are
+// read alike; values beyond int are held at its limits instead of wrapping.
+class DecimalReading {
+  public:
+    // False once the number has ended: the rest is not part of it.
+    bool take(char c) {
+        const bool digit = c >= '0' && c <= '9';
+        if (stage_ == Stage::blanks) {
+            if (isBlank(c)) return true;
+            stage_ = Stage::digits;
+            if (c == '-' || c == '+') {
+                negative_ = c == '-';
+                return true;
+            }
+        }
+        if (stage_ == Stage::ended || !digit) {
+            stage_ = Stage::ended;
+            return false;
+        }
+        magnitude_ = std::min(magnitude_ * 10 + (c - '0'), beyondInt);
+        return true;
+    }
+    int value() const {
+        if (negative_) return static_cast<int>(std::max<int64_t>(-magnitude_, INT_MIN));
+        return static_cast<int>(std::min<int64_t>(magnitude_, INT_MAX));
+    }
+
+  private:
+    static constexpr int64_t beyondInt = int64_t{INT_MAX} + 2;
+    enum class Stage { blanks, digits, ended };
+    static bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    Stage stage_ = Stage::blanks;
+    bool negative_ = false;
+    int64_t magnitude_ = 0;
+};
+
 int readDecimal(const char* text) {
-    long value = std::strtol(text, nullptr, 10);
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
+    DecimalReading reading;
+    while (*text && reading.take(*text)) ++text;
+    return reading.value();
 }
 
 void startOfDay(CalendarRecord* record) {
@@ -76,16 +112,53 @@ void reportMasking() {
     platform::consoleWrite(line);
 }
 
+// A found component whose data folder is not there, named for the outcome
+// box: nothing of it can be packed, which a plain success would hide.
+void appendMissingFolder(char* text, size_t capacity, const char* label, const char* folder) {
+    uint32_t attributes = platform::fileAttributes(folder);
+    if (attributes != platform::invalidFileAttributes &&
+        (attributes & platform::fileAttributeDirectory))
+        return;
+    char line[pathCapacity * 2];
+    formatText(line, sizeof line, "\nA pasta de dados do %s n\xE3o foi encontrada: %s (veja %s)",
+               label, folder, manifestName);
+    appendBounded(text, capacity, line);
+}
+
+void describeMissingFolders(const ComponentFolders& found, char* text, size_t capacity) {
+    text[0] = '\0';
+    if (found.components & componentServer)
+        appendMissingFolder(text, capacity, "Servidor", found.serverDataDir);
+    if (found.components & componentClient)
+        appendMissingFolder(text, capacity, "Cliente", found.clientDataDir);
+    if (found.components & componentTubrix)
+        appendMissingFolder(text, capacity, "Tubrix", found.tubrixDataDir);
+}
+
+// The outcome box of a run that made its archive: plain success, or, with a
+// component's data folder missing, an error box that says what the archive
+// lacks (status 2: made, but incomplete).
+int reportArchive(const PackerRun& run, const char* missing) {
+    char success[pathCapacity];
+    copyBounded(success, pathCapacity, "O Arquivo:\n");
+    appendBounded(success, pathCapacity, run.archive.archiveName);
+    appendBounded(success, pathCapacity, ".zip\nEncontra-se no Desktop ( \xC1rea de Trabalho )");
+    if (missing[0] == '\0') {
+        platform::messageBox(success, title, platform::MessageKind::information);
+        return 0;
+    }
+    char text[pathCapacity * 8];
+    copyBounded(text, sizeof text, success);
+    appendBounded(text, sizeof text, ", mas incompleto:");
+    appendBounded(text, sizeof text, missing);
+    platform::messageBox(text, title, platform::MessageKind::error);
+    return 2;
+}
+
 // From the benchmark to the outcome box, while the run holds the Desktop.
 int packAndReport(PackerRun* run, const char* periodText) {
-    if (!launchBenchmark(run->results)) {
-        // Without its batch file the benchmark cannot start; say so rather than
-        // end without a word.
-        platform::messageBox(
-            "N\xE3o foi possivel criar o arquivo tempor\xE1rio do BenchMark na pasta atual.", title,
-            platform::MessageKind::error);
-        return 1;
-    }
+    // Without BenchMark, or without its result, the logs are packed all the same.
+    launchBenchmark(&run->results);
 
     platform::consoleWrite("Compactando logs do Zelvo \nPeriodo: ");
     platform::consoleWrite(periodText);
@@ -94,25 +167,24 @@ int packAndReport(PackerRun* run, const char* periodText) {
     bool packed = assemblePackages(run);
     reportOmissions();
     reportMasking();
+    char missing[pathCapacity * 6];
+    describeMissingFolders(run->found, missing, sizeof missing);
     if (!packed) {
-        platform::messageBox(run->failureMessage, title, platform::MessageKind::error);
+        char text[sizeof run->failureMessage + sizeof missing];
+        copyBounded(text, sizeof text, run->failureMessage);
+        appendBounded(text, sizeof text, missing);
+        platform::messageBox(text, title, platform::MessageKind::error);
         return 1;
     }
-    char successText[pathCapacity];
-    copyBounded(successText, pathCapacity, "O Arquivo:\n");
-    appendBounded(successText, pathCapacity, run->archive.archiveName);
-    appendBounded(successText, pathCapacity,
-                  ".zip\nEncontra-se no Desktop ( \xC1rea de Trabalho )");
-    platform::messageBox(successText, title, platform::MessageKind::information);
-
+    int status = reportArchive(*run, missing);
     cleanTemporaryArchives();
-    return 0;
+    return status;
 }
 
 // BenchMark's result file name of a day.
 void resultName(char* name, const CalendarRecord& day) {
-    std::snprintf(name, pathCapacity, "Resultado_Benchmark_%2.2d%2.2d%2.2d.txt",
-                  getYear(day) % 100, getMonth(day), getDay(day));
+    std::snprintf(name, pathCapacity, "Resultado_Benchmark_%2.2d%2.2d%2.2d.txt", getYear(day) % 100,
+                  getMonth(day), getDay(day));
 }
 
 void nameBenchmarkResults(BenchmarkResultNames* results) {
@@ -126,10 +198,8 @@ void nameBenchmarkResults(BenchmarkResultNames* results) {
 // The day count asked for or given; 0 when none could be read.
 int readDayCount(int arguments, char** argv) {
     if (arguments == 1) return readDecimal(argv[1]);
-    int daysRequested = 0;
     platform::consoleWrite("Informe a quantidade de dias (Entre 1 e 90): ");
-    if (std::scanf("%d", &daysRequested) != 1) daysRequested = 0;
-    return daysRequested;
+    return readTypedDayCount(stdin);
 }
 
 // The period of the command line: a day count (typed or given), or two dates.
@@ -218,6 +288,19 @@ int packPeriod(PackerRun* run) {
 }
 
 }  // namespace
+
+int readDayCountArgument(const char* argument) {
+    return readDecimal(argument);
+}
+
+int readTypedDayCount(std::FILE* input) {
+    DecimalReading reading;
+    bool readingOn = true;
+    // The whole line is consumed, whatever follows the number.
+    for (int c = std::fgetc(input); c != EOF && c != '\n'; c = std::fgetc(input))
+        if (readingOn) readingOn = reading.take(static_cast<char>(c));
+    return reading.value();
+}
 
 void cleanTemporaryArchives() {
     char desktop[pathCapacity];

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -237,7 +239,8 @@ TEST_F(EntryTest, DayCountsAcrossDaylightSavingChanges) {
 TEST_F(EntryTest, PrintsBannerThenPeriod) {
     fixCurrentTime(localTime(2016, 11, 18));
     Outcome result = run({"1"});
-    EXPECT_EQ(result.out.substr(0, result.out.find("Compactando")),
+    // Between them, the line that says no BenchMark was found.
+    EXPECT_EQ(result.out.substr(0, result.out.find("BenchMark")),
               " ==============================================================================\n"
               " ========= ZVZipLog - Compactador de arquivos de log do Zelvo ================\n"
               " ======================================================= [Versao 18/Nov/2016]==\n"
@@ -267,6 +270,57 @@ TEST_F(EntryTest, OtherArgumentCountsShowUsageAndStartNothing) {
         EXPECT_EQ(result.out, "");
         EXPECT_NE(result.err.find("Uso: ZVZipLog"), std::string::npos);
     }
+}
+
+// The prompt reads its typed line as the command line reads its argument,
+// so the two agree on every input: no wrap around 2^32 at the prompt.
+TEST(DayCountReading, PromptAndArgumentAgree) {
+    struct Case {
+        const char* text;
+        int days;
+    } cases[] = {
+        {"7", 7},
+        {"7x", 7},
+        {"  +7", 7},
+        {"\t-5", -5},
+        {"abc", 0},
+        {"", 0},
+        {"- 7", 0},
+        {"4294967303", INT_MAX},
+        {"-4294967303", INT_MIN},
+        {"99999999999999999999999999999999", INT_MAX},
+        {"00000000000000000000000000000007", 7},
+        {"2147483647", INT_MAX},
+        {"-2147483648", INT_MIN},
+    };
+    std::string lines;
+    for (const Case& c : cases) lines += std::string(c.text) + "\n";
+    lines += "12";  // a last line without its line break
+    TestMachine machine;
+    machine.writeFile(machine.path("typed.txt"), lines);
+    std::FILE* typed = std::fopen(machine.native(machine.path("typed.txt")).c_str(), "r");
+    ASSERT_NE(typed, nullptr);
+    for (const Case& c : cases) {
+        EXPECT_EQ(readDayCountArgument(c.text), c.days) << c.text;
+        EXPECT_EQ(readTypedDayCount(typed), c.days) << c.text;
+    }
+    EXPECT_EQ(readTypedDayCount(typed), 12);
+    EXPECT_EQ(readTypedDayCount(typed), 0);
+    std::fclose(typed);
+}
+
+// A component found whose data folder is not there: the archive is made of
+// the others, and the box says what it lacks instead of plain success.
+TEST_F(EntryTest, AComponentWithoutItsDataFolderIsSaid) {
+    fixCurrentTime(localTime(2016, 11, 18));
+    machine.setRegistryString(RegistryRoot::localMachine, "Software\\ORVEL\\Zelvo Cliente",
+                              "AppData", machine.path("SemCliente"));
+    Outcome result = run({"7"});
+    EXPECT_EQ(result.status, 2);
+    // Only ASCII is compared: the Windows build writes the box's 1252 text as it is.
+    EXPECT_NE(result.err.find("mas incompleto:"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("o foi encontrada: " + machine.path("SemCliente")), std::string::npos)
+        << result.err;
 }
 
 TEST(EntryNoComponent, EndsWithStatusOneBeforeTheBanner) {

@@ -1,8 +1,10 @@
 #include "packer/launch.h"
 
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
+#include "common/bounded.h"
 #include "common/paths.h"
 #include "platform/platform.h"
 
@@ -46,34 +48,110 @@ bool runCommandAndWait(const char* program, const char* argument) {
 }
 
 bool findBenchmarkResult(const BenchmarkResultNames& results, char* path) {
-    char current[pathCapacity];
-    uint32_t length = platform::currentDirectory(current, sizeof current);
-    if (length == 0 || length >= sizeof current) return false;
-    const char* format = current[length - 1] == '\\' ? "%s%s" : "%s\\%s";
+    char folder[pathCapacity];
+    if (results.benchmarkFolder[0] != '\0') {
+        copyBounded(folder, sizeof folder, results.benchmarkFolder);
+    } else {
+        uint32_t length = platform::currentDirectory(folder, sizeof folder);
+        if (length == 0 || length >= sizeof folder) return false;
+    }
+    size_t length = std::strlen(folder);
+    const char* format = length > 0 && folder[length - 1] == '\\' ? "%s%s" : "%s\\%s";
     for (const char* name : {results.benchmarkResultName, results.benchmarkNextDayResultName})
-        if (formatPath(path, format, current, name) && isOrdinaryFile(path)) return true;
+        if (formatPath(path, format, folder, name) && isOrdinaryFile(path)) return true;
     return false;
 }
 
-bool launchBenchmark(const BenchmarkResultNames& results) {
-    char newerName[32];
-    char xpName[32];
-    std::snprintf(newerName, sizeof newerName, "%s%s", newerBuild, platform::programSuffix);
-    std::snprintf(xpName, sizeof xpName, "%s%s", xpBuild, platform::programSuffix);
-    if (!isOrdinaryFile(newerName) && !isOrdinaryFile(xpName)) return true;
+namespace {
 
-    const char* chosen = isNewerThanXp() ? newerName : xpName;
-    char line[300];
-    std::snprintf(line, sizeof line, "Executando %s - (aguarde...)\n", chosen);
+// A program file as the system starts it: there and no folder or device. A
+// read-only one counts too, as on a CD.
+bool isProgramFile(const char* path) {
+    uint32_t attributes = platform::fileAttributes(path);
+    return attributes != platform::invalidFileAttributes &&
+           (attributes & (platform::fileAttributeDirectory | platform::fileAttributeDevice)) == 0;
+}
+
+bool findInFolder(const char* folder, const char* name, char* path) {
+    size_t length = std::strlen(folder);
+    const char* format = length > 0 && folder[length - 1] == '\\' ? "%s%s" : "%s\\%s";
+    return length > 0 && formatPath(path, format, folder, name) && isProgramFile(path);
+}
+
+// Where the system's own program search looks: the packer's own folder, the
+// current folder, then the search path. Each folder looked in goes into
+// places, for the line that says where it was not found.
+bool locateProgram(const char* name, char* path, char* places, size_t capacity) {
+    char own[pathCapacity] = "";
+    char current[pathCapacity] = "";
+    uint32_t ownLength = platform::programFolder(own, sizeof own);
+    uint32_t currentLength = platform::currentDirectory(current, sizeof current);
+    if (ownLength == 0 || ownLength >= sizeof own) own[0] = '\0';
+    if (currentLength == 0 || currentLength >= sizeof current) current[0] = '\0';
+    if (std::strcmp(own, current) == 0)
+        std::snprintf(places, capacity, "%s e o caminho de busca (PATH)", own);
+    else
+        std::snprintf(places, capacity, "%s, %s e o caminho de busca (PATH)", own, current);
+    if (findInFolder(own, name, path) || findInFolder(current, name, path)) return true;
+    return platform::findOnSearchPath(name, path, pathCapacity) && isProgramFile(path);
+}
+
+// Whether BenchMark may write its files in the current folder; a probe that
+// is gone again when closed.
+bool currentFolderTakesWriting() {
+    platform::FileHandle probe = platform::createFile(
+        "ZVZipLog-teste-de-escrita.tmp", platform::genericWrite, platform::shareNone,
+        platform::createNew, platform::fileAttributeNormal | platform::fileFlagDeleteOnClose);
+    if (probe == platform::invalidFile)
+        return platform::lastError() == platform::errorFileExists ||
+               platform::lastError() == platform::errorAlreadyExists;
+    platform::closeFile(probe);
+    return true;
+}
+
+// Runs BenchMark with the user's temporary folder as its working folder,
+// where its batch file, work files and result then lie; the packer's own
+// current folder is back afterwards.
+platform::CommandOutcome runInTemporaryFolder(const char* command, BenchmarkResultNames* results) {
+    char current[pathCapacity];
+    char temporary[pathCapacity];
+    uint32_t currentLength = platform::currentDirectory(current, sizeof current);
+    uint32_t length = platform::temporaryFolder(temporary, sizeof temporary);
+    if (currentLength == 0 || currentLength >= sizeof current || length == 0 ||
+        length >= sizeof temporary || !platform::setCurrentDirectory(temporary))
+        return platform::CommandOutcome::noBatchFile;
+    copyBounded(results->benchmarkFolder, pathCapacity, temporary);
+    char line[pathCapacity + 100];
+    std::snprintf(line, sizeof line,
+                  "A pasta atual nao aceita escrita; o BenchMark trabalha em %s\n", temporary);
     platform::consoleWrite(line);
     platform::CommandOutcome outcome = platform::runCommandInNewConsole(
-        chosen, "ZVZipLog", benchmarkTimeLimitMinutes * 60 * 1000);
+        command, "ZVZipLog", benchmarkTimeLimitMinutes * 60 * 1000);
+    platform::setCurrentDirectory(current);
+    return outcome;
+}
+
+platform::CommandOutcome runBenchmark(const char* program, BenchmarkResultNames* results) {
+    char command[pathCapacity + 8];
+    if (!platform::commandProgramText(program, command, sizeof command))
+        return platform::CommandOutcome::notStarted;
+    results->benchmarkFolder[0] = '\0';
+    if (currentFolderTakesWriting()) {
+        platform::CommandOutcome outcome = platform::runCommandInNewConsole(
+            command, "ZVZipLog", benchmarkTimeLimitMinutes * 60 * 1000);
+        if (outcome != platform::CommandOutcome::noBatchFile) return outcome;
+    }
+    return runInTemporaryFolder(command, results);
+}
+
+void reportOutcome(platform::CommandOutcome outcome, const BenchmarkResultNames& results) {
+    char line[pathCapacity + 100];
     switch (outcome) {
         case platform::CommandOutcome::noBatchFile:
-            return false;
         case platform::CommandOutcome::notStarted:
-            // Only a run that started is reported as one.
-            platform::consoleWrite("Nao foi possivel executar o BenchMark!\n");
+            // Only a run that started is reported as one; the packing goes on.
+            platform::consoleWrite(
+                "Nao foi possivel executar o BenchMark! O pacote segue sem o seu resultado.\n");
             break;
         case platform::CommandOutcome::timedOut:
             std::snprintf(line, sizeof line,
@@ -90,5 +168,26 @@ bool launchBenchmark(const BenchmarkResultNames& results) {
             break;
         }
     }
-    return true;
+}
+
+}  // namespace
+
+void launchBenchmark(BenchmarkResultNames* results) {
+    char chosen[32];
+    std::snprintf(chosen, sizeof chosen, "%s%s", isNewerThanXp() ? newerBuild : xpBuild,
+                  platform::programSuffix);
+    char program[pathCapacity];
+    char places[pathCapacity * 2 + 40];
+    char line[sizeof places + 120];
+    if (!locateProgram(chosen, program, places, sizeof places)) {
+        std::snprintf(line, sizeof line,
+                      "%s nao foi encontrado (procurado em %s); o pacote segue sem o resultado "
+                      "do BenchMark.\n",
+                      chosen, places);
+        platform::consoleWrite(line);
+        return;
+    }
+    std::snprintf(line, sizeof line, "Executando %s - (aguarde...)\n", chosen);
+    platform::consoleWrite(line);
+    reportOutcome(runBenchmark(program, results), *results);
 }

@@ -8,11 +8,16 @@
 
 // Starts the right build of BenchMark with the argument "ZVZipLog" in a
 // console of its own and waits for it, then says whether it left its dated
-// result. False only when the batch file it needs could not be created.
-bool launchBenchmark(const BenchmarkResultNames& results);
+// result. It is looked for where the system's program search looks (the
+// packer's folder, the current folder, the search path); where it was looked
+// for is said when it is not found. When the current folder refuses writing,
+// BenchMark works in the user's temporary folder (results->benchmarkFolder).
+// A BenchMark that cannot start is said, and the packing goes on without it.
+void launchBenchmark(BenchmarkResultNames* results);
 
-// The path of BenchMark's result in the current folder, today's or the next
-// day's, when it is there as an ordinary file.
+// The path of BenchMark's result in the folder it worked in (the current
+// folder unless results name another), today's or the next day's, when it is
+// there as an ordinary file.
 bool findBenchmarkResult(const BenchmarkResultNames& results, char* path);
 
 // Runs "program argument" in a new console and waits. False when the batch

@@ -181,6 +181,12 @@ void manifestComponent(const char* kind, const char* dataFolder, const char* pac
         {"componente", field(packageName), false, "", "", field(dataFolder), field(kind), ""});
 }
 
+void manifestUnexpandedSetting(const char* setting, const char* value) {
+    lines.push_back({"configuracao", field(setting), false, "", "", field(value),
+                     "variavel de ambiente nao definida nesta maquina; o valor ficou sem expandir",
+                     ""});
+}
+
 void manifestPackageRoot(const char* packageFolder) {
     roots.push_back(packageFolder);
 }
@@ -191,9 +197,13 @@ void manifestTaken(const char* copyPath, uint64_t size, int64_t lastWriteTime, c
 }
 
 void manifestMasked(const char* copyPath, const CardMaskCounts& counts) {
+    manifestMasked(copyPath, counts, maskWayFor(copyPath));
+}
+
+void manifestMasked(const char* copyPath, const CardMaskCounts& counts, MaskWay way) {
     if (counts.numbers == 0 && counts.tracks == 0) return;
     std::string detail = number(counts.numbers) + " numero(s) de cartao e " +
-                         number(counts.tracks) + " trilha(s) mascarados";
+                         number(counts.tracks) + " trilha(s) mascarados modo=" + maskWayName(way);
     lines.push_back({"mascarado", field(copyPath), true, "", "", "", detail, ""});
     maskedCards += counts.numbers + counts.tracks;
     ++maskedFiles;
@@ -227,6 +237,10 @@ void manifestArchiverRun(const char* const* arguments, int count, int64_t exitCo
                      exitCode < 0 ? "nao iniciado" : "", exitCode < 0 ? "" : number(exitCode)});
 }
 
+void manifestArchiverLimits(const char* text) {
+    runLine("limites 7za", text);
+}
+
 void manifestArchiverOutput(const char* text) {
     std::string line;
     for (const char* p = text;; ++p) {
@@ -243,6 +257,20 @@ void manifestArchiverOutput(const char* text) {
 
 void manifestEarlierEntry(const char* name, uint64_t size) {
     lines.push_back({"anterior", field(name), false, number(size), "", "", "", ""});
+}
+
+bool isKitManifest(const char* path) {
+    std::FILE* stream = platform::openStream(path, "rb");
+    if (!stream) return false;
+    const std::string expected = std::string(header) + "\r\n";
+    std::string first(expected.size(), '\0');
+    const size_t got = std::fread(first.data(), 1, first.size(), stream);
+    std::fclose(stream);
+    return got == expected.size() && first == expected;
+}
+
+void manifestEarlierSetAside(const char* setAsideName, const char* why) {
+    lines.push_back({"anterior_separado", field(setAsideName), false, "", "", "", field(why), ""});
 }
 
 uint32_t manifestEarlierEntriesKept() {

@@ -8,8 +8,13 @@
 #include <cstdint>
 
 #include "common/card_mask.h"
+#include "history/masked_files.h"
 
 extern const char* const manifestName;
+
+// Whether the file at path is a manifest the kit wrote: it begins with the
+// manifest's header line.
+bool isKitManifest(const char* path);
 
 // Why a file or folder was not taken.
 enum class Omission { locked, accessDenied, pathTooLong, notOrdinary, copyFailed, folderMissing };
@@ -25,11 +30,18 @@ void manifestPeriod(int firstDay, int firstMonth, int firstYear, int lastDay, in
                     int lastYear);
 // A component found: its kind, data folder and package name.
 void manifestComponent(const char* kind, const char* dataFolder, const char* packageName);
+// A registry setting (key and value name) whose text names an environment
+// variable the machine lacks: it stays as written, %NAME% and all.
+void manifestUnexpandedSetting(const char* setting, const char* value);
 // A file copied into a package: where the copy lies (its entry in the archive
 // is formed from that), its size and time of last write, and its source.
 void manifestTaken(const char* copyPath, uint64_t size, int64_t lastWriteTime, const char* source);
-// What the masker replaced in a copy (or an export); nothing is recorded
-// when nothing was masked.
+// What the masker replaced in a copy (or an export) and which way
+// (masked_files.h); nothing is recorded when nothing was masked. The row's
+// detail ends in " modo=" and the way's name: "historico" (by the history
+// file's elements), "exportacao" (by the export's columns) or "texto".
+void manifestMasked(const char* copyPath, const CardMaskCounts& counts, MaskWay way);
+// The way the copy's own name gives (maskWayFor).
 void manifestMasked(const char* copyPath, const CardMaskCounts& counts);
 // Card numbers masked in the run (a track counts as one) and in how many files.
 uint64_t manifestMaskedCards(uint32_t* files);
@@ -39,6 +51,9 @@ void manifestEarlierEntry(const char* name, uint64_t size);
 // How many of those the run leaves as they were: not replaced by an entry of
 // the same name (a copy, an export, a folder it adds again or the manifest).
 uint32_t manifestEarlierEntriesKept();
+// An older archive of the run's name that is not part of this bundle: set
+// aside on the Desktop under setAsideName, left unchanged, and why.
+void manifestEarlierSetAside(const char* setAsideName, const char* why);
 // A file or folder left out; error is the Windows error number.
 void manifestNotTaken(const char* path, Omission reason, uint32_t error);
 // A history export: the history file, the export written, how many records it
@@ -47,6 +62,9 @@ void manifestExport(const char* source, const char* exportPath, uint32_t records
                     const char* ending);
 // One archiver run: its arguments and exit code (-1 when it did not start).
 void manifestArchiverRun(const char* const* arguments, int count, int64_t exitCode);
+
+// The archiver's limits the run uses, and a setting of them that it ignored.
+void manifestArchiverLimits(const char* text);
 
 // The report the last archiver run wrote (Windows-1252), one row per line.
 void manifestArchiverOutput(const char* text);

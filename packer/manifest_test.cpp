@@ -102,9 +102,13 @@ TEST(Manifest, ArchiverPathsInWindows1252AndMaskedCounts) {
     manifestMasked((desktop + "\\log_ZVSERV_12\\Log\\a.log").c_str(), {2, 1});
     manifestMasked((desktop + "\\log_ZVSERV_12\\Log\\b.log").c_str(), {0, 0});
     manifestMasked((desktop + "\\log_ZVSERV_12\\term07.txt").c_str(), {4, 0});
+    // The way: given, or read from the copy's own name.
+    manifestMasked((desktop + "\\log_ZVSERV_12\\Data\\term_07.hst").c_str(), {3, 0},
+                   MaskWay::historyFile);
+    manifestMasked((desktop + "\\log_ZVSERV_12\\term07_ZV_160820_161118.txt").c_str(), {1, 0});
     uint32_t files = 0;
-    EXPECT_EQ(manifestMaskedCards(&files), 7u);
-    EXPECT_EQ(files, 2u);
+    EXPECT_EQ(manifestMaskedCards(&files), 11u);
+    EXPECT_EQ(files, 4u);
 
     ASSERT_TRUE(writeManifest(machine.path("m.txt").c_str()));
     const std::string text = machine.readFile(machine.path("m.txt"));
@@ -116,10 +120,18 @@ TEST(Manifest, ArchiverPathsInWindows1252AndMaskedCounts) {
     EXPECT_NE(user, std::string::npos);
     EXPECT_EQ(text.find("\xC1rea de Trabalho", user), user + 5);
     EXPECT_NE(text.find("\nmascarado\tlog_ZVSERV_12/Log/a.log\t\t\t\t"
-                        "2 numero(s) de cartao e 1 trilha(s) mascarados\t\r"),
+                        "2 numero(s) de cartao e 1 trilha(s) mascarados modo=texto\t\r"),
               std::string::npos);
     EXPECT_EQ(text.find("b.log"), std::string::npos);
-    EXPECT_NE(text.find("\nmascarado\tlog_ZVSERV_12/term07.txt\t"), std::string::npos);
+    EXPECT_NE(text.find("\nmascarado\tlog_ZVSERV_12/term07.txt\t\t\t\t"
+                        "4 numero(s) de cartao e 0 trilha(s) mascarados modo=texto\t\r"),
+              std::string::npos);
+    EXPECT_NE(text.find("\nmascarado\tlog_ZVSERV_12/Data/term_07.hst\t\t\t\t"
+                        "3 numero(s) de cartao e 0 trilha(s) mascarados modo=historico\t\r"),
+              std::string::npos);
+    EXPECT_NE(text.find("\nmascarado\tlog_ZVSERV_12/term07_ZV_160820_161118.txt\t\t\t\t"
+                        "1 numero(s) de cartao e 0 trilha(s) mascarados modo=exportacao\t\r"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "common/formatter.h"
 #include "common/paths.h"
 #include "packer/discovery.h"
+#include "packer/manifest.h"
 #include "platform/platform.h"
 
 const char* const namesTooLongMessage =
@@ -19,7 +20,8 @@ const char* const folderTakenFormat =
     "Remova-a ou renomeie-a e execute de novo.";
 
 const char* const leftoverStaysFormat =
-    "A pasta %s, de uma execu\xE7\xE3o anterior, n\xE3o p\xF4" "de ser apagada (pode conter "
+    "A pasta %s, de uma execu\xE7\xE3o anterior, n\xE3o p\xF4"
+    "de ser apagada (pode conter "
     "caminhos longos demais). Apague-a e execute de novo.";
 
 // The longest names the packer puts inside each package folder: a package
@@ -113,7 +115,8 @@ bool createNamedPackageFolders(PackerRun* run) {
     };
     // Every installed component's folder must exist for the packing to go on.
     bool created = true;
-    if (components & componentClient) created = create(packages.clientPackageDir, packages.onDesktop);
+    if (components & componentClient)
+        created = create(packages.clientPackageDir, packages.onDesktop);
     if (created && (components & componentServer))
         created = create(packages.serverPackageDir, packages.onDesktop);
     if (created && (components & componentTubrix)) {
@@ -146,13 +149,20 @@ bool createOwnDirectory(const char* path) {
     if (platform::createDirectory(path)) return true;
     if (platform::lastError() != platform::errorAlreadyExists) return false;
     // An empty folder of that name (one an earlier run left with nothing in
-    // it) holds nothing to lose; anything else is not ours to delete.
+    // it) holds nothing to lose, nor does one a failed run left with its
+    // manifest; anything else is not ours to delete.
     uint32_t attributes = platform::fileAttributes(path);
     bool plainFolder = attributes != platform::invalidFileAttributes &&
                        (attributes & platform::fileAttributeDirectory) &&
                        !(attributes & platform::fileAttributeReparsePoint);
     if (plainFolder && platform::removeDirectory(path) && platform::createDirectory(path))
         return true;
+    char manifest[pathCapacity];
+    if (plainFolder && formatPath(manifest, "%s\\%s", path, manifestName) &&
+        isKitManifest(manifest)) {
+        deleteTree(path);
+        if (platform::createDirectory(path)) return true;
+    }
     platform::setLastError(platform::errorAlreadyExists);
     return false;
 }

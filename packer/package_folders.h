@@ -26,7 +26,8 @@ bool createNamedPackageFolders(PackerRun* run);
 // Creates the folder; a leftover of that name is deleted first (Desktop only).
 bool createFreshDirectory(const char* path);
 // Creates the folder where nothing may be deleted: an empty plain folder of
-// that name is taken over, anything else fails with error 183.
+// that name, or one an earlier run left with the kit's manifest in it, is
+// taken over; anything else fails with error 183.
 bool createOwnDirectory(const char* path);
 // Deletes a folder and all it holds. Links are removed as links, never
 // entered; read-only attributes are cleared first.

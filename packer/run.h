@@ -42,6 +42,8 @@ struct ArchiveNames {
     char archiveBase[pathCapacity] = "";
     // Why the last archiver run failed, for the error box; empty after a success.
     char archiverFailure[160] = "";
+    // Whether the failed run's temporary file of the archive was deleted, for the box.
+    bool temporaryRemoved = false;
     // A folder of the run's own on the Desktop, for the manifest that goes
     // into the archive and the archiver's report; empty when none was made.
     char workFolder[pathCapacity] = "";
@@ -52,6 +54,19 @@ struct ArchiveNames {
 struct BenchmarkResultNames {
     char benchmarkResultName[pathCapacity] = "";
     char benchmarkNextDayResultName[pathCapacity] = "";
+    // Where BenchMark worked and left its result: empty for the current
+    // folder, the user's temporary folder when the current one refuses writing.
+    char benchmarkFolder[pathCapacity] = "";
+};
+
+// An archive of the run's name that was on the Desktop before the run.
+enum class EarlierArchiveState { none, kept, setAside };
+struct EarlierArchive {
+    EarlierArchiveState state = EarlierArchiveState::none;
+    // Its copy in the work folder, put back when the run fails.
+    char savedCopy[pathCapacity] = "";
+    // Where it was set aside on the Desktop, holding card numbers in clear.
+    char setAsidePath[pathCapacity] = "";
 };
 
 struct PackerRun {
@@ -62,6 +77,7 @@ struct PackerRun {
     CollectionPeriod period;
     ArchiveNames archive;
     BenchmarkResultNames results;
+    EarlierArchive earlier;
     // The error box's text when the run fails.
-    char failureMessage[pathCapacity] = "";
+    char failureMessage[2 * pathCapacity] = "";
 };

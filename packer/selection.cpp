@@ -5,6 +5,7 @@
 #include "common/formatter.h"
 #include "common/masked_copy.h"
 #include "common/paths.h"
+#include "history/masked_files.h"
 #include "packer/manifest.h"
 #include "packer/package_folders.h"
 #include "platform/platform.h"
@@ -177,13 +178,15 @@ int copyMatchingFiles(const char* sourcePrefix, const char* destinationFolder,
         }
         if (diskFull) continue;
         // The manifest gives the size written: a log may grow while it is read.
+        // History files by their structure, the rest (logs) as text.
         MaskedCopy copy;
-        if (copyFileMasked(source, target, &copy)) {
+        const MaskWay way = maskWayFor(found.name);
+        if (copyFileMaskedAs(way, source, target, &copy)) {
             // The copy is the packer's own: a read-only attribute carried over
             // from the product's file would keep the package folder from going.
             clearReadOnly(target, found.attributes);
             manifestTaken(target, copy.size, found.lastWriteTime, source);
-            manifestMasked(target, copy.counts);
+            manifestMasked(target, copy.counts, way);
             ++progress.files;
             progress.bytes += copy.size;
             showProgress(false);

@@ -9,11 +9,12 @@
 #include <set>
 #include <string>
 
+#include "common/paths.h"
 #include "packer/calendar.h"
 #include "packer/manifest.h"
-#include "common/paths.h"
 #include "platform/platform.h"
 #include "tests/support/test_machine.h"
+#include "tools/history_writer.h"
 
 namespace {
 
@@ -70,7 +71,8 @@ TEST_F(SelectionTest, ClientDayPatterns) {
         std::filesystem::remove_all(machine.native(target));
         machine.makeFolder(target);
         period(c.firstDay, 1, 2016, 25, 1, 2016);
-        EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::client, target.c_str(), chosen), 1);
+        EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::client, target.c_str(), chosen),
+                  1);
         EXPECT_EQ(copied(), c.expected);
     }
 }
@@ -134,7 +136,8 @@ TEST_F(SelectionTest, WalkTakesEveryDayOnceInAnyTimeZone) {
                static_cast<int>(row.first.year()), static_cast<unsigned>(end.day()),
                static_cast<unsigned>(end.month()), static_cast<int>(end.year()));
 
-        EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::server, target.c_str(), chosen), 1);
+        EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::server, target.c_str(), chosen),
+                  1);
         std::set<std::string> expected;
         for (sys_days day = first; day <= last; day += days{1}) expected.insert(dayLogName(day));
         EXPECT_EQ(copied(), expected)
@@ -172,7 +175,8 @@ TEST_F(SelectionTest, SourceFolderWithTrailingBackslash) {
     sources({"PPfnc_a.log"});
     period(25, 1, 2016, 25, 1, 2016);
     std::string withSlash = source + "\\";
-    EXPECT_EQ(selectPeriodLogs(withSlash.c_str(), ComponentKind::client, target.c_str(), chosen), 1);
+    EXPECT_EQ(selectPeriodLogs(withSlash.c_str(), ComponentKind::client, target.c_str(), chosen),
+              1);
     EXPECT_EQ(copied(), (std::set<std::string>{"PPfnc_a.log"}));
 }
 
@@ -182,6 +186,33 @@ TEST_F(SelectionTest, HistoryFilesWhateverThePeriod) {
         machine.writeFile(data + "\\" + name, name);
     EXPECT_EQ(copyHistoryFiles(data.c_str(), target.c_str()), 1);
     EXPECT_EQ(copied(), (std::set<std::string>{"term_00.hst", "term_50.hst", "Term_07.HST"}));
+}
+
+// A history file is copied through its structure, a tunnel log as text; the
+// manifest's row says which way each went.
+TEST_F(SelectionTest, HistoryFilesMaskedByTheirElementsAndLogsAsText) {
+    const std::string visa = "4111111111111111";
+    historywriter::Record record;
+    // Length 0x31 ('1') before the PAN, tag 0x35 ('5') after it.
+    record.data =
+        historywriter::element(65, std::string(33, ' ') + visa) + historywriter::element(0x35, "x");
+    const std::string data = machine.path("Data"), tubrix = machine.path("Tubrix");
+    machine.writeFile(data + "\\term_03.hst", historywriter::historyFile({record}));
+    machine.writeFile(tubrix + "\\log\\Tubrix.log", "cartao " + visa + "\r\n");
+    manifestReset();
+    EXPECT_EQ(copyHistoryFiles(data.c_str(), target.c_str()), 1);
+    EXPECT_EQ(copyTubrixLogs(tubrix.c_str(), target.c_str()), 1);
+    EXPECT_EQ(machine.readFile(target + "\\term_03.hst").find(visa), std::string::npos);
+    EXPECT_EQ(machine.readFile(target + "\\Tubrix.log"), "cartao 411111******1111\r\n");
+    ASSERT_TRUE(writeManifest(machine.path("m.txt").c_str()));
+    const std::string manifest = machine.readFile(machine.path("m.txt"));
+    manifestReset();
+    EXPECT_NE(manifest.find("term_03.hst\t\t\t\t1 numero(s) de cartao e 0 trilha(s) mascarados "
+                            "modo=historico\t"),
+              std::string::npos);
+    EXPECT_NE(manifest.find("Tubrix.log\t\t\t\t1 numero(s) de cartao e 0 trilha(s) mascarados "
+                            "modo=texto\t"),
+              std::string::npos);
 }
 
 TEST_F(SelectionTest, TunnelLogsAndTheirSixCopies) {

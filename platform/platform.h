@@ -181,6 +181,8 @@ bool createDirectory(const char* path);
 // RemoveDirectoryA: an empty folder, or a link to a folder (the link only).
 bool removeDirectory(const char* path);
 bool deleteFile(const char* path);
+// MoveFileA: a file renamed within its volume, never over another (error 183).
+bool moveFile(const char* from, const char* to);
 // GetFileAttributesA: the attributes of the entry itself; a link is not
 // followed (fileAttributeReparsePoint, with fileAttributeDirectory when it
 // points to a folder).
@@ -257,16 +259,24 @@ struct ProgramRun {
     const char* outputFile = nullptr;
     // After this many milliseconds the program is ended: on POSIX with every
     // process of its own process group (its children too, unless they left
-    // it); on Windows the program itself (TerminateProcess), as job objects
-    // cannot be used where the caller already runs in a job before Windows 8.
+    // it); on Windows with its job object, or the program itself
+    // (TerminateProcess) where the caller already runs in a job before Windows 8.
     uint32_t timeLimit = noTimeLimit;
+    // Files whose change of size shows that the program is still at work
+    // (appearing, growing, shrinking or going); the output file counts too.
+    // With a stall limit the program is ended as at its time limit once none
+    // of them has changed for that many milliseconds. Sizes are looked at
+    // about every quarter second, through a handle that shares everything.
+    const char* const* watchedFiles = nullptr;
+    int watchedFileCount = 0;
+    uint32_t stallLimit = noTimeLimit;
 };
 
-enum class RunOutcome { finished, notStarted, timedOut };
+enum class RunOutcome { finished, notStarted, timedOut, stalled };
 
 // As runProgram above. finished: *exitCode is the program's. notStarted: the
-// last error says why (the program, or the output file). timedOut: the
-// program was ended and *exitCode is left as it was.
+// last error says why (the program, or the output file). timedOut, stalled:
+// the program was ended at its time or stall limit, and *exitCode is left as it was.
 RunOutcome runProgram(const ProgramRun& run, uint32_t* exitCode);
 
 // How the system names programs: ".exe" on Windows, nothing on POSIX.
@@ -288,6 +298,39 @@ CommandOutcome runCommandInNewConsole(const char* program, const char* argument,
 // Windows: the module's version resource. POSIX: kernel32.dll answers as the
 // Windows that Wine presents (10.0); other modules have no version.
 bool moduleFileVersion(const char* module, uint16_t parts[4]);
+
+// ---- Environment and the program's own places ------------------------------
+
+// ExpandEnvironmentStringsA: each %NAME% replaced by the variable's value
+// (names compared without regard to case); a name the environment lacks stays
+// as written, percent signs and all. Returns the size the result needs, its
+// terminator included: the buffer holds the result only when that is at most
+// size. 0 on failure. POSIX: the variables Wine sets for a 32-bit program,
+// read from the prefix: SystemDrive, SystemRoot, windir, ProgramFiles (the
+// x86 one), ProgramData, ALLUSERSPROFILE, PUBLIC, the machine's and the
+// user's Environment keys and the user's profile folders.
+uint32_t expandEnvironmentText(const char* text, char* buffer, uint32_t size);
+
+// The folder the running program's file lies in, without a trailing
+// separator. Returns its length, 0 on failure (or when it does not fit).
+uint32_t programFolder(char* buffer, uint32_t size);
+
+// GetTempPathA without its trailing backslash: TMP, TEMP, USERPROFILE or the
+// Windows directory, the first that is set. The same length rule.
+uint32_t temporaryFolder(char* buffer, uint32_t size);
+
+// SetCurrentDirectoryA.
+bool setCurrentDirectory(const char* path);
+
+// The first folder of the process's search path (PATH) that holds a file of
+// that name, and the file's path there (a Windows path). POSIX: the search
+// path of the system's own programs.
+bool findOnSearchPath(const char* name, char* path, uint32_t size);
+
+// A program's path as runCommandInNewConsole's command takes it: in quotes,
+// with '%' doubled, on Windows (a batch file's line); the path itself on
+// POSIX. False when it does not fit.
+bool commandProgramText(const char* path, char* buffer, uint32_t size);
 
 // ---- Console and user --------------------------------------------------------
 

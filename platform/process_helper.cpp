@@ -4,7 +4,9 @@
 //   read                 reads standard input to its end and says how many bytes;
 //   hold FILE MARK       holds FILE open without sharing, creates MARK, sleeps;
 //   parent FILE MARK     starts itself with "hold FILE MARK" and waits for it;
-//   nap                  sleeps half a minute.
+//   nap                  sleeps half a minute;
+//   grow FILE SECONDS    adds a byte to FILE (standard output for "-") four
+//                        times a second for SECONDS, then exits 0.
 // Sleeping is bounded, so a helper the test could not end goes by itself.
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +19,8 @@ namespace {
 constexpr uint32_t longestSleepSeconds = 300;
 
 int hold(const char* file, const char* mark) {
-    platform::FileHandle held = platform::createFile(
-        file, platform::genericWrite, platform::shareNone, platform::openAlways, 0);
+    platform::FileHandle held = platform::createFile(file, platform::genericWrite,
+                                                     platform::shareNone, platform::openAlways, 0);
     if (held == platform::invalidFile) return 2;
     platform::FileHandle marker = platform::createFile(
         mark, platform::genericWrite, platform::shareRead, platform::createAlways, 0);
@@ -34,6 +36,31 @@ int startHolder(const char* self, const char* file, const char* mark) {
     uint32_t exitCode = 0;
     return platform::runProgram(self, arguments, 3, false, &exitCode) ? static_cast<int>(exitCode)
                                                                       : 2;
+}
+
+// One byte more at the file's end: opened and closed each time, as the size
+// is watched from outside.
+bool addByte(const char* file) {
+    if (std::strcmp(file, "-") == 0)
+        return std::fputc('.', stdout) != EOF && std::fflush(stdout) == 0;
+    platform::FileHandle held =
+        platform::createFile(file, platform::genericWrite,
+                             platform::shareRead | platform::shareWrite, platform::openAlways, 0);
+    if (held == platform::invalidFile) return false;
+    uint32_t written = 0;
+    const bool added =
+        platform::setFilePointer(held, 0, platform::fileEnd) != platform::invalidSetFilePointer &&
+        platform::writeFile(held, ".", 1, &written) && written == 1;
+    platform::closeFile(held);
+    return added;
+}
+
+int grow(const char* file, const char* seconds) {
+    for (int quarter = 0; quarter < 4 * std::atoi(seconds); ++quarter) {
+        if (!addByte(file)) return 2;
+        platform::sleepMilliseconds(250);
+    }
+    return 0;
 }
 
 int readInput() {
@@ -58,7 +85,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc >= 4 && std::strcmp(argv[1], "hold") == 0) return hold(argv[2], argv[3]);
-    if (argc >= 4 && std::strcmp(argv[1], "parent") == 0) return startHolder(argv[0], argv[2], argv[3]);
-    std::fprintf(stderr, "process_helper: exit N | read | hold FILE MARK | parent FILE MARK | nap\n");
+    if (argc >= 4 && std::strcmp(argv[1], "grow") == 0) return grow(argv[2], argv[3]);
+    if (argc >= 4 && std::strcmp(argv[1], "parent") == 0)
+        return startHolder(argv[0], argv[2], argv[3]);
+    std::fprintf(
+        stderr,
+        "process_helper: exit N | read | hold FILE MARK | parent FILE MARK | nap | grow FILE S\n");
     return 2;
 }

@@ -28,9 +28,10 @@ ProgramRun helperRun(const std::vector<const char*>& arguments) {
 }
 
 bool heldByAnother(const std::string& path) {
-    platform::FileHandle file = platform::createFile(path.c_str(), platform::genericRead,
-                                                     platform::shareNone, platform::openExisting, 0);
-    if (file == platform::invalidFile) return platform::lastError() == platform::errorSharingViolation;
+    platform::FileHandle file = platform::createFile(
+        path.c_str(), platform::genericRead, platform::shareNone, platform::openExisting, 0);
+    if (file == platform::invalidFile)
+        return platform::lastError() == platform::errorSharingViolation;
     platform::closeFile(file);
     return false;
 }
@@ -121,6 +122,42 @@ TEST(ProgramRun, WhatItStartedIsEndedToo) {
         if (!free) platform::sleepMilliseconds(50);
     }
     EXPECT_TRUE(free);
+}
+
+// A program that keeps a watched file (or its output) growing runs past the
+// stall limit; one that changes nothing is ended at it. The limits leave a
+// slow emulated start a few seconds.
+TEST(ProgramRun, ProgressKeepsAProgramRunningAndAStallEndsIt) {
+    TestMachine machine;
+    const std::string grown = machine.path("grown.bin"), report = machine.path("report.txt");
+    const char* watched[] = {grown.c_str()};
+    struct Case {
+        std::vector<const char*> arguments;
+        RunOutcome outcome;
+    };
+    const Case cases[] = {
+        {{"grow", grown.c_str(), "7"}, RunOutcome::finished},
+        {{"grow", "-", "7"}, RunOutcome::finished},
+        {{"nap"}, RunOutcome::stalled},
+    };
+    for (const Case& row : cases) {
+        ProgramRun run = helperRun(row.arguments);
+        run.outputFile = report.c_str();
+        run.watchedFiles = watched;
+        run.watchedFileCount = 1;
+        run.stallLimit = 4000;
+        uint32_t exitCode = 12345;
+        const uint32_t start = platform::tickCount();
+        EXPECT_EQ(platform::runProgram(run, &exitCode), row.outcome) << row.arguments[0];
+        if (row.outcome == RunOutcome::finished) {
+            EXPECT_EQ(exitCode, 0u) << row.arguments[0];
+        } else {
+            // The nap would last 30 s: the stall ends it well before.
+            EXPECT_LT(platform::tickCount() - start, 20000u);
+            EXPECT_EQ(exitCode, 12345u);
+        }
+    }
+    EXPECT_EQ(machine.readFile(grown).size(), 28u);
 }
 
 TEST(ProgramRun, CommandInItsOwnConsolePastItsLimitIsEnded) {

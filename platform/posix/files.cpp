@@ -437,6 +437,25 @@ bool removeDirectory(const char* path) {
     return true;
 }
 
+bool moveFile(const char* from, const char* to) {
+    std::string source = unixPath(from);
+    std::string target = unixPath(to);
+    if (source.empty() || target.empty()) {
+        setLastError(errorBadPathname);
+        return false;
+    }
+    struct stat info;
+    if (lstat(source.c_str(), &info) != 0) return failFor(source);
+    if (lstat(target.c_str(), &info) == 0) {
+        setLastError(errorAlreadyExists);
+        return false;
+    }
+    if (rename(source.c_str(), target.c_str()) != 0) return failFor(target);
+    posix::noteEntryRemoved(source);
+    posix::noteEntryAdded(target);
+    return true;
+}
+
 bool deleteFile(const char* path) {
     std::string target = unixPath(path);
     struct stat info;

@@ -2,11 +2,11 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <time.h>
 #include <spawn.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,9 +63,8 @@ class ChildStreams {
         if (!run.outputFile) return true;
         // Opened here rather than in the child, so that a failure is the caller's to report.
         std::string path = posix::unixPath(run.outputFile);
-        int output = path.empty() ? -1
-                                  : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                                         0666);
+        int output =
+            path.empty() ? -1 : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (output < 0) {
             if (path.empty()) errno = ENOENT;
             // As CreateFileA: a missing folder on the way is "path not found".
@@ -95,22 +94,68 @@ int64_t monotonicMilliseconds() {
     return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// Waits for the child until the limit; true with its status when it ended.
-bool waitWithin(pid_t child, uint32_t limit, int* status) {
-    if (limit == noTimeLimit) {
-        while (waitpid(child, status, 0) < 0)
-            if (errno != EINTR) return false;
-        return true;
+// How often the watched files' sizes are looked at.
+constexpr int64_t lookInterval = 250;
+
+// The sizes of the files a run watches, to tell a program at work from one
+// that has stalled. A file that is not there counts as size -1.
+class ProgressWatch {
+  public:
+    explicit ProgressWatch(const ProgramRun& run) {
+        if (run.stallLimit == noTimeLimit) return;
+        for (int i = 0; i < run.watchedFileCount; ++i)
+            paths_.push_back(posix::unixPath(run.watchedFiles[i]));
+        if (run.outputFile) paths_.push_back(posix::unixPath(run.outputFile));
+        sizes_.assign(paths_.size(), -1);
+        changed();
     }
-    const int64_t deadline = monotonicMilliseconds() + limit;
+
+    // True when some watched file changed size since the last look.
+    bool changed() {
+        bool any = false;
+        for (size_t i = 0; i < paths_.size(); ++i) {
+            struct stat info;
+            const int64_t size = !paths_[i].empty() && stat(paths_[i].c_str(), &info) == 0
+                                     ? static_cast<int64_t>(info.st_size)
+                                     : -1;
+            any = any || size != sizes_[i];
+            sizes_[i] = size;
+        }
+        return any;
+    }
+
+  private:
+    std::vector<std::string> paths_;
+    std::vector<int64_t> sizes_;
+};
+
+enum class Wait { ended, timedOut, stalled, failed };
+
+// Waits for the child until a limit of the run; ended with its status when it ended.
+Wait waitWithin(pid_t child, const ProgramRun& run, ProgressWatch* watch, int* status) {
+    if (run.timeLimit == noTimeLimit && run.stallLimit == noTimeLimit) {
+        while (waitpid(child, status, 0) < 0)
+            if (errno != EINTR) return Wait::failed;
+        return Wait::ended;
+    }
+    const int64_t start = monotonicMilliseconds();
+    int64_t lastLook = start, lastProgress = start;
     // Short steps first, so that a quick program costs no more than it takes.
     uint32_t step = 1;
     for (;;) {
         pid_t done = waitpid(child, status, WNOHANG);
-        if (done == child) return true;
-        if (done < 0 && errno != EINTR) return false;
-        int64_t left = deadline - monotonicMilliseconds();
-        if (left <= 0) return false;
+        if (done == child) return Wait::ended;
+        if (done < 0 && errno != EINTR) return Wait::failed;
+        const int64_t now = monotonicMilliseconds();
+        if (run.timeLimit != noTimeLimit && now - start >= run.timeLimit) return Wait::timedOut;
+        if (run.stallLimit != noTimeLimit && now - lastLook >= lookInterval) {
+            lastLook = now;
+            if (watch->changed())
+                lastProgress = now;
+            else if (now - lastProgress >= run.stallLimit)
+                return Wait::stalled;
+        }
+        int64_t left = run.timeLimit == noTimeLimit ? step : start + run.timeLimit - now;
         sleepMilliseconds(static_cast<uint32_t>(std::min<int64_t>(step, left)));
         step = std::min<uint32_t>(step * 2, 50);
     }
@@ -150,10 +195,12 @@ RunOutcome runProgram(const ProgramRun& run, uint32_t* exitCode) {
     // A limited run gets a process group of its own, so that ending it ends
     // what it started too. Unlimited runs stay in the caller's group, where
     // the terminal's Ctrl+C reaches them.
-    if (run.timeLimit != noTimeLimit) {
+    if (run.timeLimit != noTimeLimit || run.stallLimit != noTimeLimit) {
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
         posix_spawnattr_setpgroup(&attributes, 0);
     }
+    // The sizes before the start: a file the program makes at once is progress.
+    ProgressWatch watch(run);
     std::fflush(nullptr);
     pid_t child;
     int error =
@@ -165,9 +212,10 @@ RunOutcome runProgram(const ProgramRun& run, uint32_t* exitCode) {
         return RunOutcome::notStarted;
     }
     int status = 0;
-    if (!waitWithin(child, run.timeLimit, &status)) {
+    const Wait wait = waitWithin(child, run, &watch, &status);
+    if (wait != Wait::ended) {
         endProcessGroup(child);
-        return RunOutcome::timedOut;
+        return wait == Wait::stalled ? RunOutcome::stalled : RunOutcome::timedOut;
     }
     if (exitCode) *exitCode = exitCodeOf(status);
     return RunOutcome::finished;
@@ -202,6 +250,7 @@ CommandOutcome runCommandInNewConsole(const char* program, const char* argument,
         case RunOutcome::finished:
             return CommandOutcome::finished;
         case RunOutcome::timedOut:
+        case RunOutcome::stalled:
             return CommandOutcome::timedOut;
         case RunOutcome::notStarted:
             break;

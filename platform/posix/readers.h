@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -24,6 +25,18 @@ struct HiveTexts {
 };
 uint32_t registryValueFromText(const HiveTexts& hives, RegistryRoot root, const char* keyPath,
                                const char* valueName, uint32_t* type, void* data, uint32_t* size);
+
+// The text values (REG_SZ, REG_EXPAND_SZ) of one key of the prefix's hives,
+// as Windows-1252 texts in the order the hive holds them; none when the key is
+// missing. programs32 reads as a 32-bit program does; native as Wine itself
+// reads the keys it builds a program's environment from.
+enum class RegistryView { programs32, native };
+struct RegistryText {
+    std::string name;
+    uint32_t type;
+    std::string text;
+};
+std::vector<RegistryText> registryTexts(RegistryRoot root, const char* keyPath, RegistryView view);
 
 // The file search's test of one name against one pattern, both folded to
 // lower case as the search compares them.

@@ -423,18 +423,20 @@ bool linkDestination(const Units& target, RegistryRoot* root, std::vector<Units>
     return false;
 }
 
-// The key's value, following the 32-bit view and Wine's registry links.
-uint32_t lookUp(const HiveSource& source, RegistryRoot root, const char* keyPath,
-                const char* valueName, Value* value) {
+// Finds a key, following the 32-bit view (when asked) and Wine's registry
+// links, and calls found(hive, offset of its values) for it.
+template <typename Found>
+uint32_t lookUpKey(const HiveSource& source, RegistryRoot root, const char* keyPath,
+                   posix::RegistryView view, Found found) {
     if (keyPath && keyPath[0] == '\\') return errorBadPathname;
     std::vector<Units> parts = splitPath(unitsFromAnsi(keyPath));
-    Units name = unitsFromAnsi(valueName);
 
     Hive hive;
     RegistryRoot loaded = root;
     if (!source.load(root, &hive)) return errorFileNotFound;
-    if (root == RegistryRoot::localMachine && hive.win64 && !parts.empty() &&
-        sameName(parts[0], u"Software") && !(parts.size() > 1 && sameName(parts[1], wowNode)))
+    if (view == posix::RegistryView::programs32 && root == RegistryRoot::localMachine &&
+        hive.win64 && !parts.empty() && sameName(parts[0], u"Software") &&
+        !(parts.size() > 1 && sameName(parts[1], wowNode)))
         parts.insert(parts.begin() + 1, Units(wowNode));
 
     for (int hop = 0; hop <= maxLinkHops; ++hop) {
@@ -454,7 +456,7 @@ uint32_t lookUp(const HiveSource& source, RegistryRoot root, const char* keyPath
             auto key =
                 parts.empty() ? hive.keys.end() : hive.keys.find(joinFolded(parts, parts.size()));
             if (key == hive.keys.end()) return errorFileNotFound;
-            return findValue(hive, key->second, name, value) ? errorSuccess : errorFileNotFound;
+            return found(hive, key->second);
         }
         std::vector<Units> destination;
         if (!linkDestination(target, &root, &destination)) return errorFileNotFound;
@@ -463,6 +465,17 @@ uint32_t lookUp(const HiveSource& source, RegistryRoot root, const char* keyPath
         parts = std::move(destination);
     }
     return errorFileNotFound;
+}
+
+// The key's value, in the view of 32-bit programs.
+uint32_t lookUp(const HiveSource& source, RegistryRoot root, const char* keyPath,
+                const char* valueName, Value* value) {
+    Units name = unitsFromAnsi(valueName);
+    return lookUpKey(source, root, keyPath, posix::RegistryView::programs32,
+                     [&](const Hive& hive, size_t offset) {
+                         return findValue(hive, offset, name, value) ? errorSuccess
+                                                                     : errorFileNotFound;
+                     });
 }
 
 uint32_t deliver(const HiveSource& source, RegistryRoot root, const char* keyPath,
@@ -493,6 +506,25 @@ namespace posix {
 uint32_t registryValueFromText(const HiveTexts& hives, RegistryRoot root, const char* keyPath,
                                const char* valueName, uint32_t* type, void* data, uint32_t* size) {
     return deliver(HiveTextsSource(hives), root, keyPath, valueName, type, data, size);
+}
+
+std::vector<RegistryText> registryTexts(RegistryRoot root, const char* keyPath, RegistryView view) {
+    std::vector<RegistryText> texts;
+    lookUpKey(HiveFiles(), root, keyPath, view, [&](const Hive& hive, size_t offset) {
+        eachValue(hive, offset,
+                  [&](const Units& name, std::string_view line, size_t pos, Lines* lines) {
+                      Value value;
+                      if (pos == 0 || !parseData(line, pos, lines, &value) ||
+                          (value.type != regSz && value.type != regExpandSz))
+                          return false;
+                      Units text = unitsFromLE(value.bytes);
+                      while (!text.empty() && text.back() == u'\0') text.pop_back();
+                      texts.push_back({ansiFromUnits(name), value.type, ansiFromUnits(text)});
+                      return false;
+                  });
+        return errorSuccess;
+    });
+    return texts;
 }
 
 }  // namespace posix

@@ -48,3 +48,10 @@ ZV_IMPORT win32::BOOL ZV_WINAPI CryptGetHashParam(win32::HCRYPTHASH hash, win32:
                                                   unsigned char* data, win32::DWORD* length,
                                                   win32::DWORD flags);
 ZV_IMPORT win32::BOOL ZV_WINAPI CryptDestroyHash(win32::HCRYPTHASH hash);
+// Code page conversions, for the profile's texts and the batch files' lines.
+ZV_IMPORT int ZV_WINAPI MultiByteToWideChar(unsigned codePage, win32::DWORD flags, const char* text,
+                                            int length, char16_t* wide, int capacity);
+ZV_IMPORT int ZV_WINAPI WideCharToMultiByte(unsigned codePage, win32::DWORD flags,
+                                            const char16_t* wide, int count, char* text,
+                                            int capacity, const char* defaultChar,
+                                            win32::BOOL* usedDefault);

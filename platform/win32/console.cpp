@@ -40,6 +40,16 @@ void consoleFlush() {
 
 void messageBox(const char* text, const char* title, MessageKind kind) {
     std::fflush(stdout);
+    // A box reaches only a desktop: the same line on the error stream lets a
+    // run from a remote shell, with its output captured or without a display
+    // say why it ended. The same form as the Linux build's.
+    // fputs, not fprintf: MinGW's C99 printf would import CRT lock calls
+    // that the XP import list leaves out.
+    std::fputs(title ? title : "", stderr);
+    std::fputs(": ", stderr);
+    std::fputs(text ? text : "", stderr);
+    std::fputs("\n", stderr);
+    std::fflush(stderr);
     unsigned type =
         kind == MessageKind::error ? mbOk | mbIconError : mbOk | mbIconInformation | mbSystemModal;
     MessageBoxA(nullptr, text, title, type);

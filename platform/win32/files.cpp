@@ -51,6 +51,7 @@ ZV_IMPORT BOOL ZV_WINAPI CopyFileA(const char* from, const char* to, BOOL failIf
 ZV_IMPORT BOOL ZV_WINAPI CreateDirectoryA(const char* path, void* security);
 ZV_IMPORT BOOL ZV_WINAPI RemoveDirectoryA(const char* path);
 ZV_IMPORT BOOL ZV_WINAPI DeleteFileA(const char* path);
+ZV_IMPORT BOOL ZV_WINAPI MoveFileA(const char* from, const char* to);
 ZV_IMPORT DWORD ZV_WINAPI GetFileAttributesA(const char* path);
 ZV_IMPORT BOOL ZV_WINAPI SetFileAttributesA(const char* path, DWORD attributes);
 ZV_IMPORT DWORD ZV_WINAPI GetCurrentDirectoryA(DWORD size, char* buffer);
@@ -212,6 +213,9 @@ bool removeDirectory(const char* path) {
 }
 bool deleteFile(const char* path) {
     return DeleteFileA(path) != 0;
+}
+bool moveFile(const char* from, const char* to) {
+    return MoveFileA(from, to) != 0;
 }
 uint32_t fileAttributes(const char* path) {
     return GetFileAttributesA(path);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/win32/api.h"
@@ -104,6 +105,7 @@ ZV_IMPORT BOOL ZV_WINAPI WriteFile(HANDLE file, const void* buffer, DWORD count,
                                    void* overlapped);
 ZV_IMPORT BOOL ZV_WINAPI DeleteFileA(const char* path);
 ZV_IMPORT DWORD ZV_WINAPI GetLastError();
+ZV_IMPORT BOOL ZV_WINAPI GetFileSizeEx(HANDLE file, win32::LARGE_INTEGER* size);
 ZV_IMPORT DWORD ZV_WINAPI GetFileVersionInfoSizeA(const char* module, DWORD* handle);
 ZV_IMPORT BOOL ZV_WINAPI GetFileVersionInfoA(const char* module, DWORD handle, DWORD size,
                                              void* data);
@@ -118,6 +120,87 @@ struct FixedFileInfo {
     DWORD dwFileType, dwFileSubtype, dwFileDateMS, dwFileDateLS;
 };
 
+// How often the watched files' sizes are looked at.
+constexpr DWORD lookInterval = 250;
+// FILE_READ_ATTRIBUTES: enough for the size, and no access that sharing
+// rules weigh, so the program's own opens are never refused for it.
+constexpr DWORD readAttributes = 0x80;
+
+// The sizes of the files a run watches, to tell a program at work from one
+// that has stalled. A file that is not there counts as size -1. A size is
+// read through a handle rather than from the folder, whose entry for a file
+// another program is writing may lag behind.
+class ProgressWatch {
+  public:
+    explicit ProgressWatch(const platform::ProgramRun& run) {
+        if (run.stallLimit == platform::noTimeLimit) return;
+        for (int i = 0; i < run.watchedFileCount; ++i) paths_.push_back(run.watchedFiles[i]);
+        if (run.outputFile) paths_.push_back(run.outputFile);
+        sizes_.assign(paths_.size(), -1);
+        changed();
+    }
+
+    // True when some watched file changed size since the last look.
+    bool changed() {
+        bool any = false;
+        for (size_t i = 0; i < paths_.size(); ++i) {
+            const long long size = sizeOf(paths_[i].c_str());
+            any = any || size != sizes_[i];
+            sizes_[i] = size;
+        }
+        return any;
+    }
+
+  private:
+    static long long sizeOf(const char* path) {
+        HANDLE file =
+            CreateFileA(path, readAttributes,
+                        platform::shareRead | platform::shareWrite | platform::shareDelete, nullptr,
+                        platform::openExisting, 0, nullptr);
+        if (file == reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1))) return -1;
+        win32::LARGE_INTEGER size = 0;
+        if (!GetFileSizeEx(file, &size)) size = -1;
+        CloseHandle(file);
+        return size;
+    }
+
+    std::vector<std::string> paths_;
+    std::vector<long long> sizes_;
+};
+
+// The limits of a run: its time, and how long its watched files may stay as they are.
+struct RunLimits {
+    DWORD timeLimit;
+    DWORD stallLimit;
+    bool any() const { return timeLimit != infinite || stallLimit != infinite; }
+};
+
+// Waits for the process within the limits; finished when it ended.
+platform::RunOutcome waitWithin(HANDLE process, const RunLimits& limits, ProgressWatch* watch) {
+    if (limits.stallLimit == infinite)
+        return WaitForSingleObject(process, limits.timeLimit) == waitTimeout
+                   ? platform::RunOutcome::timedOut
+                   : platform::RunOutcome::finished;
+    // The tick count wraps after 49 days: differences of it do not.
+    const DWORD start = platform::tickCount();
+    DWORD lastProgress = start;
+    for (;;) {
+        DWORD wait = lookInterval;
+        if (limits.timeLimit != infinite) {
+            const DWORD spent = platform::tickCount() - start;
+            if (spent >= limits.timeLimit) return platform::RunOutcome::timedOut;
+            wait = limits.timeLimit - spent < wait ? limits.timeLimit - spent : wait;
+        }
+        if (WaitForSingleObject(process, wait) != waitTimeout)
+            return platform::RunOutcome::finished;
+        const DWORD now = platform::tickCount();
+        if (watch->changed())
+            lastProgress = now;
+        else if (now - lastProgress >= limits.stallLimit)
+            return platform::RunOutcome::stalled;
+    }
+}
+
 // A limited run's program goes into a job of its own, so that ending it at
 // its limit ends what it started too: the command interpreter of a batch
 // file, the program the batch file runs, and their children. Job objects are
@@ -126,7 +209,7 @@ struct FixedFileInfo {
 // program itself can be ended at its limit.
 class LimitedRun {
   public:
-    explicit LimitedRun(DWORD timeLimit) : timeLimit_(timeLimit) {}
+    explicit LimitedRun(RunLimits limits) : limits_(limits) {}
     ~LimitedRun() {
         if (job_) CloseHandle(job_);
     }
@@ -134,10 +217,11 @@ class LimitedRun {
     LimitedRun& operator=(const LimitedRun&) = delete;
 
     // Starts the command line (suspended until it is in its job) and waits
-    // at most the time limit. finished: *exitCode, when asked, is the program's.
+    // within the limits. finished: *exitCode, when asked, is the program's.
     platform::RunOutcome startAndWait(std::string& line, DWORD flags, BOOL inheritHandles,
-                                      StartupInfoA* startup, DWORD* exitCode) {
-        if (timeLimit_ != infinite) {
+                                      StartupInfoA* startup, ProgressWatch* watch,
+                                      DWORD* exitCode) {
+        if (limits_.any()) {
             job_ = CreateJobObjectA(nullptr, nullptr);
             flags |= createSuspended;
         }
@@ -148,13 +232,11 @@ class LimitedRun {
         inJob_ = job_ && AssignProcessToJobObject(job_, information.hProcess);
         if (flags & createSuspended) ResumeThread(information.hThread);
         CloseHandle(information.hThread);
-        platform::RunOutcome outcome = platform::RunOutcome::finished;
-        if (WaitForSingleObject(information.hProcess, timeLimit_) == waitTimeout) {
+        const platform::RunOutcome outcome = waitWithin(information.hProcess, limits_, watch);
+        if (outcome != platform::RunOutcome::finished)
             end(information.hProcess);
-            outcome = platform::RunOutcome::timedOut;
-        } else if (exitCode) {
+        else if (exitCode)
             GetExitCodeProcess(information.hProcess, exitCode);
-        }
         CloseHandle(information.hProcess);
         return outcome;
     }
@@ -171,7 +253,7 @@ class LimitedRun {
         WaitForSingleObject(process, terminationWait);
     }
 
-    DWORD timeLimit_;
+    RunLimits limits_;
     HANDLE job_ = nullptr;
     bool inJob_ = false;
 };
@@ -269,10 +351,12 @@ RunOutcome runProgram(const ProgramRun& run, uint32_t* exitCode) {
     ChildStreams streams;
     if (!streams.prepare(run, &startup)) return RunOutcome::notStarted;
     DWORD flags = run.console == ProgramConsole::newWindow ? DWORD{createNewConsole} : DWORD{0};
-    LimitedRun limited(run.timeLimit);
+    LimitedRun limited({run.timeLimit, run.stallLimit});
+    // The sizes before the start: a file the program makes at once is progress.
+    ProgressWatch watch(run);
     DWORD code = 0;
-    RunOutcome outcome = limited.startAndWait(line, flags, streams.inherited() ? 1 : 0, &startup,
-                                              &code);
+    RunOutcome outcome =
+        limited.startAndWait(line, flags, streams.inherited() ? 1 : 0, &startup, &watch, &code);
     if (outcome == RunOutcome::finished && exitCode) *exitCode = code;
     return outcome;
 }
@@ -289,6 +373,28 @@ bool runProgram(const char* program, const char* const* arguments, int argumentC
 
 const char* const programSuffix = ".exe";
 
+namespace {
+
+// The command interpreter reads a batch file in the OEM code page, not the
+// ANSI one the program's texts are in: a folder such as "Suporte Técnico"
+// would name another folder. Unchanged when it cannot be converted.
+std::string oemText(const std::string& ansi) {
+    constexpr unsigned ansiCodePage = 0, oemCodePage = 1;
+    const int length = static_cast<int>(ansi.size());
+    std::u16string wide(ansi.size(), u'\0');
+    const int units =
+        MultiByteToWideChar(ansiCodePage, 0, ansi.data(), length, wide.data(), length);
+    if (units <= 0) return ansi;
+    std::string oem(ansi.size() * 2, '\0');
+    const int bytes = WideCharToMultiByte(oemCodePage, 0, wide.data(), units, oem.data(),
+                                          static_cast<int>(oem.size()), nullptr, nullptr);
+    if (bytes <= 0) return ansi;
+    oem.resize(static_cast<size_t>(bytes));
+    return oem;
+}
+
+}  // namespace
+
 CommandOutcome runCommandInNewConsole(const char* program, const char* argument,
                                       uint32_t timeLimit) {
     char batchName[32];
@@ -300,6 +406,7 @@ CommandOutcome runCommandInNewConsole(const char* program, const char* argument,
     content += program;
     content += ' ';
     content += argument;
+    content = oemText(content);
     DWORD written = 0;
     WriteFile(batch, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
     CloseHandle(batch);
@@ -309,8 +416,10 @@ CommandOutcome runCommandInNewConsole(const char* program, const char* argument,
     std::string line = "cmd.exe /c ";
     line += batchName;
     StartupInfoA startup = windowShown();
-    RunOutcome outcome = LimitedRun(timeLimit).startAndWait(line, createNewConsole, 0, &startup,
-                                                            nullptr);
+    ProgressWatch nothingWatched{ProgramRun{}};
+    RunOutcome outcome =
+        LimitedRun({timeLimit, noTimeLimit})
+            .startAndWait(line, createNewConsole, 0, &startup, &nothingWatched, nullptr);
     DeleteFileA(batchName);
     if (outcome == RunOutcome::timedOut) return CommandOutcome::timedOut;
     return outcome == RunOutcome::finished ? CommandOutcome::finished : CommandOutcome::notStarted;

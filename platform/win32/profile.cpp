@@ -9,11 +9,6 @@ using win32::DWORD;
 ZV_IMPORT DWORD ZV_WINAPI GetPrivateProfileStringA(const char* section, const char* key,
                                                    const char* defaultValue, char* buffer,
                                                    DWORD size, const char* fileName);
-ZV_IMPORT int ZV_WINAPI MultiByteToWideChar(unsigned codePage, DWORD flags, const char* text,
-                                            int length, char16_t* wide, int capacity);
-ZV_IMPORT int ZV_WINAPI WideCharToMultiByte(unsigned codePage, DWORD flags, const char16_t* wide,
-                                            int count, char* text, int capacity,
-                                            const char* defaultChar, BOOL* usedDefault);
 ZV_IMPORT unsigned ZV_WINAPI GetWindowsDirectoryA(char* buffer, unsigned size);
 ZV_IMPORT BOOL ZV_WINAPI GetVolumeInformationA(const char* root, char* volumeName,
                                                DWORD volumeNameSize, DWORD* serial,

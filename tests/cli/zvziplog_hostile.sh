@@ -244,13 +244,15 @@ else
   echo "skipped: Desktop disk too small (mounting a small file system needs root)"
 fi
 
-# Room for the copies, but not for the archiver to write an older archive of
-# the same name anew with them: the box says the disk is full, the older
-# archive stays as it was, the folders stay with whole manifests.
+# Room for the copies and the older archive's copy, but not for the archiver
+# to write an older archive of the same name anew with them: the box says the
+# disk is full, the older archive stays as it was, the folders stay with
+# whole manifests. Its entries are small, so reading them needs little room.
 reset_desktop
 if mount -t tmpfs -o size=8m zvziplog-full-disk "$desktop" 2>/dev/null; then
-  head -c 5M /dev/urandom >"$work/older.bin"
-  (cd "$work" && 7za a -mx0 "$archive" older.bin >/dev/null)
+  mkdir -p "$work/older"
+  for n in $(seq 25); do head -c 100K /dev/urandom >"$work/older/$n.bin"; done
+  (cd "$work/older" && 7za a -mx0 "$archive" ./*.bin >/dev/null)
   older=$(sha256sum <"$archive")
   row "Desktop disk full for the archive" 1 "Falha ao compactar log_ZVSERV_12_log_ZVCli_777.zip: o disco do Desktop ( Área de Trabalho ) está cheio"
   [ "$older" = "$(sha256sum <"$archive")" ]
@@ -358,12 +360,13 @@ masked = b"cartao=411111******1111 ok" in log and b";555555" + b"*" * 31 + b"?" 
 sys.exit(1 if clear or not masked else 0)
 EOF2
 check "card numbers: the archive holds them masked only" $?
-# The sample's own exports hold random digits, some of which pass as card
-# numbers: their rows are only required to be there.
+# Each row says which way the file was masked. The sample's merchant codes
+# (some of which pass as card numbers) stay whole: the export masks only the
+# response text's number.
 manifest_rows "$archive" mascarado >"$work/masked"
-grep -q "^mascarado	log_ZVSERV_12/Log/ZVServ_161118.log	.*	1 numero(s) de cartao e 1 trilha(s) mascarados	$" "$work/masked" &&
-  grep -q "^mascarado	log_ZVSERV_12/Data/term_07.hst	.*	2 numero(s) de cartao e 0 trilha(s) mascarados	$" "$work/masked" &&
-  grep -q "^mascarado	log_ZVSERV_12/term07_ZV_160820_161118.txt	" "$work/masked"
+grep -q "^mascarado	log_ZVSERV_12/Log/ZVServ_161118.log	.*	1 numero(s) de cartao e 1 trilha(s) mascarados modo=texto	$" "$work/masked" &&
+  grep -q "^mascarado	log_ZVSERV_12/Data/term_07.hst	.*	2 numero(s) de cartao e 0 trilha(s) mascarados modo=historico	$" "$work/masked" &&
+  grep -q "^mascarado	log_ZVSERV_12/term07_ZV_160820_161118.txt	.*	1 numero(s) de cartao e 0 trilha(s) mascarados modo=exportacao	$" "$work/masked"
 check "card numbers: the manifest counts them in each file" $?
 python3 - "$work/out" "$work/masked" <<'EOF2'
 import sys
@@ -403,6 +406,27 @@ check "older archive: its own entry stays in it" $?
 tr -d '\r' <"$work/out" | LC_ALL=C grep -aq "log_ZVSERV_12_log_ZVCli_777.zip j.* existia no Desktop .*: 1 de suas 2 entrada(s) foram mantidas.$"
 check "older archive: the console says it existed and what it kept" $?
 
+# An older archive made by a kit that did not mask card numbers: it never
+# joins the bundle. It is renamed on the Desktop, unchanged, the run makes a
+# new archive, and the console and the manifest say why.
+reset_desktop
+python3 - "$archive" <<'EOF2'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("log_ZVSERV_12/Log/caixa_antigo.log", "venda pan=4111111111111111 ok\r\n")
+EOF2
+older_sum=$(sha256sum <"$archive")
+row "older archive holding a card number in clear" 0 -
+set_aside=$desktop/log_ZVSERV_12_log_ZVCli_777-anterior.zip
+[ "$(sha256sum <"$set_aside" 2>/dev/null)" = "$older_sum" ]
+check "older archive with a card number: set aside byte-identical" $?
+python3 -c 'import sys, zipfile; sys.exit(1 if "log_ZVSERV_12/Log/caixa_antigo.log" in zipfile.ZipFile(sys.argv[1]).namelist() else 0)' "$archive"
+check "older archive with a card number: none of it in the new archive" $?
+manifest_rows "$archive" anterior_separado | grep -q "^anterior_separado	log_ZVSERV_12_log_ZVCli_777-anterior.zip	.*contem numeros de cartao em claro"
+check "older archive with a card number: the manifest says so" $?
+tr -d '\r' <"$work/out" | grep -aq "contem numeros de cartao em claro; nao faz parte deste pacote: foi renomeado para log_ZVSERV_12_log_ZVCli_777-anterior.zip"
+check "older archive with a card number: the console says so" $?
+
 # A history file cut inside a record: its export says where the walk stopped.
 reset_desktop
 cp -p "$history" "$work/term_07.hst"
@@ -423,6 +447,19 @@ row "archiver that writes a corrupt archive" 1 "Não foi possivel verificar o ar
 check "corrupt archive: both package folders stay" $?
 manifest_rows "$desktop/log_ZVSERV_12/ZVZipLog_Manifesto.txt" compactador | grep -q "	7za t -pZVZipLog -- "
 check "corrupt archive: the kept folder's manifest names the archiver's test" $?
+
+# The same archiver over an older archive of the same name: that archive
+# comes back from its copy exactly as it was, and the box says so.
+reset_desktop
+python3 - "$archive" <<'EOF2'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    z.writestr("antigo.txt", "de uma execucao anterior\n")
+EOF2
+older_sum=$(sha256sum <"$archive")
+row "archiver that writes a corrupt archive over an older one" 1 "O arquivo anterior log_ZVSERV_12_log_ZVCli_777.zip ficou como estava." ZV_STANDIN=garbage ZV_REAL_ARCHIVER="$(winpath "$real_archiver")"
+[ "$(sha256sum <"$archive")" = "$older_sum" ]
+check "corrupt archive over an older one: the older archive is byte-identical" $?
 
 # An archiver that exits 0 without writing: the folders stay, the box says so.
 reset_desktop
@@ -451,24 +488,77 @@ check "first run: the whole archive" $?
 # An archiver that never ends is ended after its time (a few seconds here):
 # the folders stay with their manifest, the box names the archive.
 reset_desktop
-row "archiver that never ends" 1 "Falha ao compactar log_ZVSERV_12_log_ZVCli_777.zip: o 7za não terminou em 3 s e foi interrompido" ZV_STANDIN=slow ZV_STANDIN_SECONDS=300 ZVZIPLOG_ARCHIVER_TIMEOUT=3 ZV_REAL_ARCHIVER="$(winpath "$real_archiver")"
+row "archiver that never ends" 1 "Falha ao compactar log_ZVSERV_12_log_ZVCli_777.zip: o 7za ficou 3 s sem progresso e foi interrompido" ZV_STANDIN=slow ZV_STANDIN_SECONDS=300 ZVZIPLOG_ARCHIVER_TIMEOUT=3 ZV_REAL_ARCHIVER="$(winpath "$real_archiver")"
 [ -f "$desktop/log_ZVSERV_12/ZVZipLog_Manifesto.txt" ] && [ -f "$desktop/log_ZVCli_777/ZVZipLog_Manifesto.txt" ]
 check "archiver that never ends: both package folders keep their manifest" $?
 [ ! -e "$desktop/ZVZipLog.lock" ]
 check "archiver that never ends: the lock is gone" $?
+
+# An honest archiver on a slow disk: it reports progress for longer than the
+# stretch it may go without any, and is not cut off. The manifest names the
+# limits used. The emulated build starts programs slowly: longer times there.
+reset_desktop
+stretch=4 trickle=9
+[ -n "$emulator" ] && stretch=20 trickle=45
+rm -f "$mark"
+row "slow archiver that keeps making progress" 0 - ZV_STANDIN=trickle ZV_STANDIN_SECONDS=$trickle ZV_STANDIN_MARK="$(winpath "$mark")" ZVZIPLOG_ARCHIVER_TIMEOUT=$stretch ZV_REAL_ARCHIVER="$(winpath "$real_archiver")"
+manifest_rows "$archive" execucao | grep -q "^execucao	limites 7za	.*ZVZIPLOG_ARCHIVER_TIMEOUT=$stretch: $stretch s sem progresso ao adicionar, $stretch s no teste	$"
+check "slow archiver: the manifest names the limits used" $?
+
+# An archiver that hangs while it updates an older archive: ended once its
+# temporary file stops growing, the temporary file is deleted, the older
+# archive comes back as it was, and the box says all three.
+reset_desktop
+python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1], "w").writestr("antigo.txt", "anterior\n")' "$archive"
+older_sum=$(sha256sum <"$archive")
+row "archiver that hangs while updating an older archive" 1 "o 7za ficou 3 s sem progresso e foi interrompido. O arquivo temporário log_ZVSERV_12_log_ZVCli_777.zip.tmp deixado pelo 7za foi apagado. O arquivo anterior log_ZVSERV_12_log_ZVCli_777.zip ficou como estava." ZV_STANDIN=stall ZV_STANDIN_SECONDS=300 ZVZIPLOG_ARCHIVER_TIMEOUT=3 ZV_REAL_ARCHIVER="$(winpath "$real_archiver")"
+[ ! -e "$archive.tmp" ] && [ "$(sha256sum <"$archive")" = "$older_sum" ]
+check "hanging update: no temporary file left, the older archive byte-identical" $?
+
+# One that writes garbage over the older archive and fails (exit 255): the
+# older archive comes back from its copy.
+reset_desktop
+python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1], "w").writestr("antigo.txt", "anterior\n")' "$archive"
+older_sum=$(sha256sum <"$archive")
+row "archiver that writes garbage over an older archive and exits 255" 1 "o 7za terminou com o erro 255. O arquivo anterior log_ZVSERV_12_log_ZVCli_777.zip ficou como estava." ZV_STANDIN=garbage ZV_STANDIN_EXIT=255 ZV_REAL_ARCHIVER="$(winpath "$real_archiver")"
+[ "$(sha256sum <"$archive")" = "$older_sum" ]
+check "garbage and exit 255: the older archive byte-identical" $?
+
+# The temporary file of an archiver killed in an earlier run (the archiver
+# never writes over it) is deleted, and the console says so.
+reset_desktop
+head -c 9K /dev/urandom >"$archive.tmp"
+row "temporary file an earlier run left" 0 - ZV_REAL_ARCHIVER="$(winpath "$real_archiver")"
+[ ! -e "$archive.tmp" ] && [ "$(ls "$desktop")" = "$(basename "$archive")" ]
+check "earlier temporary file: deleted, the archive alone on the Desktop" $?
+tr -d '\r' <"$work/out" | grep -q "^Apagado o arquivo temporario log_ZVSERV_12_log_ZVCli_777.zip.tmp deixado pelo 7za em uma execucao anterior\.$"
+check "earlier temporary file: the console says so" $?
+
+# A time setting that is no whole number of seconds is not used, silently or
+# cut short: the console and the manifest say it was ignored.
+reset_desktop
+row "archiver time setting that sets nothing" 0 - ZVZIPLOG_ARCHIVER_TIMEOUT=2s ZV_REAL_ARCHIVER="$(winpath "$real_archiver")"
+tr -d '\r' <"$work/out" | grep -q '^Aviso: ZVZIPLOG_ARCHIVER_TIMEOUT="2s" ignorado (nao e um numero inteiro de segundos de 1 a 3999999); limites usados: 180 s sem progresso ao adicionar, 60 s + 4 s por MB no teste\.$'
+check "ignored time setting: the console says so" $?
+manifest_rows "$archive" execucao | grep -q '^execucao	limites 7za	.*ZVZIPLOG_ARCHIVER_TIMEOUT="2s" ignorado; 180 s sem progresso ao adicionar, 60 s + 4 s por MB no teste	$'
+check "ignored time setting: the manifest says so" $?
 rm -f "$run/7za" "$run/7za.exe"
 [ -n "$emulator" ] && cp "$real_archiver" "$run/7za.exe"
 
 # An encrypted zip of the archive's name, with a user at the keyboard who
-# types nothing: the archiver's test fails instead of asking for a password.
+# types nothing: the kit cannot read its entries, so it is set aside
+# unchanged and nothing asks for a password.
 reset_desktop
 echo secret >"$work/secret.txt"
 (cd "$work" && 7za a -pzelvo "$archive" secret.txt >/dev/null)
+older_sum=$(sha256sum <"$archive")
 mkfifo "$work/keyboard"
 sleep 600 >"$work/keyboard" &
 keyboard=$!
 input=$work/keyboard
-row "encrypted archive of the same name" 1 "Não foi possivel verificar o arquivo log_ZVSERV_12_log_ZVCli_777.zip (o 7za terminou com o erro 2)"
+row "encrypted archive of the same name" 0 -
+[ "$(sha256sum <"$desktop/log_ZVSERV_12_log_ZVCli_777-anterior.zip" 2>/dev/null)" = "$older_sum" ]
+check "encrypted older archive: set aside byte-identical" $?
 input=/dev/null
 kill $keyboard
 wait $keyboard 2>/dev/null
@@ -498,6 +588,99 @@ echo fundo >"$deep/fundo.txt"
 row "leftover package folder too deep to delete" 1 "A pasta $desktop_value\\log_ZVSERV_12, de uma execução anterior, não pôde ser apagada"
 [ -f "$deep/fundo.txt" ] && [ ! -e "$archive" ]
 check "too deep leftover: left as it was, no archive" $?
+
+# A day count typed at the prompt is read as the same count on the command
+# line: 4294967303 is refused both ways, not wrapped around 2^32 to 7.
+printf '4294967303\r\n' >"$work/typed"
+for form in typed argument; do
+  reset_desktop
+  args=() && typed=$work/typed
+  [ $form = argument ] && args=(4294967303) && typed=/dev/null
+  (cd "$run" && timeout 600 "$faketime" "$start" $emulator "$program" "${args[@]}" <"$typed" \
+    >"$work/out" 2>"$work/err")
+  status=$?
+  check "day count 4294967303 $form: refused with status 1 (was $status)" $([ $status -eq 1 ]; echo $?)
+  tr -d '\r' <"$work/out" | grep -q "E obrigatorio fornecer uma quantidade valida de dias (Entre 1 e 90)$" &&
+    [ -z "$(ls -A "$desktop")" ]
+  check "day count 4294967303 $form: the error line, nothing packed" $?
+done
+
+# The server's AppData as installers write it. On Linux the prefix's hive is
+# edited; under Wine the registry tool writes it in the 32-bit view.
+set_server_folder() {  # set_server_folder <REG_SZ or REG_EXPAND_SZ> <Windows text>
+  if [ -n "$emulator" ]; then
+    $emulator reg add 'HKLM\Software\ORVEL\Zelvo Servidor' /v AppData /t "$1" /d "$2" /f /reg:32 \
+      </dev/null >/dev/null 2>&1
+    return
+  fi
+  python3 - "$machine/system.reg" "$1" "$2" <<'EOF'
+import re, sys
+path, kind, value = sys.argv[1:]
+text = open(path, encoding="latin-1").read()
+key = "[Software\\\\Wow6432Node\\\\ORVEL\\\\Zelvo Servidor]"
+head, rest = text.split(key, 1)
+escaped = value.replace("\\", "\\\\").replace('"', '\\"')
+data = ('str(2):"%s"' if kind == "REG_EXPAND_SZ" else '"%s"') % escaped
+rest = re.sub(r'^"AppData"=.*$', lambda m: '"AppData"=' + data, rest, count=1, flags=re.M)
+open(path, "w", encoding="latin-1").write(head + key + rest)
+EOF
+}
+# REG_EXPAND_SZ, quotes and trailing blanks: the server's logs are packed.
+for value in 'REG_EXPAND_SZ|%SystemDrive%\Zelvo\Servidor' 'REG_SZ|"C:\Zelvo\Servidor"' \
+  'REG_SZ|C:\Zelvo\Servidor  '; do
+  reset_desktop
+  set_server_folder "${value%%|*}" "${value#*|}"
+  row "server folder $value" 0 -
+  python3 -c 'import sys, zipfile; sys.exit(0 if "log_ZVSERV_12/Log/ZVServ_161118.log" in zipfile.ZipFile(sys.argv[1]).namelist() else 1)' "$archive" 2>/dev/null
+  check "server folder $value: the server's logs are packed" $?
+done
+# A variable the machine lacks stays unexpanded: the manifest and the box
+# say so, and the archive, made without the server, ends with status 2.
+reset_desktop
+set_server_folder REG_EXPAND_SZ '%ZV_SEM_ESSA_VARIAVEL%\Zelvo\Servidor'
+row "server folder naming a variable the machine lacks" 2 "A pasta de dados do Servidor não foi encontrada: %ZV_SEM_ESSA_VARIAVEL%\\Zelvo\\Servidor"
+manifest_rows "$archive" configuracao | grep -q "AppData	.*%ZV_SEM_ESSA_VARIAVEL%"
+check "variable the machine lacks: the manifest names it" $?
+set_server_folder REG_SZ 'C:\Zelvo\Servidor'
+
+# Started from another folder (a shortcut, the Run box, a full path):
+# BenchMark beside the program is found there, as the archiver is.
+reset_desktop
+mkdir -p "$work/elsewhere"
+cp "$standin" "$run/BenchMark${emulator:+.exe}"
+(cd "$work/elsewhere" && timeout 600 env ZV_STANDIN=lie "$faketime" "$start" $emulator "$program" 7 \
+  </dev/null >"$work/out" 2>"$work/err")
+status=$?
+check "started from another folder: exit status 0 (was $status)" $([ $status -eq 0 ]; echo $?)
+tr -d '\r' <"$work/out" | grep -q "^Executando BenchMark${emulator:+.exe} - (aguarde...)$"
+check "started from another folder: BenchMark beside the program is started" $?
+rm -f "$run/BenchMark" "$run/BenchMark.exe"
+# Without BenchMark anywhere, the console says where it was looked for.
+reset_desktop
+row "no BenchMark in the kit" 0 -
+tr -d '\r' <"$work/out" | grep -q "^BenchMark${emulator:+.exe} nao foi encontrado (procurado em .* e o caminho de busca (PATH)); o pacote segue sem o resultado do BenchMark\.$"
+check "no BenchMark: the console says where it was looked for" $?
+
+# A kit on a CD or a read-only share: the folder it runs in refuses writing
+# (a read-only mount, which binds root too). BenchMark works in the user's
+# temporary folder, its result is packed from there and deleted.
+reset_desktop
+cp "$standin" "$run/BenchMark${emulator:+.exe}"
+if mount --bind "$run" "$run" 2>/dev/null && mount -o remount,ro,bind "$run" 2>/dev/null; then
+  row "kit folder that refuses writing" 0 - ZV_STANDIN=lie ZV_STANDIN_MARK=Resultado_Benchmark_161118.txt
+  umount "$run"
+  tr -d '\r' <"$work/out" | grep -q "o BenchMark trabalha em " &&
+    tr -d '\r' <"$work/out" | grep -q "^BenchMark executado com sucesso!$"
+  check "kit folder that refuses writing: BenchMark ran in the temporary folder" $?
+  python3 -c 'import sys, zipfile; sys.exit(0 if "Resultado_Benchmark_161118.txt" in zipfile.ZipFile(sys.argv[1]).namelist() else 1)' "$archive" 2>/dev/null
+  check "kit folder that refuses writing: its result is in the archive" $?
+  [ -z "$(find "$c/users" -name 'Resultado_Benchmark_*' -o -name 'temp*.bat' | head -1)" ]
+  check "kit folder that refuses writing: no result or batch file left behind" $?
+else
+  umount "$run" 2>/dev/null
+  echo "skipped: kit folder that refuses writing (a read-only mount needs root)"
+fi
+rm -f "$run/BenchMark" "$run/BenchMark.exe"
 
 echo "$failures failed"
 [ $failures -eq 0 ]

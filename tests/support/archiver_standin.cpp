@@ -2,9 +2,15 @@
 // whole-program tests (copied as "7za" into the folder the packer runs in).
 // ZV_STANDIN says how:
 //   lie      exits 0 and writes nothing;
-//   garbage  for "a", writes bytes that are no zip over the archive and exits 0;
-//            other commands go to the real archiver;
+//   garbage  for "a", writes bytes that are no zip over the archive and exits
+//            ZV_STANDIN_EXIT (default 0); other commands go to the real archiver;
 //   slow     waits ZV_STANDIN_SECONDS (default 4), then runs the real archiver;
+//   trickle  an honest archiver on a slow disk: for the first "a" of a run
+//            (ZV_STANDIN_MARK is not there yet), reports progress on its
+//            output twice a second for ZV_STANDIN_SECONDS, then runs the real
+//            archiver; other runs go to the real archiver at once;
+//   stall    for "a", begins the archive's temporary file (<archive>.tmp) as
+//            an archiver updating it does, then hangs for ZV_STANDIN_SECONDS;
 //   hold     is no archiver: holds the file named by its first argument open
 //            without sharing for ZV_STANDIN_SECONDS, as a program of the shop
 //            that keeps its log locked.
@@ -49,6 +55,28 @@ void touch(const char* path) {
     if (std::FILE* file = path ? std::fopen(path, "w") : nullptr) std::fclose(file);
 }
 
+bool exists(const char* path) {
+    return path && platform::fileAttributes(path) != platform::invalidFileAttributes;
+}
+
+void trickle(uint32_t seconds) {
+    for (uint32_t half = 0; half < 2 * seconds; ++half) {
+        std::printf("%3u%%\n", half * 50 / seconds);
+        std::fflush(stdout);
+        platform::sleepMilliseconds(500);
+    }
+}
+
+int stall(const char* archive, uint32_t seconds) {
+    const std::string temporary = std::string(archive ? archive : "") + ".tmp";
+    std::FILE* file = archive ? std::fopen(temporary.c_str(), "wb") : nullptr;
+    if (!file) return 2;
+    std::fputs("PK\x03\x04 the start of an archive that never ends\n", file);
+    std::fclose(file);
+    platform::sleepMilliseconds(1000u * seconds);
+    return 2;
+}
+
 int hold(const char* path, uint32_t seconds) {
     platform::FileHandle file = platform::createFile(
         path, platform::genericRead, platform::shareNone, platform::openExisting, 0);
@@ -70,16 +98,20 @@ int main(int argc, char** argv) {
     std::string mode = setting("ZV_STANDIN", "");
     uint32_t seconds = static_cast<uint32_t>(std::atoi(setting("ZV_STANDIN_SECONDS", "4")));
     if (mode == "hold") return argc > 1 ? hold(argv[1], seconds) : 2;
+    const bool adding = argc > 1 && std::strcmp(argv[1], "a") == 0;
+    const bool firstRun = !exists(std::getenv("ZV_STANDIN_MARK"));
     touch(std::getenv("ZV_STANDIN_MARK"));
     if (mode == "lie") return 0;
-    if (mode == "garbage" && argc > 1 && std::strcmp(argv[1], "a") == 0) {
+    if (mode == "garbage" && adding) {
         const char* archive = archiveArgument(argc, argv);
         std::FILE* file = archive ? std::fopen(archive, "wb") : nullptr;
         if (!file) return 2;
         std::fputs("these bytes are no zip archive\n", file);
         std::fclose(file);
-        return 0;
+        return std::atoi(setting("ZV_STANDIN_EXIT", "0"));
     }
+    if (mode == "stall" && adding) return stall(archiveArgument(argc, argv), seconds);
+    if (mode == "trickle" && adding && firstRun) trickle(seconds);
     if (mode == "slow") platform::sleepMilliseconds(1000u * seconds);
     return runReal(argc, argv);
 }

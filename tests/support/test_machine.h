@@ -27,6 +27,9 @@ std::string storedZip(const std::string& name, const std::string& content);
 // Sets TZ (nullptr removes it) and has the C library read it again.
 void setTimeZoneVariable(const char* zone);
 
+// Sets an environment variable of the process (nullptr removes it).
+void setEnvironmentVariable(const char* name, const char* value);
+
 // The C library's local time zone (TZ) for as long as the object lives, then
 // the one before. Windows' C runtime reads only TZ's simple form ("BRT3BRST")
 // and applies its own daylight saving rules to it.

@@ -203,6 +203,13 @@ void TestMachine::makeLink(const std::string& windowsLink, const std::string& wi
     fs::create_symlink(native(windowsTarget), link);
 }
 
+void setEnvironmentVariable(const char* name, const char* value) {
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
+
 void setTimeZoneVariable(const char* zone) {
     if (zone)
         setenv("TZ", zone, 1);

@@ -124,6 +124,11 @@ void TestMachine::removeRegistry() {
     }
 }
 
+void setEnvironmentVariable(const char* name, const char* value) {
+    std::string setting = std::string(name) + "=" + (value ? value : "");
+    _putenv(setting.c_str());
+}
+
 void setTimeZoneVariable(const char* zone) {
     std::string setting = std::string("TZ=") + (zone ? zone : "");
     _putenv(setting.c_str());

@@ -1,0 +1,47 @@
+#include "history/history_tags.h"
+
+namespace {
+
+// The tags whose values stay whole; every other tag is scanned.
+constexpr uint16_t keptTags[] = {
+    // identifiers: local and host references, authorization, cancelled
+    // reference, logical number, merchant code
+    66,
+    67,
+    68,
+    75,
+    76,
+    79,
+    80,
+    // the fiscal document, which holds NF-e access keys
+    6,
+    // crypto-head serial and hash
+    50,
+    59,
+    // numbers, dates and amounts
+    1,
+    3,
+    4,
+    5,
+    8,
+    10,
+    11,
+    18,
+    69,
+    70,
+    71,
+    72,
+    73,
+    77,
+    81,
+    82,
+    83,
+};
+
+}  // namespace
+
+TagPolicy historyTagPolicy(uint16_t tag) {
+    for (uint16_t kept : keptTags)
+        if (kept == tag) return TagPolicy::keep;
+    return TagPolicy::scan;
+}

@@ -1,0 +1,134 @@
+#include "history/masked_files.h"
+
+#include <cstring>
+
+#include "history/history_copy.h"
+#include "history/history_export.h"
+#include "platform/platform.h"
+
+namespace {
+
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Whether name begins with prefix, letters in either case.
+bool startsWith(const char* name, const char* prefix) {
+    for (; *prefix != '\0'; ++name, ++prefix)
+        if (lower(*name) != *prefix) return false;
+    return true;
+}
+
+bool endsWith(const char* name, size_t length, const char* suffix) {
+    const size_t count = std::strlen(suffix);
+    return length >= count && startsWith(name + length - count, suffix);
+}
+
+const char* lastName(const char* path) {
+    const char* name = path;
+    for (const char* at = path; *at != '\0'; ++at)
+        if (*at == '\\' || *at == '/') name = at + 1;
+    return name;
+}
+
+bool isHistoryFileName(const char* name) {
+    return std::strlen(name) == 11 && startsWith(name, "term_") && isDigit(name[5]) &&
+           isDigit(name[6]) && startsWith(name + 7, ".hst");
+}
+
+bool isHistoryExportName(const char* name) {
+    const size_t length = std::strlen(name);
+    return length >= 14 && startsWith(name, "term") && isDigit(name[4]) && isDigit(name[5]) &&
+           startsWith(name + 6, "_zv_") && endsWith(name + 10, length - 10, ".txt");
+}
+
+// An export's columns between buffers: the column being read and the scan of
+// its text so far.
+struct ExportColumns {
+    int column = 0;
+    CardMaskStream field;
+    CardMaskCounts counts;
+};
+
+bool isFieldEnd(char c) {
+    return c == '\t' || c == '\n' || c == '\r';
+}
+
+void addCounts(CardMaskCounts& to, const CardMaskCounts& from) {
+    to.numbers += from.numbers;
+    to.tracks += from.tracks;
+}
+
+// Ends the column being read at data[from, to): its last bytes masked when it
+// is scanned, and the next field's scan begun afresh.
+void endColumn(ExportColumns& state, char* data, size_t from, size_t to, CardStreamEnd end) {
+    if (!historyColumnKeptWhole(state.column))
+        maskCardsAtEnd(state.field, data + from, to - from, end);
+    addCounts(state.counts, state.field.counts);
+    state.field = CardMaskStream{};
+}
+
+size_t passExportColumns(void* context, char* data, size_t size, platform::CopyEnd end) {
+    ExportColumns& state = *static_cast<ExportColumns*>(context);
+    size_t from = 0;
+    for (size_t at = 0; at < size; ++at) {
+        if (!isFieldEnd(data[at])) continue;
+        endColumn(state, data, from, at, CardStreamEnd::complete);
+        if (data[at] == '\t') ++state.column;
+        if (data[at] == '\n') state.column = 0;
+        from = at + 1;
+    }
+    if (end != platform::CopyEnd::more) {
+        endColumn(state, data, from, size,
+                  end == platform::CopyEnd::last ? CardStreamEnd::complete : CardStreamEnd::cut);
+        return size;
+    }
+    if (historyColumnKeptWhole(state.column)) return size;
+    return from + maskCardsInBuffer(state.field, data + from, size - from);
+}
+
+bool copyExportMasked(const char* source, const char* target, MaskedCopy* copy) {
+    *copy = MaskedCopy{};
+    ExportColumns state;
+    const platform::CopyFilter filter = {&state, passExportColumns, cardMaskMaxHeld};
+    if (!platform::copyFileThrough(source, target, filter, &copy->size)) return false;
+    copy->counts = state.counts;
+    return true;
+}
+
+}  // namespace
+
+MaskWay maskWayFor(const char* fileName) {
+    const char* name = lastName(fileName);
+    if (isHistoryFileName(name)) return MaskWay::historyFile;
+    if (isHistoryExportName(name)) return MaskWay::historyExport;
+    return MaskWay::text;
+}
+
+const char* maskWayName(MaskWay way) {
+    switch (way) {
+        case MaskWay::historyFile:
+            return "historico";
+        case MaskWay::historyExport:
+            return "exportacao";
+        case MaskWay::text:
+            break;
+    }
+    return "texto";
+}
+
+bool copyFileMaskedAs(MaskWay way, const char* source, const char* target, MaskedCopy* copy) {
+    switch (way) {
+        case MaskWay::historyFile:
+            return copyHistoryFileMasked(source, target, copy);
+        case MaskWay::historyExport:
+            return copyExportMasked(source, target, copy);
+        case MaskWay::text:
+            break;
+    }
+    return copyFileMasked(source, target, copy);
+}

@@ -1,0 +1,24 @@
+// Which way a file the packer copies is masked, known by its own name: the
+// history files by their elements, the history exports by their columns,
+// everything else (logs, tunnel logs) as text. The way is also what the
+// manifest's "mascarado" row tells, and what a later scan of an older
+// archive's entries goes by.
+#pragma once
+
+#include "common/masked_copy.h"
+
+enum class MaskWay { text, historyFile, historyExport };
+
+// term_NN.hst: historyFile; termNN_ZV_*.txt: historyExport; anything else:
+// text. Letters in either case, as Windows names go; a path is read by its
+// last name.
+MaskWay maskWayFor(const char* fileName);
+
+// The way's name in the manifest: "texto", "historico" or "exportacao".
+const char* maskWayName(MaskWay way);
+
+// copyFileMasked's copy (error 80 when target is there, the source's time of
+// last write, no partial copy left) the given way. historyExport re-masks an
+// export text an older kit wrote, column by column with the tag table: the
+// columns of kept tags stay whole, every other one is scanned on its own.
+bool copyFileMaskedAs(MaskWay way, const char* source, const char* target, MaskedCopy* copy);

@@ -1,0 +1,70 @@
+#include "history/masked_files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "history/history_export.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+using testsupport::TestMachine;
+
+TEST(MaskWay, ByTheFilesOwnName) {
+    const std::vector<std::pair<const char*, MaskWay>> cases = {
+        {"term_03.hst", MaskWay::historyFile},
+        {"TERM_49.HST", MaskWay::historyFile},
+        {"C:\\Zelvo\\Servidor\\Data\\term_07.hst", MaskWay::historyFile},
+        {"term07_ZV_160820_161118.txt", MaskWay::historyExport},
+        {"log_ZVSERV_12/Term07_zv_.TXT", MaskWay::historyExport},
+        {"term_3.hst", MaskWay::text},
+        {"term_003.hst", MaskWay::text},
+        {"term_03.hst.bak", MaskWay::text},
+        {"term7_ZV_160820_161118.txt", MaskWay::text},
+        {"term07_ZV_160820_161118.log", MaskWay::text},
+        {"ZVServ_161118.log", MaskWay::text},
+        {"Tubrix.log.1", MaskWay::text},
+        {"", MaskWay::text},
+    };
+    for (const auto& [name, way] : cases) EXPECT_EQ(maskWayFor(name), way) << name;
+    EXPECT_STREQ(maskWayName(MaskWay::historyFile), "historico");
+    EXPECT_STREQ(maskWayName(MaskWay::historyExport), "exportacao");
+    EXPECT_STREQ(maskWayName(MaskWay::text), "texto");
+}
+
+// An export an older kit wrote, masked again by its columns: the kept tags'
+// columns whole (the merchant code), every other one scanned on its own, a
+// column longer than the copy's buffer too.
+TEST(MaskWay, AnOlderExportByItsColumns) {
+    TestMachine machine;
+    const std::string visa = "4111111111111111", merchantCode = "378282246310005";
+    std::string header;
+    for (const char* label : historyColumnLabels) header += std::string(label) + "\t";
+    std::vector<std::string> fields(historyColumnCount);
+    fields[12] = visa;                                  // card name
+    fields[24] = merchantCode;                          // merchant code
+    fields[25] = std::string(70000, 'm') + " " + visa;  // message, past one buffer
+    fields[5] = "REDE " + visa;                         // a derived column: scanned here
+    std::string line;
+    for (const std::string& field : fields) line += field + "\t";
+    const std::string source = header + "\n" + line + "\n" + line + "\r\n";
+    const std::string from = machine.path("term07_ZV_160820_161118.txt"),
+                      to = machine.path("c.txt");
+    machine.writeFile(from, source);
+
+    MaskedCopy copy;
+    ASSERT_TRUE(copyFileMaskedAs(maskWayFor(from.c_str()), from.c_str(), to.c_str(), &copy));
+    const std::string masked = machine.readFile(to);
+    EXPECT_EQ(masked.size(), source.size());
+    EXPECT_EQ(masked.find(visa), std::string::npos);
+    std::string expected = source;
+    for (size_t at = expected.find(visa); at != std::string::npos; at = expected.find(visa, at))
+        expected.replace(at, visa.size(), "411111******1111");
+    EXPECT_EQ(masked, expected);
+    EXPECT_EQ(copy.counts.numbers, 6u);
+    EXPECT_EQ(copy.size, source.size());
+}
+
+}  // namespace

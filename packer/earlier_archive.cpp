@@ -1,0 +1,198 @@
+#include "packer/earlier_archive.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "common/bounded.h"
+#include "common/formatter.h"
+#include "common/masked_copy.h"
+#include "common/paths.h"
+#include "common/zip_directory.h"
+#include "history/masked_files.h"
+#include "packer/manifest.h"
+#include "platform/platform.h"
+
+namespace {
+
+const char* const holdsCardsWhy = "contem numeros de cartao em claro; nao faz parte deste pacote";
+const char* const unreadableWhy =
+    "tem entradas que o ZVZipLog nao consegue ler (cifradas ou danificadas); nao faz parte "
+    "deste pacote";
+
+bool archivePath(const ArchiveNames& names, char* path) {
+    return formatPath(path, "%s.zip", names.archiveBase);
+}
+
+const char* entryFileName(const std::string& name) {
+    const size_t slash = name.find_last_of("/\\");
+    return name.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+}
+
+bool writeScratch(void* context, const char* data, size_t size) {
+    platform::FileHandle file = *static_cast<platform::FileHandle*>(context);
+    uint32_t written = 0;
+    return platform::writeFile(file, data, static_cast<uint32_t>(size), &written) &&
+           written == size;
+}
+
+enum class EntryVerdict { clean, holdsCards, unreadable };
+
+// The entry written out whole into the work folder, then copied through the
+// masker of its kind as the packer copies such a file: whatever that masks
+// was in clear.
+EntryVerdict scanEntry(platform::FileHandle archive, const ZipStoredEntry& entry,
+                       const char* workFolder) {
+    if (entry.name.empty() || entry.name.back() == '/') return EntryVerdict::clean;
+    char raw[pathCapacity];
+    char masked[pathCapacity];
+    // Names of the run's own: an entry may be named like the saved copy.
+    if (!formatPath(raw, "%s\\entrada.tmp", workFolder) ||
+        !formatPath(masked, "%s\\mascarado.tmp", workFolder))
+        return EntryVerdict::unreadable;
+    platform::FileHandle file = platform::createFile(
+        raw, platform::genericWrite, platform::shareNone, platform::createAlways, 0);
+    if (file == platform::invalidFile) return EntryVerdict::unreadable;
+    const ZipDataError error = readZipEntryData(archive, entry, writeScratch, &file);
+    platform::closeFile(file);
+    MaskedCopy copy;
+    const bool copied = error == ZipDataError::none &&
+                        copyFileMaskedAs(maskWayFor(entryFileName(entry.name)), raw, masked, &copy);
+    platform::deleteFile(raw);
+    platform::deleteFile(masked);
+    if (!copied) return EntryVerdict::unreadable;
+    return copy.counts.numbers + copy.counts.tracks > 0 ? EntryVerdict::holdsCards
+                                                        : EntryVerdict::clean;
+}
+
+// The first entry that keeps the archive out of the bundle decides.
+EntryVerdict scanArchive(const char* path, const char* workFolder) {
+    std::vector<ZipStoredEntry> entries;
+    if (!readZipStoredEntries(path, &entries)) return EntryVerdict::unreadable;
+    platform::FileHandle archive = platform::createFile(
+        path, platform::genericRead, platform::shareRead, platform::openExisting, 0);
+    if (archive == platform::invalidFile) return EntryVerdict::unreadable;
+    EntryVerdict verdict = EntryVerdict::clean;
+    for (const ZipStoredEntry& entry : entries) {
+        verdict = scanEntry(archive, entry, workFolder);
+        if (verdict != EntryVerdict::clean) break;
+    }
+    platform::closeFile(archive);
+    return verdict;
+}
+
+// The first free name of <archiveBase>-anterior.zip, -anterior2.zip, ...
+bool setAsideName(const ArchiveNames& names, char* path) {
+    char stem[pathCapacity];
+    return formatPath(stem, "%s-anterior", names.archiveBase) &&
+           freeNumberedName(path, stem, ".zip");
+}
+
+bool setAside(PackerRun* run, EntryVerdict verdict) {
+    char archive[pathCapacity];
+    EarlierArchive& earlier = run->earlier;
+    if (!archivePath(run->archive, archive) || !setAsideName(run->archive, earlier.setAsidePath) ||
+        !platform::moveFile(archive, earlier.setAsidePath)) {
+        formatText(run->failureMessage, sizeof run->failureMessage,
+                   "O arquivo %s.zip no Desktop ( \xC1rea de Trabalho ) %s e n\xE3o p\xF4"
+                   "de ser "
+                   "renomeado: renomeie-o ou mova-o e execute de novo.",
+                   run->archive.archiveName,
+                   verdict == EntryVerdict::holdsCards
+                       ? "cont\xE9m n\xFAmeros de cart\xE3o em claro"
+                       : "tem entradas que n\xE3o podem ser lidas");
+        earlier.setAsidePath[0] = '\0';
+        return false;
+    }
+    earlier.state = EarlierArchiveState::setAside;
+    platform::deleteFile(earlier.savedCopy);
+    earlier.savedCopy[0] = '\0';
+    const char* why = verdict == EntryVerdict::holdsCards ? holdsCardsWhy : unreadableWhy;
+    manifestEarlierSetAside(nameAfterLastSeparator(earlier.setAsidePath), why);
+    char line[pathCapacity * 2];
+    std::snprintf(line, sizeof line,
+                  "O arquivo %s.zip que ja existia no Desktop %s: foi renomeado para %s, sem "
+                  "alteracao, e um novo arquivo sera criado.\n",
+                  run->archive.archiveName, why, nameAfterLastSeparator(earlier.setAsidePath));
+    platform::consoleWrite(line);
+    return true;
+}
+
+// Puts path back as the archive; false when it could not.
+bool putBack(const char* archive, const char* path) {
+    if (platform::fileAttributes(archive) != platform::invalidFileAttributes &&
+        !platform::deleteFile(archive))
+        return false;
+    return platform::moveFile(path, archive);
+}
+
+}  // namespace
+
+uint64_t earlierArchiveRoom(const ArchiveNames& names) {
+    char archive[pathCapacity];
+    if (!archivePath(names, archive) || !isOrdinaryFile(archive)) return 0;
+    platform::FileHandle file = platform::createFile(
+        archive, platform::genericRead, platform::shareRead, platform::openExisting, 0);
+    uint64_t size = 0;
+    if (file != platform::invalidFile) {
+        platform::fileSizeEx(file, &size);
+        platform::closeFile(file);
+    }
+    std::vector<ZipStoredEntry> entries;
+    uint64_t largest = 0;
+    if (readZipStoredEntries(archive, &entries))
+        for (const ZipStoredEntry& entry : entries)
+            largest = entry.size > largest ? entry.size : largest;
+    return size + 2 * largest;
+}
+
+bool saveEarlierArchive(PackerRun* run, EarlierUse use) {
+    char archive[pathCapacity];
+    EarlierArchive& earlier = run->earlier;
+    if (!archivePath(run->archive, archive) || !isOrdinaryFile(archive)) return true;
+    if (!formatPath(earlier.savedCopy, "%s\\anterior.zip", run->archive.workFolder) ||
+        !platform::copyFile(archive, earlier.savedCopy, true)) {
+        const uint32_t error = platform::lastError();
+        platform::deleteFile(earlier.savedCopy);
+        earlier.savedCopy[0] = '\0';
+        formatText(run->failureMessage, sizeof run->failureMessage,
+                   "N\xE3o foi possivel guardar uma c\xF3pia de %s.zip (erro %u): nada foi "
+                   "alterado. Verifique o espa\xE7o livre no disco e execute de novo.",
+                   run->archive.archiveName, error);
+        return false;
+    }
+    earlier.state = EarlierArchiveState::kept;
+    // An archive the run replaces never joins the bundle: only its copy matters.
+    if (use == EarlierUse::replaced) return true;
+    const EntryVerdict verdict = scanArchive(earlier.savedCopy, run->archive.workFolder);
+    return verdict == EntryVerdict::clean || setAside(run, verdict);
+}
+
+bool addingToEarlierArchive(const PackerRun& run) {
+    return run.earlier.state == EarlierArchiveState::kept;
+}
+
+void restoreEarlierArchive(PackerRun* run) {
+    EarlierArchive& earlier = run->earlier;
+    char archive[pathCapacity];
+    if (earlier.state == EarlierArchiveState::none || !archivePath(run->archive, archive)) return;
+    const char* from =
+        earlier.state == EarlierArchiveState::kept ? earlier.savedCopy : earlier.setAsidePath;
+    char said[pathCapacity * 2];
+    char elsewhere[pathCapacity];
+    if (putBack(archive, from)) {
+        formatText(said, sizeof said, " O arquivo anterior %s.zip ficou como estava.",
+                   run->archive.archiveName);
+    } else {
+        // The copy must not go with the work folder: it is all that is left.
+        if (earlier.state == EarlierArchiveState::kept &&
+            (!setAsideName(run->archive, elsewhere) || !platform::moveFile(from, elsewhere)))
+            elsewhere[0] = '\0';
+        formatText(said, sizeof said,
+                   " N\xE3o foi possivel repor o arquivo anterior %s.zip: ele est\xE1 em %s.",
+                   run->archive.archiveName,
+                   earlier.state == EarlierArchiveState::kept && elsewhere[0] ? elsewhere : from);
+    }
+    appendBounded(run->failureMessage, sizeof run->failureMessage, said);
+    earlier.state = EarlierArchiveState::none;
+}
