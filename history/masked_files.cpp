@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/paths.h"
 #include "history/history_copy.h"
 #include "history/history_export.h"
 #include "platform/platform.h"
@@ -26,13 +27,6 @@ bool startsWith(const char* name, const char* prefix) {
 bool endsWith(const char* name, size_t length, const char* suffix) {
     const size_t count = std::strlen(suffix);
     return length >= count && startsWith(name + length - count, suffix);
-}
-
-const char* lastName(const char* path) {
-    const char* name = path;
-    for (const char* at = path; *at != '\0'; ++at)
-        if (*at == '\\' || *at == '/') name = at + 1;
-    return name;
 }
 
 bool isHistoryFileName(const char* name) {
@@ -103,7 +97,7 @@ bool copyExportMasked(const char* source, const char* target, MaskedCopy* copy) 
 }  // namespace
 
 MaskWay maskWayFor(const char* fileName) {
-    const char* name = lastName(fileName);
+    const char* name = nameAfterLastSeparator(fileName);
     if (isHistoryFileName(name)) return MaskWay::historyFile;
     if (isHistoryExportName(name)) return MaskWay::historyExport;
     return MaskWay::text;

@@ -24,11 +24,6 @@ bool archivePath(const ArchiveNames& names, char* path) {
     return formatPath(path, "%s.zip", names.archiveBase);
 }
 
-const char* entryFileName(const std::string& name) {
-    const size_t slash = name.find_last_of("/\\");
-    return name.c_str() + (slash == std::string::npos ? 0 : slash + 1);
-}
-
 bool writeScratch(void* context, const char* data, size_t size) {
     platform::FileHandle file = *static_cast<platform::FileHandle*>(context);
     uint32_t written = 0;
@@ -57,7 +52,7 @@ EntryVerdict scanEntry(platform::FileHandle archive, const ZipStoredEntry& entry
     platform::closeFile(file);
     MaskedCopy copy;
     const bool copied = error == ZipDataError::none &&
-                        copyFileMaskedAs(maskWayFor(entryFileName(entry.name)), raw, masked, &copy);
+                        copyFileMaskedAs(maskWayFor(entry.name.c_str()), raw, masked, &copy);
     platform::deleteFile(raw);
     platform::deleteFile(masked);
     if (!copied) return EntryVerdict::unreadable;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/deliver.h"
 #include "platform/platform.h"
 #include "platform/posix/prefix.h"
 #include "platform/posix/readers.h"
@@ -131,16 +132,6 @@ Variables machineVariables() {
     setFrom(&variables, "PUBLIC",
             keyValue(variables, RegistryRoot::localMachine, profiles, "Public"));
     return variables;
-}
-
-// A text into a caller's buffer by the length rule of the Windows calls.
-uint32_t deliver(const std::string& text, char* buffer, uint32_t size) {
-    if (text.size() + 1 > size) {
-        setLastError(errorInsufficientBuffer);
-        return 0;
-    }
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
-    return static_cast<uint32_t>(text.size());
 }
 
 std::string withoutTrailingSeparator(std::string folder) {

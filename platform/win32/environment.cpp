@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/deliver.h"
 #include "platform/platform.h"
 #include "platform/win32/api.h"
 
@@ -20,16 +21,6 @@ ZV_IMPORT DWORD ZV_WINAPI GetEnvironmentVariableA(const char* name, char* buffer
 namespace platform {
 
 namespace {
-
-// A text into a caller's buffer by the length rule of the Windows calls.
-uint32_t deliver(const std::string& text, char* buffer, uint32_t size) {
-    if (text.size() + 1 > size) {
-        setLastError(errorInsufficientBuffer);
-        return 0;
-    }
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
-    return static_cast<uint32_t>(text.size());
-}
 
 bool isFileEntry(const std::string& path) {
     uint32_t attributes = fileAttributes(path.c_str());
