@@ -9,9 +9,6 @@
 #include "common/clock.h"
 #include "platform/platform.h"
 
-bool packerMode = false;
-char resultFileName[260] = "Resultado_Benchmark.txt";
-
 namespace {
 
 const char* const phaseLabels[3] = {
@@ -57,7 +54,7 @@ uint16_t removeWorkFilesAfter(uint16_t code) {
     return code;
 }
 
-void printBanner(int year) {
+void printBanner(bool packerMode, int year) {
     platform::consoleWrite(
         "\n======================================================================");
     platform::consoleWrite(
@@ -91,7 +88,7 @@ void showProgress(int32_t seconds) {
     }
 }
 
-void printError(uint16_t code) {
+void printError(uint16_t code, const BenchmarkRun& run) {
     // Read first: nothing may change the failed call's last error before it is shown.
     unsigned long error = platform::lastError();
     static const char* const messages[12] = {
@@ -112,8 +109,8 @@ void printError(uint16_t code) {
         platform::consoleWrite("\nErro desconhecido...\n");
         return;
     }
-    char line[128 + sizeof resultFileName];
-    std::snprintf(line, sizeof line, messages[code], error, resultFileName);
+    char line[128 + sizeof run.resultFileName];
+    std::snprintf(line, sizeof line, messages[code], error, run.resultFileName);
     platform::consoleWrite(line);
 }
 
@@ -134,7 +131,7 @@ uint16_t runPhase(uint16_t kind, uint32_t phaseLength, int32_t* count, WriteCurs
     }
 }
 
-uint16_t runBenchmark(const BenchmarkOptions& options) {
+uint16_t runBenchmark(const BenchmarkRun& run, const BenchmarkOptions& options) {
     int32_t counts[3] = {0, 0, 0};
     WriteCursor cursor = {0, 0};
     int32_t readIndex = 0;
@@ -147,28 +144,30 @@ uint16_t runBenchmark(const BenchmarkOptions& options) {
         if (options.afterPhase) options.afterPhase(kind);
     }
     if (uint16_t code = deleteWorkFiles(); code != 0) return code;
-    return showResults(counts[workloadCrypto], counts[workloadWrite], counts[workloadRead],
-                       resultFileName);
+    return showResults(counts[workloadCrypto], counts[workloadWrite], counts[workloadRead], run);
 }
 
-int benchmarkMain(int argc, const char* const* argv, const BenchmarkOptions& options) {
+int benchmarkMain(int argc, const char* const* argv, const BenchmarkOptions& options,
+                  BenchmarkRun* started) {
+    BenchmarkRun run;
     // First of all, so that the report shows the uptime at program start.
-    computeUptime();
-    std::tm start = localCalendar(currentTime());
+    run.uptime = computeUptime();
+    run.now = options.now ? options.now : systemTime;
+    run.retrySleep = options.retrySleep ? options.retrySleep : platform::sleepMilliseconds;
+    std::tm start = localCalendar(run.now());
 
-    packerMode = argc > 1 && std::strcmp(argv[1], "ZVZipLog") == 0;
-    if (packerMode)
-        std::snprintf(resultFileName, sizeof resultFileName,
+    run.packerMode = argc > 1 && std::strcmp(argv[1], "ZVZipLog") == 0;
+    if (run.packerMode)
+        std::snprintf(run.resultFileName, sizeof run.resultFileName,
                       "Resultado_Benchmark_%2.2d%2.2d%2.2d.txt", start.tm_year % 100,
                       start.tm_mon + 1, start.tm_mday);
-    else
-        std::snprintf(resultFileName, sizeof resultFileName, "Resultado_Benchmark.txt");
+    if (started) *started = run;
 
-    printBanner(start.tm_year + 1900);
-    uint16_t code = runBenchmark(options);
-    if (code != 0) printError(code);
+    printBanner(run.packerMode, start.tm_year + 1900);
+    uint16_t code = runBenchmark(run, options);
+    if (code != 0) printError(code, run);
 
-    if (!packerMode) {
+    if (!run.packerMode) {
         platform::consoleWrite("\n\nPressione qualquer tecla para sair.");
         if (options.waitForKey)
             options.waitForKey();

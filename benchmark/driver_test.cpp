@@ -18,6 +18,9 @@ namespace {
 
 using benchmarktest::consoleText;
 using benchmarktest::localTime;
+using benchmarktest::testClock;
+using benchmarktest::testRun;
+using benchmarktest::testTime;
 using benchmarktest::WorkFolderTest;
 namespace fs = std::filesystem;
 
@@ -56,11 +59,11 @@ TEST(ErrorMessageTest, EachCodeWithTheLastErrorAsUnsignedNumber) {
         "\nErro 4294967295: Gravacao do resultado em Resultado_Benchmark.txt\n",
         "\nErro desconhecido...\n",
     };
-    std::snprintf(resultFileName, sizeof resultFileName, "Resultado_Benchmark.txt");
+    const BenchmarkRun run = testRun("Resultado_Benchmark.txt");
     for (uint16_t code = 0; code <= 12; ++code) {
         testing::internal::CaptureStdout();
         platform::setLastError(0xFFFFFFFFu);
-        printError(code);
+        printError(code, run);
         std::string shown = consoleText(testing::internal::GetCapturedStdout());
         std::string ansi = consoleText(expected[code]);
         // The Linux console shows the Windows-1252 "\xF3" as UTF-8.
@@ -134,6 +137,7 @@ struct ProgramRun {
     int exitCode;
     std::string console;
     int keyWaits;
+    BenchmarkRun started;  // mode, result file name and uptime as the run set them
 };
 
 int keyWaits = 0;
@@ -147,10 +151,14 @@ ProgramRun runProgram(std::vector<const char*> arguments, uint32_t phaseLength =
     options.tickCount = ticks;
     options.waitForKey = [] { ++keyWaits; };
     options.afterPhase = betweenPhases;
+    options.now = testClock;
     keyWaits = 0;
+    BenchmarkRun started;
     testing::internal::CaptureStdout();
-    int exitCode = benchmarkMain(static_cast<int>(arguments.size()), arguments.data(), options);
-    ProgramRun run = {exitCode, consoleText(testing::internal::GetCapturedStdout()), keyWaits};
+    int exitCode =
+        benchmarkMain(static_cast<int>(arguments.size()), arguments.data(), options, &started);
+    ProgramRun run = {exitCode, consoleText(testing::internal::GetCapturedStdout()), keyWaits,
+                      started};
     return run;
 }
 
@@ -165,7 +173,7 @@ class DriverTest : public WorkFolderTest {
 TEST_F(DriverTest, ModeFromTheFirstArgumentOnlyWhenItIsExactlyZVZipLog) {
     // A work file that cannot be created ends each run at once, before any phase.
     fs::create_directory(workFile(3));
-    fixCurrentTime(localTime(2016, 3, 9, 10, 0, 0));
+    testTime = localTime(2016, 3, 9, 10, 0, 0);
     const struct {
         std::vector<const char*> arguments;
         bool packer;
@@ -190,9 +198,9 @@ TEST_F(DriverTest, ModeFromTheFirstArgumentOnlyWhenItIsExactlyZVZipLog) {
         EXPECT_EQ(expected, run.console);
         EXPECT_EQ(benchmarkCreateFailed, run.exitCode);
         EXPECT_EQ(c.packer ? 0 : 1, run.keyWaits);
-        EXPECT_EQ(c.packer, packerMode);
+        EXPECT_EQ(c.packer, run.started.packerMode);
         EXPECT_STREQ(c.packer ? "Resultado_Benchmark_160309.txt" : "Resultado_Benchmark.txt",
-                     resultFileName);
+                     run.started.resultFileName);
     }
     // The work files created before the failure went again.
     for (int index = 0; index < workFileCount; ++index)
@@ -239,14 +247,14 @@ TEST_F(DriverTest, InteractiveRunsAppendTheirReportsToOneFile) {
 }
 
 TEST_F(DriverTest, PackerRunNamesTheFileByTheStartDateAndHeadsItWithTheReportDate) {
-    fixCurrentTime(localTime(2016, 3, 9, 23, 59, 50));
+    testTime = localTime(2016, 3, 9, 23, 59, 50);
     // Midnight passes during the run.
     betweenPhases = [](uint16_t kind) {
-        if (kind == workloadRead) fixCurrentTime(localTime(2016, 3, 10, 0, 0, 20));
+        if (kind == workloadRead) testTime = localTime(2016, 3, 10, 0, 0, 20);
     };
     expectCompleteRun(runProgram({"ZVZipLog"}), true);
     betweenPhases = nullptr;
-    fixCurrentTime(localTime(2016, 3, 9, 23, 59, 55));
+    testTime = localTime(2016, 3, 9, 23, 59, 55);
     expectCompleteRun(runProgram({"ZVZipLog"}), true);
 
     std::string report = read("Resultado_Benchmark_160309.txt");
@@ -276,7 +284,7 @@ TEST_F(DriverTest, AWorkFileDeletedBeforeTheReadPhaseEndsTheRunWithCode3) {
         << run.console;
     EXPECT_EQ(benchmarkCreateFailed, run.exitCode);
     for (int index = 0; index < workFileCount; ++index) EXPECT_FALSE(exists(workFile(index)));
-    EXPECT_FALSE(exists(resultFileName));
+    EXPECT_FALSE(exists(run.started.resultFileName));
 }
 
 TEST_F(DriverTest, AWorkFileThatCannotBeWipedEndsTheRunWithCode6) {
@@ -297,7 +305,7 @@ TEST_F(DriverTest, AWorkFileThatCannotBeWipedEndsTheRunWithCode6) {
     // The other nine are deleted all the same.
     for (int index = 0; index < workFileCount; ++index)
         EXPECT_EQ(index == 4, exists(workFile(index))) << index;
-    EXPECT_FALSE(exists(resultFileName));
+    EXPECT_FALSE(exists(run.started.resultFileName));
 }
 
 // A call that fails in a phase or in a configuration query ends the run with
@@ -364,7 +372,7 @@ TEST_F(DriverTest, EveryFailureEndsWithItsCodeAndNoWorkFilesLeft) {
 // A folder named like the result file: the whole run's work cannot be saved,
 // and the console and the exit status say so.
 TEST_F(DriverTest, AResultThatCannotBeSavedIsSaidAndEndsWithCode11) {
-    fixCurrentTime(localTime(2016, 11, 18, 10, 0, 0));
+    testTime = localTime(2016, 11, 18, 10, 0, 0);
     fs::create_directory("Resultado_Benchmark_161118.txt");
     ProgramRun run = runProgram({"ZVZipLog"});
     EXPECT_NE(std::string::npos, run.console.find("Tempo de Atividade"));

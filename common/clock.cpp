@@ -9,8 +9,12 @@ bool timeFixed = false;
 std::time_t fixedTime = 0;
 }  // namespace
 
+std::time_t systemTime() {
+    return std::time(nullptr);
+}
+
 std::time_t currentTime() {
-    return timeFixed ? fixedTime : std::time(nullptr);
+    return timeFixed ? fixedTime : systemTime();
 }
 
 void fixCurrentTime(std::time_t t) {
