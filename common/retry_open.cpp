@@ -45,9 +45,11 @@ std::FILE* openStreamWithRetry(const char* path, const char* mode) {
         std::FILE* stream = platform::openStream(path, mode);
         if (stream != nullptr) return stream;
         if (errno != EACCES) return nullptr;
+        const uint32_t error = platform::lastError();
         retrySleep(wait);
         wait *= 2;
         errno = EACCES;
+        platform::setLastError(error);
         if (++attempts == maximumAttempts) return nullptr;
     }
 }

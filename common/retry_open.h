@@ -12,7 +12,8 @@
 platform::FileHandle createFileWithRetry(const char* name, uint32_t access, uint32_t shareMode,
                                          uint32_t disposition, uint32_t flagsAndAttributes);
 
-// fopen, retried while it fails with EACCES (a file in use). errno tells why.
+// fopen, retried while it fails with EACCES (a file in use). On failure errno
+// and the last error of the last attempt stay set.
 std::FILE* openStreamWithRetry(const char* path, const char* mode);
 
 // The sleep between attempts; tests replace it to check the schedule without

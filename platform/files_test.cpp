@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -390,4 +392,70 @@ TEST(Handles, SearchListsEveryEntryAndEndsWithNoMoreFiles) {
     platform::UniqueSearch taken(std::move(search));
     EXPECT_FALSE(search.valid());
     EXPECT_TRUE(taken.valid());
+}
+
+TEST(Files, FailedStreamOpenKeepsItsOwnReason) {
+    TestMachine machine;
+    const std::string held = machine.path("held.txt");
+    machine.writeFile(held, "x");
+    platform::UniqueFile holder(platform::createFile(
+        held.c_str(), platform::genericRead, platform::shareNone, platform::openExisting, 0));
+    ASSERT_TRUE(holder);
+    struct Case {
+        std::string path;
+        const char* mode;
+        uint32_t error;
+    } cases[] = {
+        {machine.path("none.txt"), "rb", platform::errorFileNotFound},
+        {machine.path("none\\x.txt"), "wb", platform::errorPathNotFound},
+        {held, "rb", platform::errorSharingViolation},
+    };
+    for (const Case& c : cases) {
+        std::FILE* other = platform::openStream(machine.path("other.txt").c_str(), "wb");
+        ASSERT_NE(other, nullptr);
+        platform::setLastError(platform::errorSuccess);
+        EXPECT_EQ(platform::openStream(c.path.c_str(), c.mode), nullptr);
+        // A close between the failure and its report changes errno, not the reason.
+        std::fclose(other);
+        EXPECT_EQ(platform::lastError(), c.error) << c.path;
+    }
+}
+
+TEST(Files, InfoOfAFileAFolderAndWhatIsMissing) {
+    TestMachine machine;
+    const std::string file = machine.path("f\\data.txt");
+    machine.writeFile(file, "hello");
+    platform::FileInfo info{};
+    ASSERT_TRUE(platform::fileInfo(file.c_str(), &info));
+    EXPECT_FALSE(info.attributes & platform::fileAttributeDirectory);
+    EXPECT_EQ(info.size, 5u);
+    // The same time of last write as the folder's listing gives.
+    platform::FindData found;
+    ASSERT_TRUE(platform::UniqueSearch(file.c_str(), &found));
+    EXPECT_EQ(info.lastWriteTime, found.lastWriteTime);
+    EXPECT_LT(std::abs(info.lastWriteTime - static_cast<int64_t>(std::time(nullptr))), 86400);
+
+    ASSERT_TRUE(platform::fileInfo(machine.path("f").c_str(), &info));
+    EXPECT_TRUE(info.attributes & platform::fileAttributeDirectory);
+    EXPECT_EQ(info.size, 0u);
+
+    EXPECT_FALSE(platform::fileInfo(machine.path("f\\none.txt").c_str(), &info));
+    EXPECT_EQ(platform::lastError(), platform::errorFileNotFound);
+    EXPECT_FALSE(platform::fileInfo(machine.path("none\\data.txt").c_str(), &info));
+    EXPECT_EQ(platform::lastError(), platform::errorPathNotFound);
+}
+
+TEST(Files, InfoOfAFilePastFourGigabytes) {
+    // Cheap only where a file may be sparse: on Linux; Wine's would be written out.
+    if (*platform::programSuffix != '\0') GTEST_SKIP() << "needs a sparse file";
+    TestMachine machine;
+    const std::string file = machine.path("big.bin");
+    machine.writeFile(file, "");
+    const uint64_t size = (uint64_t{5} << 30) + 3;
+    std::error_code failed;
+    std::filesystem::resize_file(machine.native(file), size, failed);
+    if (failed) GTEST_SKIP() << "no room for a sparse file: " << failed.message();
+    platform::FileInfo info{};
+    ASSERT_TRUE(platform::fileInfo(file.c_str(), &info));
+    EXPECT_EQ(info.size, size);
 }

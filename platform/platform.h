@@ -19,27 +19,37 @@ enum : uint32_t {
     errorSuccess = 0,
     errorFileNotFound = 2,
     errorPathNotFound = 3,
+    errorTooManyOpenFiles = 4,
     errorAccessDenied = 5,
     errorInvalidHandle = 6,
     errorNotEnoughMemory = 8,
     errorInvalidData = 13,
+    errorNotSameDevice = 17,
+    errorNoMoreFiles = 18,
+    errorWriteProtect = 19,
+    // ERROR_GEN_FAILURE: what a system failure without a Windows counterpart reads as.
+    errorGenFailure = 31,
     errorSharingViolation = 32,
+    errorLockViolation = 33,
     errorHandleEof = 38,
-    errorDiskFull = 112,
+    errorNotSupported = 50,
+    errorFileExists = 80,
     errorInvalidParameter = 87,
+    errorDiskFull = 112,
     errorInsufficientBuffer = 122,
     errorInvalidName = 123,
-    errorDirNotEmpty = 145,
-    errorFileExists = 80,
-    errorAlreadyExists = 183,
-    errorMoreData = 234,
-    errorNoMoreFiles = 18,
-    errorLockViolation = 33,
     errorNegativeSeek = 131,
     errorDirNotRoot = 144,
+    errorDirNotEmpty = 145,
     errorBadPathname = 161,
+    errorAlreadyExists = 183,
+    errorBadExeFormat = 193,
     errorFilenameTooLong = 206,
+    errorFileTooLarge = 223,
+    errorMoreData = 234,
     errorDirectory = 267,
+    errorIoDevice = 1117,
+    errorCantResolveFilename = 1921,
 };
 
 enum : uint32_t {
@@ -199,7 +209,6 @@ class UniqueSearch {
     SearchHandle search_;
 };
 
-
 // ---- Files and folders by name ---------------------------------------------
 
 bool copyFile(const char* from, const char* to, bool failIfExists);
@@ -231,6 +240,16 @@ bool moveFile(const char* from, const char* to);
 // followed (fileAttributeReparsePoint, with fileAttributeDirectory when it
 // points to a folder).
 uint32_t fileAttributes(const char* path);
+// GetFileAttributesExA: one entry's attributes (as fileAttributes gives them),
+// size (0 for a folder or link) and time of last write, in seconds since
+// 1 January 1970 (UTC); a link is not followed. False with the last error
+// set: 2 or 3 when the entry or a folder on the way is missing.
+struct FileInfo {
+    uint32_t attributes;
+    uint64_t size;
+    int64_t lastWriteTime;
+};
+bool fileInfo(const char* path, FileInfo* info);
 // SetFileAttributesA; on POSIX only the read-only attribute means anything.
 bool setFileAttributes(const char* path, uint32_t attributes);
 
@@ -311,8 +330,8 @@ class UniqueFile {
     FileHandle file_ = invalidFile;
 };
 
-
-// fopen of the C library on a Windows path; errno tells why it failed.
+// fopen of the C library on a Windows path. On failure errno is the C
+// library's reason and the last error the system's, as for the other calls.
 std::FILE* openStream(const char* path, const char* mode);
 
 // The path as the system's own programs take it on their command line: the
@@ -364,12 +383,21 @@ struct ProgramRun {
     uint32_t stallLimit = noTimeLimit;
 };
 
-enum class RunOutcome { finished, notStarted, timedOut, stalled };
+enum class RunOutcome { finished, notStarted, timedOut, stalled, lostTrack };
 
 // As runProgram above. finished: *exitCode is the program's. notStarted: the
-// last error says why (the program, or the output file). timedOut, stalled:
-// the program was ended at its time or stall limit, and *exitCode is left as it was.
+// last error says why (the program, the output file, or the start's set-up).
+// timedOut, stalled: the program was ended at its time or stall limit, and
+// *exitCode is left as it was. lostTrack: the program was started but waiting
+// for it failed, so how it ended is unknown; *exitCode is left as it was and
+// the last error says why (on POSIX the child was reaped by no one of ours:
+// SIGCHLD ignored, see prepareProcess).
 RunOutcome runProgram(const ProgramRun& run, uint32_t* exitCode);
+
+// The first call of every program's main that starts others. POSIX: SIGCHLD
+// back to its default, as a program started with it ignored would get no exit
+// code of its children. Windows: nothing.
+void prepareProcess();
 
 // How the system names programs: ".exe" on Windows, nothing on POSIX.
 extern const char* const programSuffix;
@@ -488,30 +516,5 @@ constexpr unsigned sha256TextSize = 65;
 // NTE_FAIL: the crypto library failed for a reason of its own.
 constexpr uint32_t errorCryptFailure = 0x80090020u;
 bool fileSha256(const char* path, char text[sha256TextSize]);
-
-// ---- Failures on purpose, for tests ------------------------------------------
-
-// The calls that tests can make fail, to reach failure paths no real machine
-// gives on demand (a disk that fails a flush, a name that cannot be read).
-enum class FailingCall {
-    readFile,
-    writeFile,
-    flushFile,
-    closeFile,
-    computerName,
-    osVersion,
-    diskFreeSpace,
-    memoryStatus,
-};
-
-// After `after` more successful calls, the next call of `call` fails once with
-// `error` as its last error, without doing its work (closeFile still releases
-// the handle). clearFailedCalls disarms what has not failed yet. Programs never
-// call these.
-void failCalls(FailingCall call, uint32_t error, uint32_t after = 0);
-void clearFailedCalls();
-
-// Whether this call of `call` is to fail; sets the last error when it is.
-bool callFails(FailingCall call);
 
 }  // namespace platform
