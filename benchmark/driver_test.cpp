@@ -12,6 +12,7 @@
 #include "benchmark/report.h"
 #include "benchmark/test_folder.h"
 #include "common/clock.h"
+#include "platform/failures.h"
 #include "platform/platform.h"
 
 namespace {

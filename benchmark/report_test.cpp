@@ -12,6 +12,7 @@
 #include "benchmark/test_folder.h"
 #include "common/clock.h"
 #include "common/retry_open.h"
+#include "platform/failures.h"
 #include "platform/platform.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "benchmark/test_folder.h"
+#include "platform/failures.h"
 #include "platform/platform.h"
 
 namespace {

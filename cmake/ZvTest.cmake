@@ -5,6 +5,8 @@ function(zv_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE zv_warnings)
+  # Tests link the platform build whose calls they can make fail (platform/CMakeLists.txt).
+  set_target_properties(${name} PROPERTIES ZV_FAULT_POINTS ON)
   if(TARGET GTest::gmock)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   else()

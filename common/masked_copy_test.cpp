@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/failures.h"
 #include "platform/platform.h"
 #include "tests/support/test_machine.h"
 

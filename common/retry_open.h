@@ -17,6 +17,7 @@ platform::FileHandle createFileWithRetry(const char* name, uint32_t access, uint
                                          uint32_t disposition, uint32_t flagsAndAttributes,
                                          RetrySleep sleep = platform::sleepMilliseconds);
 
-// fopen, retried while it fails with EACCES (a file in use). errno tells why.
+// fopen, retried while it fails with EACCES (a file in use). On failure errno
+// and the last error of the last attempt stay set.
 std::FILE* openStreamWithRetry(const char* path, const char* mode,
                                RetrySleep sleep = platform::sleepMilliseconds);

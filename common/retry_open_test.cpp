@@ -100,6 +100,8 @@ TEST_F(RetryOpen, StreamOnHeldFileRetriesWhileAccessIsDenied) {
     holdFile();
     EXPECT_EQ(openStreamWithRetry(path.c_str(), "w", recordSleep), nullptr);
     EXPECT_EQ(errno, EACCES);
+    // The last attempt's reason, whatever the sleep after it did.
+    EXPECT_EQ(platform::lastError(), platform::errorSharingViolation);
     EXPECT_EQ(waits, fullSchedule);
     // The refused opener must not have emptied the file.
     platform::closeFile(heldFile);
@@ -120,6 +122,7 @@ TEST_F(RetryOpen, StreamInMissingFolderFailsAtOnce) {
     EXPECT_EQ(openStreamWithRetry(machine.path("no such folder\\x.txt").c_str(), "w", recordSleep),
               nullptr);
     EXPECT_NE(errno, EACCES);
+    EXPECT_EQ(platform::lastError(), platform::errorPathNotFound);
     EXPECT_TRUE(waits.empty());
 }
 

@@ -168,6 +168,7 @@ bool startArchiver(const char* const* arguments, int count, const ArchiverLimits
     }
     switch (outcome) {
         case platform::RunOutcome::notStarted:
+        case platform::RunOutcome::lostTrack:  // no text of its own yet
             setFailure(archive, "o arquivador 7za n\xE3o foi encontrado");
             return false;
         case platform::RunOutcome::timedOut:

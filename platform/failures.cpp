@@ -1,11 +1,18 @@
 // Calls made to fail on purpose by tests; one table for both platform layers.
+// Built into the tests' platform library only.
+#include "platform/failures.h"
+
 #include "platform/platform.h"
+
+#ifndef ZV_FAULT_POINTS
+#error "failures.cpp belongs to the platform build with fault points"
+#endif
 
 namespace platform {
 
 namespace {
 
-constexpr int callKinds = static_cast<int>(FailingCall::memoryStatus) + 1;
+constexpr int callKinds = static_cast<int>(FailingCall::spawnSetup) + 1;
 
 struct Failure {
     bool armed;

@@ -308,42 +308,4 @@ std::string windowsPath(const std::string& linuxPath) {
     return ansiFromUtf8(result);
 }
 
-uint32_t windowsError(int error, uint32_t existsCode) {
-    switch (error) {
-        case 0:
-            return errorSuccess;
-        case ENOENT:
-            return errorFileNotFound;
-        case ENOTDIR:
-            return errorPathNotFound;
-        case EACCES:
-        case EPERM:
-        case EISDIR:
-        case EROFS:
-            return errorAccessDenied;
-        case EEXIST:
-            return existsCode;
-        case ENOSPC:
-        case EDQUOT:
-            return errorDiskFull;
-        case ENOTEMPTY:
-            return errorDirNotEmpty;
-        case ENAMETOOLONG:
-            return errorBadPathname;
-        case EWOULDBLOCK:
-            return errorSharingViolation;
-        case EBADF:
-            return errorInvalidHandle;
-        case ENOMEM:
-            return errorNotEnoughMemory;
-        default:
-            return static_cast<uint32_t>(error);
-    }
-}
-
-bool failWithErrno(uint32_t existsCode) {
-    setLastError(windowsError(errno, existsCode));
-    return false;
-}
-
 }  // namespace platform::posix

@@ -10,6 +10,8 @@
 # ZV_KEEP_ARCHIVE=<file> keeps a copy of the archive (for the comparison of builds).
 # ZV_NO_ARCHIVER=1: no archiver can be found; the run must fail with a box that
 # names the archive and the cause, and leave the package folders on the Desktop.
+# ZV_CHILD_SIGNAL_IGNORED=1 (Linux only): ZVZipLog starts with SIGCHLD ignored,
+# as some parents hand it down; it must still get its children's exit codes.
 set -u
 program=$(realpath "$1")
 benchmark=$2
@@ -51,8 +53,15 @@ fi
 snapshot() { (cd "$machine/drive_c" && find Zelvo Welmar -type f -exec sha256sum {} + | sort); }
 before=$(snapshot)
 
+ignoring=()
+if [ -n "${ZV_CHILD_SIGNAL_IGNORED:-}" ]; then
+  ignoring=(python3 -c 'import os, signal, sys
+signal.signal(signal.SIGCHLD, signal.SIG_IGN)
+os.execv(sys.argv[1], sys.argv[1:])')
+fi
+
 cd "$run"
-timeout 600 "$faketime" "$start" $emulator "${search_path[@]}" "$program" 7 </dev/null >"$work/out" 2>"$work/err"
+timeout 600 "$faketime" "$start" $emulator "${search_path[@]}" "${ignoring[@]}" "$program" 7 </dev/null >"$work/out" 2>"$work/err"
 status=$?
 if [ -n "$no_archiver" ]; then
   check "exit status 1 (was $status)" $([ $status -eq 1 ]; echo $?)
