@@ -57,8 +57,9 @@ make_machine() {
   machine=$work/machine
   c=$machine/drive_c
   desktop=$c/users/$user/Desktop
-  setup "the sample machine is made" "$faketime" "$start" "$1" "$machine" "$user" >/dev/null
+  setup "the sample machine is made" quietly "$faketime" "$start" "$1" "$machine" "$user"
 }
+quietly() { "$@" >/dev/null; }
 # Under Wine, the prefix's update is over before a run (and its clock) starts.
 update_prefix() {
   [ -n "${emulator:-}" ] || return 0
