@@ -19,7 +19,8 @@ trap 'rm -rf "$logs"' EXIT
 step() { echo; echo "=== $*"; }
 
 # suite <name> <how it runs> <test preset> [ctest options...]: runs one suite
-# and keeps its counts and time for the summary.
+# and keeps its counts and time for the summary. On Linux each GoogleTest case
+# counts as a test, under Wine each test program.
 suite() {
   local name=$1 how=$2 preset=$3
   shift 3
@@ -30,7 +31,11 @@ suite() {
   counts=$(grep -E '^[0-9]+% tests passed' "$logs/$preset" | tail -1)
   seconds=$(sed -n 's/^Total Test time (real) = *\([0-9.]*\) sec$/\1/p' "$logs/$preset" | tail -1)
   summary+=("$name, $how: ${counts:-no test ran}${seconds:+, $seconds s}")
-  [ "$result" -eq 0 ] || status=1
+  [ "$result" -eq 0 ] && return
+  status=1
+  # Under Wine a test program is one entry; its failing cases are named here.
+  [ ! -d "build/$preset/test-results" ] ||
+    summary+=("  the failing cases of its test programs: build/$preset/test-results/<program>.xml")
 }
 
 # 32-bit programs: natively, or on an emulated CPU registered now.
