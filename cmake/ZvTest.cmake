@@ -25,8 +25,9 @@ function(zv_register_gtest name)
   set(environment "ZV_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZV_BINARY_DIR=${PROJECT_BINARY_DIR}")
   if(CMAKE_CROSSCOMPILING)
     file(MAKE_DIRECTORY ${ZV_TEST_RESULTS})
+    # The program takes the path as Windows does: through Wine's drive Z:.
     add_test(NAME ${name}
-      COMMAND ${name} --gtest_brief=1 --gtest_output=xml:${ZV_TEST_RESULTS}/${name}.xml)
+      COMMAND ${name} --gtest_brief=1 --gtest_output=xml:Z:${ZV_TEST_RESULTS}/${name}.xml)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
     return()
   endif()
