@@ -113,7 +113,11 @@ void printError(uint16_t code) {
         return;
     }
     char line[128 + sizeof resultFileName];
+    // Each message takes the error number, and the last one the file name too.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
     std::snprintf(line, sizeof line, messages[code], error, resultFileName);
+#pragma GCC diagnostic pop
     platform::consoleWrite(line);
 }
 
