@@ -15,7 +15,7 @@ standin=$(realpath "$3")
 emulator=${4:-}
 make_work
 cleanup() {
-  mountpoint -q "$desktop" 2>/dev/null && umount "$desktop"
+  [ -n "${desktop:-}" ] && mountpoint -q "$desktop" 2>/dev/null && umount "$desktop"
   remove_work
 }
 trap cleanup EXIT
