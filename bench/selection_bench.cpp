@@ -48,7 +48,11 @@ struct Machine {
         for (int i = 0; i < fileCount; ++i) {
             std::time_t when = now - static_cast<std::time_t>(i % daysOfLogs) * 86400;
             char name[64];
+            // The server's logs are named with two-digit years.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-y2k"
             std::strftime(name, sizeof name, "ZVServ_%y%m%d", std::localtime(&when));
+#pragma GCC diagnostic pop
             std::ofstream(prefix / "drive_c" / "Log" / (std::string(name) + "_" + std::to_string(i) + ".log"))
                 << line;
         }
@@ -139,9 +143,9 @@ void BM_VerifyArchive(benchmark::State& state) {
     filledPackage();
     fs::remove(machine().prefix / "drive_c" / "Package.zip");
     archivePackage();
-    std::string archive = (machine().prefix / "drive_c" / "Package.zip").string();
+    std::string archivePath = (machine().prefix / "drive_c" / "Package.zip").string();
     for (auto _ : state) {
-        const char* arguments[] = {"t", "--", archive.c_str()};
+        const char* arguments[] = {"t", "--", archivePath.c_str()};
         uint32_t exitCode = 0;
         platform::runProgram("7za", arguments, 3, false, &exitCode);
         if (exitCode != 0 || !archiveHolds("C:\\Package.zip", "C:\\Package", true))

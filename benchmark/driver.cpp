@@ -110,7 +110,11 @@ void printError(uint16_t code, const BenchmarkRun& run) {
         return;
     }
     char line[128 + sizeof run.resultFileName];
+    // Each message takes the error number, and the last one the file name too.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
     std::snprintf(line, sizeof line, messages[code], error, run.resultFileName);
+#pragma GCC diagnostic pop
     platform::consoleWrite(line);
 }
 

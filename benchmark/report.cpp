@@ -94,6 +94,9 @@ void put(LineSink& sink, const char* text) {
     }
 }
 
+// The report's lines are formats of its own tables, each with one value.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 void putFormatted(LineSink& sink, const char* format, const char* value) {
     char line[reportLineCapacity];
     // A computer name near its full 511 characters is cut to the line's capacity.
@@ -115,6 +118,7 @@ void putGrades(LineSink& sink, const int32_t counts[3]) {
         put(sink, line);
     }
 }
+#pragma GCC diagnostic pop
 
 void putDisk(LineSink& sink, uint64_t diskFree, uint64_t diskTotal) {
     // Used is the difference of the rounded-down MB figures, as shown.
@@ -214,6 +218,8 @@ void formatDecimal(uint64_t value, char* text) {
     text[length] = '\0';
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 void formatMegabytesLine(char* line, const char* format, uint64_t megabytes) {
     char decimal[reportLineCapacity];
     formatDecimal(megabytes, decimal);
@@ -229,6 +235,7 @@ void formatUptimeLine(char* line, const UptimeRecord& uptime) {
 void formatCountLine(char* line, uint16_t kind, int32_t count) {
     std::snprintf(line, reportLineCapacity, countFormats[kind], count);
 }
+#pragma GCC diagnostic pop
 
 bool writeReport(int32_t cryptoCount, int32_t writeCount, int32_t readCount, const char* computer,
                  const char* osText, const char* processor, uint64_t diskFree, uint64_t diskTotal,

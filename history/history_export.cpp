@@ -169,6 +169,10 @@ const char* piece(const char* text, size_t offset) {
     return offset <= lengthBounded(text, fieldCapacity) ? text + offset : "";
 }
 
+// "%02.2s" fills a short piece with zeros: the formatter's own rule for "0",
+// which printf leaves undefined for a text and its check refuses.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"
 void putDate(LineComposer& out, uint16_t tag) {
     char text[fieldCapacity];
     if (readField(out, tag, text)) {
@@ -193,6 +197,7 @@ void putDateTimeText(LineComposer& out, uint16_t tag) {
         putText(out, field);
     }
 }
+#pragma GCC diagnostic pop
 
 // "%02u/%02u/%02u %02u:%02u" of day, month, two-digit year, hour and minute.
 void putDateTime(LineComposer& out, uint16_t tag) {

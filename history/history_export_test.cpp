@@ -512,7 +512,11 @@ TEST_F(HistoryExport, NumbersReadAsTheFormatterWritesThem) {
         all[4] = field;
         all[5] = 255 - i == 1 ? "REDECARD" : 255 - i == 79 ? "ULTIMA" : "";
         all[6] = "OUTRO/ADM";
+        // The formatter reads "%lu" as 32 bits, unlike the check.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"
         formatText(field, sizeof field, "%lu", number);
+#pragma GCC diagnostic pop
         all[15] = field;
         all[31] = field;
         const char* checkout = checkoutTypeName(number);

@@ -39,11 +39,16 @@ std::string protectedValue(const char* section, const char* key, const char* val
     return hex;
 }
 
+// The format is the caller's ("%y%m%d" among them: the product's names do
+// use two-digit years).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 std::string day(const std::tm& date, const char* format) {
     char text[64];
     std::strftime(text, sizeof text, format, &date);
     return text;
 }
+#pragma GCC diagnostic pop
 
 // A few lines of a log, so the files are not empty.
 std::string logLines(const std::string& name, int lines) {
