@@ -180,7 +180,7 @@ int groupNumber(const char* group) {
 
 }  // namespace
 
-HistoryReader::HistoryReader(ElementIndexing indexing) : indexing(indexing) {}
+HistoryReader::HistoryReader(ElementIndexing chosen) : indexing(chosen) {}
 
 const uint8_t* currentRecordData(const HistoryReader& reader) {
     return reader.recordData;
