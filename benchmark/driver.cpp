@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "benchmark/report.h"
+#include "common/benchmark_result.h"
 #include "common/clock.h"
 #include "platform/platform.h"
 
@@ -156,11 +157,10 @@ int benchmarkMain(int argc, const char* const* argv, const BenchmarkOptions& opt
     computeUptime();
     std::tm start = localCalendar(currentTime());
 
-    packerMode = argc > 1 && std::strcmp(argv[1], "ZVZipLog") == 0;
+    packerMode = argc > 1 && std::strcmp(argv[1], benchmarkPackerArgument) == 0;
     if (packerMode)
-        std::snprintf(resultFileName, sizeof resultFileName,
-                      "Resultado_Benchmark_%2.2d%2.2d%2.2d.txt", start.tm_year % 100,
-                      start.tm_mon + 1, start.tm_mday);
+        benchmarkResultName(resultFileName, sizeof resultFileName, start.tm_year + 1900,
+                            start.tm_mon + 1, start.tm_mday);
     else
         std::snprintf(resultFileName, sizeof resultFileName, "Resultado_Benchmark.txt");
 

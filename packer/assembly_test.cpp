@@ -37,8 +37,6 @@ const char* const shellFolders =
 class Shop {
   public:
     Shop() {
-        // The manifest is the process's; each shop's run starts its own.
-        manifestReset();
         desktop = machine.makeDesktop();
         machine.makeFolder(machine.path("run"));
         machine.makeCurrent(machine.path("run"));
@@ -81,7 +79,7 @@ class Shop {
             machine.writeFile(machine.path("Tubrix\\log\\Tubrix.log"), "tunnel");
         }
         settingsInit("SOFTWARE\\ORVEL\\Zelvo Servidor", "Zelvo.ini");
-        return detectComponents(&run.found);
+        return detectComponents(&run.found, &run.manifest);
     }
 
     std::vector<std::string> desktopNames() const {
@@ -211,7 +209,7 @@ TEST(Assembly, ArchiveNameThatDoesNotFitCreatesNothing) {
     machine.writeFile(machine.path("Cliente\\Zelvo.ini"),
                       "[Client]\r\nServerAddress=h:" + identifier + "\r\n");
     machine.writeFile(machine.path("Servidor\\Zelvo.ini"), "[CGR]\r\n");
-    detectComponents(&shop.run.found);
+    detectComponents(&shop.run.found, &shop.run.manifest);
     const auto before = machine.snapshot(machine.root());
     EXPECT_FALSE(assemblePackages(&shop.run));
     EXPECT_STREQ(shop.run.failureMessage, namesTooLongMessage);

@@ -103,7 +103,7 @@ bool setAside(PackerRun* run, EntryVerdict verdict) {
     platform::deleteFile(earlier.savedCopy);
     earlier.savedCopy[0] = '\0';
     const char* why = verdict == EntryVerdict::holdsCards ? holdsCardsWhy : unreadableWhy;
-    manifestEarlierSetAside(nameAfterLastSeparator(earlier.setAsidePath), why);
+    run->manifest.earlierSetAside(nameAfterLastSeparator(earlier.setAsidePath), why);
     char line[pathCapacity * 2];
     std::snprintf(line, sizeof line,
                   "O arquivo %s.zip que ja existia no Desktop %s: foi renomeado para %s, sem "

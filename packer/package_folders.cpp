@@ -132,10 +132,6 @@ bool createNamedPackageFolders(PackerRun* run) {
     return true;
 }
 
-bool createPackageFolders(PackerRun* run) {
-    return namePackageFolders(run) && createNamedPackageFolders(run);
-}
-
 bool createFreshDirectory(const char* path) {
     for (int attempts = 0;;) {
         if (platform::createDirectory(path)) return true;
