@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "platform/platform.h"
 #include "tests/support/test_machine.h"
@@ -18,11 +19,10 @@ using testsupport::TestMachine;
 std::set<std::string> search(const std::string& pattern) {
     std::set<std::string> names;
     platform::FindData found;
-    platform::SearchHandle handle = platform::findFirstFile(pattern.c_str(), &found);
-    if (handle == platform::invalidSearch) return names;
+    platform::UniqueSearch handle(pattern.c_str(), &found);
+    if (!handle) return names;
     do names.insert(found.name);
-    while (platform::findNextFile(handle, &found));
-    platform::findClose(handle);
+    while (handle.next(&found));
     return names;
 }
 
@@ -320,3 +320,74 @@ TEST(Files, CopyThroughFilterSaysWhetherTheSourceGrew) {
 }
 
 }  // namespace
+
+namespace {
+
+platform::FileHandle openExclusive(const std::string& path) {
+    return platform::createFile(path.c_str(), platform::genericRead | platform::genericWrite,
+                                platform::shareNone, platform::openAlways, 0);
+}
+
+}  // namespace
+
+TEST(Handles, FileClosesWhenItsOwnerGoesAndKeepsTheLastError) {
+    TestMachine machine;
+    const std::string path = machine.path("held.txt");
+    {
+        platform::UniqueFile held(openExclusive(path));
+        ASSERT_TRUE(held);
+        EXPECT_FALSE(platform::UniqueFile(openExclusive(path)).valid());
+        EXPECT_EQ(platform::lastError(), platform::errorSharingViolation);
+        // Moving hands the one handle over: the moved-from owner closes nothing.
+        platform::UniqueFile moved(std::move(held));
+        EXPECT_FALSE(held.valid());
+        EXPECT_TRUE(moved.valid());
+        platform::setLastError(platform::errorDiskFull);
+    }
+    // The failure a caller reports outlives the handle's close.
+    EXPECT_EQ(platform::lastError(), platform::errorDiskFull);
+    platform::UniqueFile again(openExclusive(path));
+    ASSERT_TRUE(again);
+    platform::UniqueFile other(openExclusive(machine.path("other.txt")));
+    ASSERT_TRUE(other);
+    again = std::move(other);  // the first is closed by the assignment
+    EXPECT_TRUE(platform::UniqueFile(openExclusive(path)).valid());
+    EXPECT_TRUE(again.close());
+    EXPECT_FALSE(again.valid());
+    EXPECT_FALSE(again.close());
+    EXPECT_EQ(platform::lastError(), platform::errorInvalidHandle);
+}
+
+TEST(Handles, ReleasedFileStaysOpen) {
+    TestMachine machine;
+    const std::string path = machine.path("kept.txt");
+    platform::FileHandle raw;
+    {
+        platform::UniqueFile owner(openExclusive(path));
+        raw = owner.release();
+    }
+    EXPECT_FALSE(platform::UniqueFile(openExclusive(path)).valid());
+    EXPECT_TRUE(platform::closeFile(raw));
+}
+
+TEST(Handles, SearchListsEveryEntryAndEndsWithNoMoreFiles) {
+    TestMachine machine;
+    for (const char* name : {"a.log", "b.log", "c.log"})
+        machine.writeFile(machine.path(std::string("s\\") + name), "x");
+    platform::FindData found;
+    platform::UniqueSearch search(machine.path("s\\*.log").c_str(), &found);
+    ASSERT_TRUE(search);
+    std::set<std::string> names{found.name};
+    while (search.next(&found)) names.insert(found.name);
+    EXPECT_EQ(platform::lastError(), platform::errorNoMoreFiles);
+    EXPECT_EQ(names, (std::set<std::string>{"a.log", "b.log", "c.log"}));
+
+    platform::UniqueSearch none(machine.path("s\\*.txt").c_str(), &found);
+    EXPECT_FALSE(none);
+    EXPECT_EQ(platform::lastError(), platform::errorFileNotFound);
+    EXPECT_FALSE(none.next(&found));
+    EXPECT_EQ(platform::lastError(), platform::errorInvalidHandle);
+    platform::UniqueSearch taken(std::move(search));
+    EXPECT_FALSE(search.valid());
+    EXPECT_TRUE(taken.valid());
+}

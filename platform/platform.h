@@ -156,6 +156,50 @@ SearchHandle findFirstFile(const char* pattern, FindData* found);
 bool findNextFile(SearchHandle search, FindData* found);
 void findClose(SearchHandle search);
 
+// A search that ends itself: findFirstFile at construction, findClose at
+// destruction. found holds the first entry when valid().
+class UniqueSearch {
+  public:
+    UniqueSearch(const char* pattern, FindData* found) : search_(findFirstFile(pattern, found)) {}
+    ~UniqueSearch() { reset(); }
+    UniqueSearch(UniqueSearch&& other) noexcept : search_(other.search_) {
+        other.search_ = invalidSearch;
+    }
+    UniqueSearch& operator=(UniqueSearch&& other) noexcept {
+        if (this != &other) {
+            reset();
+            search_ = other.search_;
+            other.search_ = invalidSearch;
+        }
+        return *this;
+    }
+    UniqueSearch(const UniqueSearch&) = delete;
+    UniqueSearch& operator=(const UniqueSearch&) = delete;
+
+    bool valid() const { return search_ != invalidSearch; }
+    explicit operator bool() const { return valid(); }
+    // findNextFile: false at the end (error 18) or on failure.
+    bool next(FindData* found) {
+        if (!valid()) {
+            setLastError(errorInvalidHandle);
+            return false;
+        }
+        return findNextFile(search_, found);
+    }
+
+  private:
+    // The caller reads the last error of its own failed call after this runs.
+    void reset() {
+        if (!valid()) return;
+        const uint32_t error = lastError();
+        findClose(search_);
+        search_ = invalidSearch;
+        setLastError(error);
+    }
+    SearchHandle search_;
+};
+
+
 // ---- Files and folders by name ---------------------------------------------
 
 bool copyFile(const char* from, const char* to, bool failIfExists);
@@ -219,6 +263,54 @@ bool setFilePointerEx(FileHandle file, int64_t distance, uint32_t method, uint64
 bool fileSizeEx(FileHandle file, uint64_t* size);
 bool flushFile(FileHandle file);
 bool closeFile(FileHandle file);
+
+// An open file that closes itself. The destructor keeps the last error as it
+// was, so a failure's number survives the handle's going out of scope; a
+// caller that must know whether the close itself succeeded (a file written)
+// calls close().
+class UniqueFile {
+  public:
+    UniqueFile() = default;
+    explicit UniqueFile(FileHandle file) : file_(file) {}
+    ~UniqueFile() {
+        if (!valid()) return;
+        const uint32_t error = lastError();
+        closeFile(file_);
+        setLastError(error);
+    }
+    UniqueFile(UniqueFile&& other) noexcept : file_(other.release()) {}
+    UniqueFile& operator=(UniqueFile&& other) noexcept {
+        if (this != &other) {
+            UniqueFile old(file_);
+            file_ = other.release();
+        }
+        return *this;
+    }
+    UniqueFile(const UniqueFile&) = delete;
+    UniqueFile& operator=(const UniqueFile&) = delete;
+
+    FileHandle get() const { return file_; }
+    bool valid() const { return file_ != invalidFile && file_ != nullptr; }
+    explicit operator bool() const { return valid(); }
+    // Gives the handle up without closing it.
+    FileHandle release() {
+        FileHandle file = file_;
+        file_ = invalidFile;
+        return file;
+    }
+    // closeFile's answer; the handle is given up either way.
+    bool close() {
+        if (!valid()) {
+            setLastError(errorInvalidHandle);
+            return false;
+        }
+        return closeFile(release());
+    }
+
+  private:
+    FileHandle file_ = invalidFile;
+};
+
 
 // fopen of the C library on a Windows path; errno tells why it failed.
 std::FILE* openStream(const char* path, const char* mode);
