@@ -39,15 +39,13 @@ const char* const testPassword = "-pZVZipLog";
 
 uint64_t bytesBelow(const char* path) {
     platform::FindData found;
-    platform::SearchHandle search = platform::findFirstFile(path, &found);
-    if (search == platform::invalidSearch) return 0;
-    platform::findClose(search);
+    if (!platform::UniqueSearch(path, &found)) return 0;
     if (!(found.attributes & platform::fileAttributeDirectory)) return found.size;
     if (found.attributes & platform::fileAttributeReparsePoint) return 0;
     char pattern[pathCapacity];
     if (!formatPath(pattern, "%s\\*", path)) return 0;
-    search = platform::findFirstFile(pattern, &found);
-    if (search == platform::invalidSearch) return 0;
+    platform::UniqueSearch search(pattern, &found);
+    if (!search) return 0;
     uint64_t total = 0;
     do {
         char child[pathCapacity];
@@ -57,8 +55,7 @@ uint64_t bytesBelow(const char* path) {
             total += found.size;
         else if (formatPath(child, "%s\\%s", path, found.name))
             total += bytesBelow(child);
-    } while (platform::findNextFile(search, &found));
-    platform::findClose(search);
+    } while (search.next(&found));
     return total;
 }
 

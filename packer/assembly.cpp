@@ -171,11 +171,8 @@ bool archiveBenchmarkResult(PackerRun* run) {
     char result[pathCapacity];
     if (!findBenchmarkResult(run->results, result)) return true;
     platform::FindData found;
-    platform::SearchHandle search = platform::findFirstFile(result, &found);
-    if (search != platform::invalidSearch) {
-        platform::findClose(search);
+    if (platform::UniqueSearch(result, &found))
         run->manifest.taken(result, found.size, found.lastWriteTime, result);
-    }
     return archiveAndDelete(run, result, false);
 }
 

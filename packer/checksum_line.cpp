@@ -12,9 +12,7 @@ void reportArchiveChecksum(const ArchiveNames& names) {
     char line[pathCapacity + 64];
     platform::FindData found;
     if (!formatPath(archive, "%s.zip", names.archiveBase)) return;
-    platform::SearchHandle search = platform::findFirstFile(archive, &found);
-    if (search == platform::invalidSearch) return;
-    platform::findClose(search);
+    if (!platform::UniqueSearch(archive, &found)) return;
     std::snprintf(line, sizeof line, "Arquivo %s.zip: %llu bytes\n", names.archiveName,
                   static_cast<unsigned long long>(found.size));
     platform::consoleWrite(line);

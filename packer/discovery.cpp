@@ -187,9 +187,7 @@ uint32_t detectComponents(ComponentFolders* found, Manifest* manifest) {
         components |= componentServer;
     } else {
         platform::FindData settingsFile;
-        platform::SearchHandle search = platform::findFirstFile("Zelvo.ini", &settingsFile);
-        if (search != platform::invalidSearch) {
-            platform::findClose(search);
+        if (platform::UniqueSearch("Zelvo.ini", &settingsFile)) {
             // The settings file lies in the current folder, so that folder is
             // taken as the server's data folder holding Log and Data.
             if (platform::currentDirectory(serverDataDir, pathCapacity) != 0)

@@ -45,11 +45,13 @@ EntryVerdict scanEntry(platform::FileHandle archive, const ZipStoredEntry& entry
     if (!formatPath(raw, "%s\\entrada.tmp", workFolder) ||
         !formatPath(masked, "%s\\mascarado.tmp", workFolder))
         return EntryVerdict::unreadable;
-    platform::FileHandle file = platform::createFile(
-        raw, platform::genericWrite, platform::shareNone, platform::createAlways, 0);
-    if (file == platform::invalidFile) return EntryVerdict::unreadable;
-    const ZipDataError error = readZipEntryData(archive, entry, writeScratch, &file);
-    platform::closeFile(file);
+    platform::UniqueFile file(platform::createFile(raw, platform::genericWrite, platform::shareNone,
+                                                   platform::createAlways, 0));
+    if (!file) return EntryVerdict::unreadable;
+    platform::FileHandle scratch = file.get();
+    const ZipDataError error = readZipEntryData(archive, entry, writeScratch, &scratch);
+    // Closed before the masker reads it: it was opened without sharing.
+    file.close();
     MaskedCopy copy;
     const bool copied = error == ZipDataError::none &&
                         copyFileMaskedAs(maskWayFor(entry.name.c_str()), raw, masked, &copy);
@@ -64,15 +66,14 @@ EntryVerdict scanEntry(platform::FileHandle archive, const ZipStoredEntry& entry
 EntryVerdict scanArchive(const char* path, const char* workFolder) {
     std::vector<ZipStoredEntry> entries;
     if (!readZipStoredEntries(path, &entries)) return EntryVerdict::unreadable;
-    platform::FileHandle archive = platform::createFile(
-        path, platform::genericRead, platform::shareRead, platform::openExisting, 0);
-    if (archive == platform::invalidFile) return EntryVerdict::unreadable;
+    platform::UniqueFile archive(platform::createFile(
+        path, platform::genericRead, platform::shareRead, platform::openExisting, 0));
+    if (!archive) return EntryVerdict::unreadable;
     EntryVerdict verdict = EntryVerdict::clean;
     for (const ZipStoredEntry& entry : entries) {
-        verdict = scanEntry(archive, entry, workFolder);
+        verdict = scanEntry(archive.get(), entry, workFolder);
         if (verdict != EntryVerdict::clean) break;
     }
-    platform::closeFile(archive);
     return verdict;
 }
 
@@ -126,13 +127,10 @@ bool putBack(const char* archive, const char* path) {
 uint64_t earlierArchiveRoom(const ArchiveNames& names) {
     char archive[pathCapacity];
     if (!archivePath(names, archive) || !isOrdinaryFile(archive)) return 0;
-    platform::FileHandle file = platform::createFile(
-        archive, platform::genericRead, platform::shareRead, platform::openExisting, 0);
     uint64_t size = 0;
-    if (file != platform::invalidFile) {
-        platform::fileSizeEx(file, &size);
-        platform::closeFile(file);
-    }
+    if (platform::UniqueFile file{platform::createFile(
+            archive, platform::genericRead, platform::shareRead, platform::openExisting, 0)})
+        platform::fileSizeEx(file.get(), &size);
     std::vector<ZipStoredEntry> entries;
     uint64_t largest = 0;
     if (readZipStoredEntries(archive, &entries))

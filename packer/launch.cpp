@@ -95,13 +95,12 @@ bool locateProgram(const char* name, char* path, char* places, size_t capacity) 
 // Whether BenchMark may write its files in the current folder; a probe that
 // is gone again when closed.
 bool currentFolderTakesWriting() {
-    platform::FileHandle probe = platform::createFile(
+    platform::UniqueFile probe(platform::createFile(
         "ZVZipLog-teste-de-escrita.tmp", platform::genericWrite, platform::shareNone,
-        platform::createNew, platform::fileAttributeNormal | platform::fileFlagDeleteOnClose);
-    if (probe == platform::invalidFile)
+        platform::createNew, platform::fileAttributeNormal | platform::fileFlagDeleteOnClose));
+    if (!probe)
         return platform::lastError() == platform::errorFileExists ||
                platform::lastError() == platform::errorAlreadyExists;
-    platform::closeFile(probe);
     return true;
 }
 

@@ -134,4 +134,38 @@ TEST(Manifest, ArchiverPathsInWindows1252AndMaskedCounts) {
               std::string::npos);
 }
 
+// What a row of a file left out says for each Windows error number: a number
+// the packer has no reason for is a failed copy, its number in the last column.
+TEST(Manifest, OmissionRowByWindowsErrorNumber) {
+    TestMachine machine;
+    const struct {
+        uint32_t error;
+        const char* says;
+    } cases[] = {
+        {2, "falha na copia"},
+        {3, "falha na copia"},
+        {5, "acesso negado"},
+        {32, "bloqueado por outro programa"},
+        {33, "bloqueado por outro programa"},
+        {112, "falha na copia"},
+        {206, "caminho longo demais"},
+        {31, "falha na copia"},
+        {4242, "falha na copia"},
+    };
+    Manifest manifest;
+    for (const auto& row : cases) {
+        const std::string path = "C:\\Zelvo\\Log\\e" + std::to_string(row.error) + ".log";
+        manifest.notTaken(path.c_str(), omissionFor(row.error), row.error);
+    }
+    ASSERT_TRUE(manifest.write(machine.path("m.txt").c_str()));
+    const std::string text = machine.readFile(machine.path("m.txt"));
+    for (const auto& row : cases) {
+        const std::string number = std::to_string(row.error);
+        EXPECT_NE(text.find("\nomitido\tC:\\Zelvo\\Log\\e" + number + ".log\t\t\t\t" + row.says +
+                            "\t" + number + "\r\n"),
+                  std::string::npos)
+            << number;
+    }
+}
+
 }  // namespace

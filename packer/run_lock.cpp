@@ -5,15 +5,6 @@
 
 const char* const runLockName = "ZVZipLog.lock";
 
-RunLock& RunLock::operator=(RunLock&& other) noexcept {
-    if (this != &other) {
-        release();
-        file_ = other.file_;
-        other.file_ = platform::invalidFile;
-    }
-    return *this;
-}
-
 RunLockOutcome RunLock::acquire(char* path, uint32_t* error) {
     release();
     char desktop[pathCapacity];
@@ -23,19 +14,13 @@ RunLockOutcome RunLock::acquire(char* path, uint32_t* error) {
     // The Desktop's own path fitted, so the lock's name still fits the
     // packer's longest names; one that does not is a Desktop nothing fits in.
     if (!formatPath(path, "%s\\%s", desktop, runLockName)) return RunLockOutcome::noDesktop;
-    file_ = platform::createFile(path, platform::genericRead | platform::genericWrite,
-                                 platform::shareNone, platform::openAlways,
-                                 platform::fileFlagDeleteOnClose | platform::fileAttributeHidden);
-    if (file_ != platform::invalidFile) return RunLockOutcome::taken;
+    file_ = platform::UniqueFile(platform::createFile(
+        path, platform::genericRead | platform::genericWrite, platform::shareNone,
+        platform::openAlways, platform::fileFlagDeleteOnClose | platform::fileAttributeHidden));
+    if (file_) return RunLockOutcome::taken;
     *error = platform::lastError();
     if (*error == platform::errorSharingViolation) return RunLockOutcome::busy;
     if (*error == platform::errorPathNotFound || *error == platform::errorFileNotFound)
         return RunLockOutcome::noDesktop;
     return RunLockOutcome::blocked;
-}
-
-void RunLock::release() {
-    if (file_ == platform::invalidFile) return;
-    platform::closeFile(file_);
-    file_ = platform::invalidFile;
 }

@@ -13,13 +13,6 @@ enum class RunLockOutcome { taken, busy, blocked, noDesktop };
 // process ends. Move-only: one holder at a time.
 class RunLock {
   public:
-    RunLock() = default;
-    ~RunLock() { release(); }
-    RunLock(RunLock&& other) noexcept : file_(other.file_) { other.file_ = platform::invalidFile; }
-    RunLock& operator=(RunLock&& other) noexcept;
-    RunLock(const RunLock&) = delete;
-    RunLock& operator=(const RunLock&) = delete;
-
     // Takes the lock; a plain file left by a run that died is taken over.
     // busy when another run holds it; blocked when it cannot be made for
     // another reason (a read-only file or a folder of its name), with the
@@ -27,11 +20,11 @@ class RunLock {
     // there is no Desktop folder: the run goes on and says so where it always
     // has. lockPath (pathCapacity) gets the lock's path.
     RunLockOutcome acquire(char* lockPath, uint32_t* error);
-    void release();
-    bool held() const { return file_ != platform::invalidFile; }
+    void release() { file_ = platform::UniqueFile(); }
+    bool held() const { return file_.valid(); }
 
   private:
-    platform::FileHandle file_ = platform::invalidFile;
+    platform::UniqueFile file_;
 };
 
 // The lock file's name in the Desktop folder.

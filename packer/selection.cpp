@@ -22,8 +22,8 @@ struct PatternAction {
 
 int countMatchingFiles(const char* prefix, const char* pattern, CopyTotal* total) {
     platform::FindData found;
-    platform::SearchHandle search = platform::findFirstFile(pattern, &found);
-    if (search == platform::invalidSearch) return 0;
+    platform::UniqueSearch search(pattern, &found);
+    if (!search) return 0;
     do {
         if (isDotEntry(found.name) || (found.attributes & platform::fileAttributeDirectory) ||
             (found.attributes & platform::fileAttributeDevice) ||
@@ -31,8 +31,7 @@ int countMatchingFiles(const char* prefix, const char* pattern, CopyTotal* total
             continue;
         ++total->files;
         total->bytes += found.size;
-    } while (platform::findNextFile(search, &found));
-    platform::findClose(search);
+    } while (search.next(&found));
     return 1;
 }
 
@@ -139,8 +138,8 @@ int copyMatchingFiles(const CopyRecords& records, const char* sourcePrefix,
                       const char* destinationFolder, const char* pattern) {
     Manifest& manifest = records.manifest;
     platform::FindData found;
-    platform::SearchHandle search = platform::findFirstFile(pattern, &found);
-    if (search == platform::invalidSearch) return 0;
+    platform::UniqueSearch search(pattern, &found);
+    if (!search) return 0;
     char source[pathCapacity];
     char target[pathCapacity];
     do {
@@ -183,8 +182,7 @@ int copyMatchingFiles(const CopyRecords& records, const char* sourcePrefix,
         if (error == platform::errorFileExists || error == platform::errorAlreadyExists) continue;
         if (error == platform::errorDiskFull) records.session.fullDisk();
         manifest.notTaken(source, omissionFor(error), error);
-    } while (platform::findNextFile(search, &found));
-    platform::findClose(search);
+    } while (search.next(&found));
     return 1;
 }
 
