@@ -278,6 +278,30 @@ TEST(Assembly, AnOlderArchiveWithACardNumberIsSetAsideUnchanged) {
         << console;
 }
 
+// With every name it could be set aside under taken, the older archive stays
+// where it is and the box gives the error (183) with what to do.
+TEST(Assembly, AnOlderArchiveThatCannotBeSetAsideIsSaidWithItsError) {
+    Shop shop;
+    TestMachine& machine = shop.machine;
+    shop.install(componentServer);
+    const std::string older =
+        testsupport::storedZip("log_ZVSERV_XXXX/Log/caixa.log", "pan=4111111111111111\r\n");
+    machine.writeFile(shop.desktop + "\\log_ZVSERV_XXXX.zip", older);
+    machine.writeFile(shop.desktop + "\\log_ZVSERV_XXXX-anterior.zip", "do usuario");
+    for (int number = 2; number <= 99; ++number)
+        machine.writeFile(
+            shop.desktop + "\\log_ZVSERV_XXXX-anterior" + std::to_string(number) + ".zip", "x");
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(assemblePackages(&shop.run));
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string(shop.run.failureMessage)
+                  .find("n\xE3o p\xF4"
+                        "de ser renomeado (erro 183): renomeie-o ou mova-o"),
+              std::string::npos)
+        << shop.run.failureMessage;
+    EXPECT_EQ(machine.readFile(shop.desktop + "\\log_ZVSERV_XXXX.zip"), older);
+}
+
 // The tunnel alone packs into a folder in its own data folder, beside the
 // product's files. A run that fails takes that folder away and leaves its
 // manifest on the Desktop; the older archive stays as it was.

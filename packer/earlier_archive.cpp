@@ -78,25 +78,32 @@ EntryVerdict scanArchive(const char* path, const char* workFolder) {
 }
 
 // The first free name of <archiveBase>-anterior.zip, -anterior2.zip, ...
-bool setAsideName(const ArchiveNames& names, char* path) {
+// 0, or why there is none: the names do not fit (206), or all are taken (183).
+uint32_t setAsideName(const ArchiveNames& names, char* path) {
     char stem[pathCapacity];
-    return formatPath(stem, "%s-anterior", names.archiveBase) &&
-           freeNumberedName(path, stem, ".zip");
+    if (!formatPath(stem, "%s-anterior", names.archiveBase) || !formatPath(path, "%s.zip", stem))
+        return platform::errorFilenameTooLong;
+    return freeNumberedName(path, stem, ".zip") ? 0u : uint32_t{platform::errorAlreadyExists};
 }
 
 bool setAside(PackerRun* run, EntryVerdict verdict) {
     char archive[pathCapacity];
     EarlierArchive& earlier = run->earlier;
-    if (!archivePath(run->archive, archive) || !setAsideName(run->archive, earlier.setAsidePath) ||
-        !platform::moveFile(archive, earlier.setAsidePath)) {
+    uint32_t error = archivePath(run->archive, archive)
+                         ? setAsideName(run->archive, earlier.setAsidePath)
+                         : platform::errorFilenameTooLong;
+    if (error == 0 && !platform::moveFile(archive, earlier.setAsidePath))
+        error = platform::lastError();
+    if (error != 0) {
         formatText(run->failureMessage, sizeof run->failureMessage,
                    "O arquivo %s.zip no Desktop ( \xC1rea de Trabalho ) %s e n\xE3o p\xF4"
                    "de ser "
-                   "renomeado: renomeie-o ou mova-o e execute de novo.",
+                   "renomeado (erro %u): renomeie-o ou mova-o e execute de novo.",
                    run->archive.archiveName,
                    verdict == EntryVerdict::holdsCards
                        ? "cont\xE9m n\xFAmeros de cart\xE3o em claro"
-                       : "tem entradas que n\xE3o podem ser lidas");
+                       : "tem entradas que n\xE3o podem ser lidas",
+                   error);
         earlier.setAsidePath[0] = '\0';
         return false;
     }
@@ -177,13 +184,15 @@ void restoreEarlierArchive(PackerRun* run) {
         formatText(said, sizeof said, " O arquivo anterior %s.zip ficou como estava.",
                    run->archive.archiveName);
     } else {
+        const uint32_t error = platform::lastError();
         // The copy must not go with the work folder: it is all that is left.
         if (earlier.state == EarlierArchiveState::kept &&
-            (!setAsideName(run->archive, elsewhere) || !platform::moveFile(from, elsewhere)))
+            (setAsideName(run->archive, elsewhere) != 0 || !platform::moveFile(from, elsewhere)))
             elsewhere[0] = '\0';
         formatText(said, sizeof said,
-                   " N\xE3o foi possivel repor o arquivo anterior %s.zip: ele est\xE1 em %s.",
-                   run->archive.archiveName,
+                   " N\xE3o foi possivel repor o arquivo anterior %s.zip (erro %u): ele est\xE1 "
+                   "em %s.",
+                   run->archive.archiveName, error,
                    earlier.state == EarlierArchiveState::kept && elsewhere[0] ? elsewhere : from);
     }
     appendBounded(run->failureMessage, sizeof run->failureMessage, said);
