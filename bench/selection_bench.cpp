@@ -68,6 +68,8 @@ Machine& machine() {
 // The period and archive names the packer's run would hold.
 CollectionPeriod period;
 ArchiveNames archive;
+Manifest manifest;
+CopySession copies;
 
 void setNinetyDayPeriod() {
     copyBounded(archive.archiveBase, pathCapacity, "C:\\Package");
@@ -86,12 +88,12 @@ void freshPackage() {
 }
 
 void selectIntoPackage() {
-    selectPeriodLogs("C:\\Log", ComponentKind::server, "C:\\Package", period);
+    selectPeriodLogs({manifest, copies}, "C:\\Log", ComponentKind::server, "C:\\Package", period);
 }
 
 void archivePackage() {
     uint64_t added = 0;
-    runArchiver(&archive, "C:\\Package", &added);
+    runArchiver(&archive, "C:\\Package", &added, &manifest);
 }
 
 // A fresh package filled with the period's logs, for the steps after the copy.
@@ -156,10 +158,10 @@ void BM_VerifyArchive(benchmark::State& state) {
 // The manifest of a 50,000-file package, written once (its lines are gathered
 // during the copy above).
 void BM_WriteManifest(benchmark::State& state) {
-    manifestReset();
-    manifestPackageRoot("C:\\Package");
+    manifest = Manifest{};
+    manifest.packageRoot("C:\\Package");
     filledPackage();
-    for (auto _ : state) writeManifest("C:\\Manifest.txt");
+    for (auto _ : state) manifest.write("C:\\Manifest.txt");
 }
 
 // Select and copy, archive, delete: what one component costs a run.

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "benchmark/report.h"
+#include "common/benchmark_result.h"
 #include "common/clock.h"
 #include "platform/platform.h"
 
@@ -160,11 +161,10 @@ int benchmarkMain(int argc, const char* const* argv, const BenchmarkOptions& opt
     run.retrySleep = options.retrySleep ? options.retrySleep : platform::sleepMilliseconds;
     std::tm start = localCalendar(run.now());
 
-    run.packerMode = argc > 1 && std::strcmp(argv[1], "ZVZipLog") == 0;
+    run.packerMode = argc > 1 && std::strcmp(argv[1], benchmarkPackerArgument) == 0;
     if (run.packerMode)
-        std::snprintf(run.resultFileName, sizeof run.resultFileName,
-                      "Resultado_Benchmark_%2.2d%2.2d%2.2d.txt", start.tm_year % 100,
-                      start.tm_mon + 1, start.tm_mday);
+        benchmarkResultName(run.resultFileName, sizeof run.resultFileName, start.tm_year + 1900,
+                            start.tm_mon + 1, start.tm_mday);
     if (started) *started = run;
 
     printBanner(run.packerMode, start.tm_year + 1900);

@@ -1,6 +1,6 @@
 // What one run of the packer knows, gathered in one place: the components
 // found, the package folders and names, the period, the archive and result
-// names and the failure message. Each step takes the parts it uses.
+// names, the failure message, the manifest and the copying. Each step takes the parts it uses.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,8 @@
 #include "common/paths.h"
 #include "history/history_export.h"
 #include "packer/calendar.h"
+#include "packer/manifest.h"
+#include "packer/selection.h"
 
 enum : uint32_t {
     componentServer = 1,
@@ -80,4 +82,8 @@ struct PackerRun {
     EarlierArchive earlier;
     // The error box's text when the run fails.
     char failureMessage[2 * pathCapacity] = "";
+    // What the run took, left out and ran, for the archive and the console.
+    Manifest manifest;
+    // The copying's progress line and whether it met a full disk.
+    CopySession copies;
 };
