@@ -218,11 +218,11 @@ TEST_F(SelectionTest, HistoryFilesMaskedByTheirElementsAndLogsAsText) {
     EXPECT_EQ(machine.readFile(target + "\\term_03.hst").find(visa), std::string::npos);
     EXPECT_EQ(machine.readFile(target + "\\Tubrix.log"), "cartao 411111******1111\r\n");
     ASSERT_TRUE(manifest.write(machine.path("m.txt").c_str()));
-    const std::string manifest = machine.readFile(machine.path("m.txt"));
-    EXPECT_NE(manifest.find("term_03.hst\t\t\t\t1 numero(s) de cartao e 0 trilha(s) mascarados "
+    const std::string written = machine.readFile(machine.path("m.txt"));
+    EXPECT_NE(written.find("term_03.hst\t\t\t\t1 numero(s) de cartao e 0 trilha(s) mascarados "
                             "modo=historico\t"),
               std::string::npos);
-    EXPECT_NE(manifest.find("Tubrix.log\t\t\t\t1 numero(s) de cartao e 0 trilha(s) mascarados "
+    EXPECT_NE(written.find("Tubrix.log\t\t\t\t1 numero(s) de cartao e 0 trilha(s) mascarados "
                             "modo=texto\t"),
               std::string::npos);
 }
@@ -267,12 +267,12 @@ TEST_F(SelectionTest, WhatCannotBeTakenIsNamedWithItsReason) {
     char first[pathCapacity];
     EXPECT_EQ(manifest.omissions(first, sizeof first), 3u);
     ASSERT_TRUE(manifest.write(machine.path("m.txt").c_str()));
-    const std::string manifest = machine.readFile(machine.path("m.txt"));
+    const std::string written = machine.readFile(machine.path("m.txt"));
     for (const std::string& line :
          {"omitido\t" + source + "\\PPfnc_dir.log\t\t\t\tnao e um arquivo comum\t0\r\n",
           "omitido\t" + locked + "\t\t\t\tbloqueado por outro programa\t32\r\n",
           "omitido\t" + source + "\\" + longName + "\t\t\t\tcaminho longo demais\t206\r\n"})
-        EXPECT_NE(manifest.find(line), std::string::npos) << line;
+        EXPECT_NE(written.find(line), std::string::npos) << line;
 }
 
 }  // namespace
