@@ -70,7 +70,7 @@ void recordExport(void* manifest, const char* source, const char* exportPath, ui
 
 // The text export of the server's history files, into its package folder.
 void exportServerHistory(PackerRun* run, const char* historyFolder) {
-    const CalendarRecord today = localCalendar(currentTime());
+    const CalendarRecord today = localCalendar(run->now());
     // A folder that does not fit is never written to: cut, it would name
     // another file, and every terminal would overwrite the same one.
     char exportFolder[pathCapacity];
