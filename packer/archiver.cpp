@@ -38,12 +38,14 @@ const char* const testPassword = "-pZVZipLog";
 }  // namespace
 
 uint64_t bytesBelow(const char* path) {
-    platform::FindData found;
-    if (!platform::UniqueSearch(path, &found)) return 0;
-    if (!(found.attributes & platform::fileAttributeDirectory)) return found.size;
-    if (found.attributes & platform::fileAttributeReparsePoint) return 0;
+    platform::FileInfo info;
+    if (!platform::fileInfo(path, &info)) return 0;
+    // A link, to a file or a folder, counts nothing: it is not followed.
+    if (!(info.attributes & platform::fileAttributeDirectory)) return info.size;
+    if (info.attributes & platform::fileAttributeReparsePoint) return 0;
     char pattern[pathCapacity];
     if (!formatPath(pattern, "%s\\*", path)) return 0;
+    platform::FindData found;
     platform::UniqueSearch search(pattern, &found);
     if (!search) return 0;
     uint64_t total = 0;

@@ -170,9 +170,9 @@ bool archiveAndDelete(PackerRun* run, const char* path, bool isFolder) {
 bool archiveBenchmarkResult(PackerRun* run) {
     char result[pathCapacity];
     if (!findBenchmarkResult(run->results, result)) return true;
-    platform::FindData found;
-    if (platform::UniqueSearch(result, &found))
-        run->manifest.taken(result, found.size, found.lastWriteTime, result);
+    platform::FileInfo info;
+    if (platform::fileInfo(result, &info))
+        run->manifest.taken(result, info.size, info.lastWriteTime, result);
     return archiveAndDelete(run, result, false);
 }
 
