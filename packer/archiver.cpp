@@ -159,6 +159,8 @@ bool startArchiver(const char* const* arguments, int count, const ArchiverLimits
     // Its report goes into the manifest; the console gets the packer's own lines.
     run.outputFile = captured ? report : nullptr;
     platform::RunOutcome outcome = platform::runProgram(run, exitCode);
+    // Why it could not be waited for, before the report's handling sets another error.
+    const uint32_t runError = platform::lastError();
     manifest->archiverRun(arguments, count,
                           outcome == platform::RunOutcome::finished ? int64_t{*exitCode} : -1);
     if (captured) {
@@ -168,8 +170,13 @@ bool startArchiver(const char* const* arguments, int count, const ArchiverLimits
     }
     switch (outcome) {
         case platform::RunOutcome::notStarted:
-        case platform::RunOutcome::lostTrack:  // no text of its own yet
             setFailure(archive, "o arquivador 7za n\xE3o foi encontrado");
+            return false;
+        case platform::RunOutcome::lostTrack:
+            formatText(
+                archive->archiverFailure, sizeof archive->archiverFailure,
+                "o 7za foi iniciado, mas n\xE3o foi poss\xEDvel acompanhar o seu fim (erro %u)",
+                runError);
             return false;
         case platform::RunOutcome::timedOut:
             formatText(archive->archiverFailure, sizeof archive->archiverFailure,
