@@ -73,8 +73,8 @@ CopySession copies;
 
 void setNinetyDayPeriod() {
     copyBounded(archive.archiveBase, pathCapacity, "C:\\Package");
-    computeDefaultPeriod(&period);
     std::time_t now = std::time(nullptr);
+    computeDefaultPeriod(&period, now);
     period.periodEnd = *std::localtime(&now);
     period.periodStart = period.periodEnd;
     setDay(&period.periodStart, getDay(period.periodStart) - 89);

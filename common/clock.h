@@ -1,4 +1,5 @@
-// The wall clock of the programs. Tests fix "today" here; whole-program tests
+// The wall clock of the programs. Each program takes "now" from a TimeSource
+// its main gives (systemTime); tests give their own, and whole-program tests
 // use faketime instead.
 #pragma once
 
@@ -9,13 +10,6 @@ using TimeSource = std::time_t (*)();
 
 // The system's clock, as it is.
 std::time_t systemTime();
-
-// The packer's clock: the system's, unless fixCurrentTime has fixed it.
-std::time_t currentTime();
-
-// From now on currentTime() gives t. clearFixedTime() returns to the real clock.
-void fixCurrentTime(std::time_t t);
-void clearFixedTime();
 
 // Local time of t as the C library's broken-down record.
 std::tm localCalendar(std::time_t t);

@@ -113,9 +113,9 @@ bool archiveHolds(const char* archivePath, const char* path, bool isFolder) {
         // The folder itself is an entry too, even when empty.
         if (!archived.count(packerKey(lastName(path)))) return false;
     } else {
-        platform::FindData found;
-        if (!platform::UniqueSearch(path, &found)) return false;
-        wanted[packerKey(lastName(path))] = found.size;
+        platform::FileInfo info;
+        if (!platform::fileInfo(path, &info)) return false;
+        wanted[packerKey(lastName(path))] = info.size;
     }
     for (const auto& [name, size] : wanted) {
         auto it = archived.find(name);

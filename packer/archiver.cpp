@@ -38,12 +38,14 @@ const char* const testPassword = "-pZVZipLog";
 }  // namespace
 
 uint64_t bytesBelow(const char* path) {
-    platform::FindData found;
-    if (!platform::UniqueSearch(path, &found)) return 0;
-    if (!(found.attributes & platform::fileAttributeDirectory)) return found.size;
-    if (found.attributes & platform::fileAttributeReparsePoint) return 0;
+    platform::FileInfo info;
+    if (!platform::fileInfo(path, &info)) return 0;
+    // A link, to a file or a folder, counts nothing: it is not followed.
+    if (!(info.attributes & platform::fileAttributeDirectory)) return info.size;
+    if (info.attributes & platform::fileAttributeReparsePoint) return 0;
     char pattern[pathCapacity];
     if (!formatPath(pattern, "%s\\*", path)) return 0;
+    platform::FindData found;
     platform::UniqueSearch search(pattern, &found);
     if (!search) return 0;
     uint64_t total = 0;
@@ -157,6 +159,8 @@ bool startArchiver(const char* const* arguments, int count, const ArchiverLimits
     // Its report goes into the manifest; the console gets the packer's own lines.
     run.outputFile = captured ? report : nullptr;
     platform::RunOutcome outcome = platform::runProgram(run, exitCode);
+    // Why it could not be waited for, before the report's handling sets another error.
+    const uint32_t runError = platform::lastError();
     manifest->archiverRun(arguments, count,
                           outcome == platform::RunOutcome::finished ? int64_t{*exitCode} : -1);
     if (captured) {
@@ -166,8 +170,13 @@ bool startArchiver(const char* const* arguments, int count, const ArchiverLimits
     }
     switch (outcome) {
         case platform::RunOutcome::notStarted:
-        case platform::RunOutcome::lostTrack:  // no text of its own yet
             setFailure(archive, "o arquivador 7za n\xE3o foi encontrado");
+            return false;
+        case platform::RunOutcome::lostTrack:
+            formatText(
+                archive->archiverFailure, sizeof archive->archiverFailure,
+                "o 7za foi iniciado, mas n\xE3o foi poss\xEDvel acompanhar o seu fim (erro %u)",
+                runError);
             return false;
         case platform::RunOutcome::timedOut:
             formatText(archive->archiverFailure, sizeof archive->archiverFailure,

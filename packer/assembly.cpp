@@ -70,7 +70,7 @@ void recordExport(void* manifest, const char* source, const char* exportPath, ui
 
 // The text export of the server's history files, into its package folder.
 void exportServerHistory(PackerRun* run, const char* historyFolder) {
-    const CalendarRecord today = localCalendar(currentTime());
+    const CalendarRecord today = localCalendar(run->now());
     // A folder that does not fit is never written to: cut, it would name
     // another file, and every terminal would overwrite the same one.
     char exportFolder[pathCapacity];
@@ -170,9 +170,9 @@ bool archiveAndDelete(PackerRun* run, const char* path, bool isFolder) {
 bool archiveBenchmarkResult(PackerRun* run) {
     char result[pathCapacity];
     if (!findBenchmarkResult(run->results, result)) return true;
-    platform::FindData found;
-    if (platform::UniqueSearch(result, &found))
-        run->manifest.taken(result, found.size, found.lastWriteTime, result);
+    platform::FileInfo info;
+    if (platform::fileInfo(result, &info))
+        run->manifest.taken(result, info.size, info.lastWriteTime, result);
     return archiveAndDelete(run, result, false);
 }
 

@@ -40,9 +40,9 @@ class Shop {
         desktop = machine.makeDesktop();
         machine.makeFolder(machine.path("run"));
         machine.makeCurrent(machine.path("run"));
-        fixCurrentTime(localTime(2016, 11, 18, 9));
-        computeDefaultPeriod(&run.period);
-        run.period.periodEnd = localCalendar(currentTime());
+        run.now = testsupport::clockAt(localTime(2016, 11, 18, 9));
+        computeDefaultPeriod(&run.period, run.now());
+        run.period.periodEnd = localCalendar(run.now());
         run.period.periodStart = run.period.periodEnd;
         run.period.periodStart.tm_hour = run.period.periodEnd.tm_hour = 0;
         copyBounded(run.results.benchmarkResultName, pathCapacity,
@@ -50,7 +50,6 @@ class Shop {
         copyBounded(run.results.benchmarkNextDayResultName, pathCapacity,
                     "Resultado_Benchmark_161119.txt");
     }
-    ~Shop() { clearFixedTime(); }
     Shop(const Shop&) = delete;
     Shop& operator=(const Shop&) = delete;
 

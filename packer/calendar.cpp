@@ -123,9 +123,9 @@ CollectionPeriod periodOf(int firstDay, int firstMonth, int firstYear, int lastD
     return period;
 }
 
-void computeDefaultPeriod(CollectionPeriod* period) {
+void computeDefaultPeriod(CollectionPeriod* period, std::time_t now) {
     CalendarRecord* start = &period->periodStart;
-    *start = localCalendar(currentTime());
+    *start = localCalendar(now);
     setCalendarDay(start, dayNumberOf(*start) - 90);
     period->historyWindowStart.year = static_cast<uint16_t>(getYear(*start));
     period->historyWindowStart.month = static_cast<uint16_t>(getMonth(*start));

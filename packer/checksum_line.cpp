@@ -10,11 +10,11 @@ void reportArchiveChecksum(const ArchiveNames& names) {
     char archive[pathCapacity];
     char digest[platform::sha256TextSize];
     char line[pathCapacity + 64];
-    platform::FindData found;
+    platform::FileInfo info;
     if (!formatPath(archive, "%s.zip", names.archiveBase)) return;
-    if (!platform::UniqueSearch(archive, &found)) return;
+    if (!platform::fileInfo(archive, &info)) return;
     std::snprintf(line, sizeof line, "Arquivo %s.zip: %llu bytes\n", names.archiveName,
-                  static_cast<unsigned long long>(found.size));
+                  static_cast<unsigned long long>(info.size));
     platform::consoleWrite(line);
     if (platform::fileSha256(archive, digest))
         formatText(line, sizeof line, "SHA-256: %s\n", digest);

@@ -186,8 +186,8 @@ uint32_t detectComponents(ComponentFolders* found, Manifest* manifest) {
     if (readHklmFolder("Software\\ORVEL\\Zelvo Servidor", "AppData", serverDataDir, manifest)) {
         components |= componentServer;
     } else {
-        platform::FindData settingsFile;
-        if (platform::UniqueSearch("Zelvo.ini", &settingsFile)) {
+        platform::FileInfo settingsFile;
+        if (platform::fileInfo("Zelvo.ini", &settingsFile)) {
             // The settings file lies in the current folder, so that folder is
             // taken as the server's data folder holding Log and Data.
             if (platform::currentDirectory(serverDataDir, pathCapacity) != 0)

@@ -187,8 +187,8 @@ void resultName(char* name, const CalendarRecord& day) {
     benchmarkResultName(name, pathCapacity, getYear(day), getMonth(day), getDay(day));
 }
 
-void nameBenchmarkResults(BenchmarkResultNames* results) {
-    CalendarRecord today = localCalendar(currentTime());
+void nameBenchmarkResults(BenchmarkResultNames* results, std::time_t now) {
+    CalendarRecord today = localCalendar(now);
     resultName(results->benchmarkResultName, today);
     CalendarRecord tomorrow = today;
     setCalendarDay(&tomorrow, dayNumberOf(today) + 1);
@@ -204,7 +204,7 @@ int readDayCount(int arguments, char** argv) {
 
 // The period of the command line: a day count (typed or given), or two dates.
 // False, after saying why and waiting for a key, when it cannot be collected.
-bool choosePeriod(int arguments, char** argv, CollectionPeriod* period) {
+bool choosePeriod(int arguments, char** argv, TimeSource now, CollectionPeriod* period) {
     CalendarRecord* start = &period->periodStart;
     CalendarRecord* end = &period->periodEnd;
     if (arguments == 6) {
@@ -234,9 +234,10 @@ bool choosePeriod(int arguments, char** argv, CollectionPeriod* period) {
             platform::pauseForKey();
             return false;
         }
-        std::time_t now = currentTime();
-        *start = localCalendar(now);
-        *end = localCalendar(now);
+        // Read after the prompt was answered, as the day may have changed meanwhile.
+        std::time_t today = now();
+        *start = localCalendar(today);
+        *end = localCalendar(today);
         setCalendarDay(start, dayNumberOf(*end) - daysRequested + 1);
     }
     startOfDay(start);
@@ -318,7 +319,7 @@ void cleanTemporaryArchives() {
     }
 }
 
-int runZvZipLog(int argc, char** argv, PackerRun* run) {
+int runZvZipLog(int argc, char** argv, TimeSource now, PackerRun* run) {
     int arguments = argc - 1;
     // Only the three documented forms; anything else would leave the period's
     // last day unset, so it is refused before anything starts.
@@ -328,17 +329,18 @@ int runZvZipLog(int argc, char** argv, PackerRun* run) {
     }
 
     *run = PackerRun{};
-    run->manifest.begin(argc, argv);
+    run->now = now;
+    run->manifest.begin(argc, argv, now);
     settingsInit("SOFTWARE\\ORVEL\\Zelvo Servidor", "Zelvo.ini");
     if (detectComponents(&run->found, &run->manifest) == 0) {
         platform::messageBox("N\xE3o foi encontrada nenhuma aplica\xE7\xE3o VRN/ORVEL instalada.",
                              title, platform::MessageKind::error);
         return 1;
     }
-    computeDefaultPeriod(&run->period);
-    nameBenchmarkResults(&run->results);
+    computeDefaultPeriod(&run->period, now());
+    nameBenchmarkResults(&run->results, now());
 
     platform::consoleWrite(banner);
-    if (!choosePeriod(arguments, argv, &run->period)) return 1;
+    if (!choosePeriod(arguments, argv, now, &run->period)) return 1;
     return packPeriod(run);
 }

@@ -126,7 +126,8 @@ Omission omissionFor(uint32_t error) {
     }
 }
 
-void Manifest::begin(int argc, char** argv) {
+void Manifest::begin(int argc, char** argv, TimeSource now) {
+    now_ = now;
     runLine("versao", "ZVZipLog 18/Nov/2016");
     std::string command;
     for (int i = 0; i < argc; ++i) {
@@ -134,7 +135,7 @@ void Manifest::begin(int argc, char** argv) {
         command += ansiField(argv[i]);
     }
     runLine("comando", command);
-    runLine("inicio", dateText(currentTime()));
+    runLine("inicio", dateText(now_()));
     char name[256];
     uint32_t size = sizeof name;
     if (platform::computerName(name, &size)) runLine("computador", name);
@@ -209,7 +210,7 @@ void Manifest::archiverRun(const char* const* arguments, int count, int64_t exit
         command += ' ';
         command += ansiField(arguments[i]);
     }
-    lines_.push_back({"compactador", command, false, "", dateText(currentTime()), "",
+    lines_.push_back({"compactador", command, false, "", dateText(now_()), "",
                       exitCode < 0 ? "nao iniciado" : "", exitCode < 0 ? "" : number(exitCode)});
 }
 
@@ -267,7 +268,7 @@ bool Manifest::write(const char* path) const {
     std::string text = header;
     text += "\r\n";
     std::vector<Line> all = lines_;
-    all.push_back({"execucao", "fim", false, "", "", "", dateText(currentTime()), ""});
+    all.push_back({"execucao", "fim", false, "", "", "", dateText(now_()), ""});
     for (Line& line : all)
         if (line.kind == "anterior")
             line.detail = replacedByThisRun(line.path) ? "substituida nesta execucao" : "mantida";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/card_mask.h"
+#include "common/clock.h"
 #include "history/masked_files.h"
 
 extern const char* const manifestName;
@@ -29,8 +30,9 @@ Omission omissionFor(uint32_t error);
 class Manifest {
   public:
     // Starts the record: the program version, the command line as given, the
-    // start time, the computer name and, on Linux, the Wine prefix.
-    void begin(int argc, char** argv);
+    // start time, the computer name and, on Linux, the Wine prefix. The
+    // record's later times are taken from now too.
+    void begin(int argc, char** argv, TimeSource now);
     // The period's first and last day.
     void period(int firstDay, int firstMonth, int firstYear, int lastDay, int lastMonth,
                 int lastYear);
@@ -94,6 +96,7 @@ class Manifest {
     std::string entryOf(const std::string& path) const;
     bool replacedByThisRun(const std::string& earlier) const;
 
+    TimeSource now_ = systemTime;
     std::vector<Line> lines_;
     std::vector<std::string> roots_;
     uint32_t omissions_ = 0;

@@ -27,10 +27,9 @@ std::vector<std::string> split(const std::string& text, const std::string& separ
 TEST(Manifest, ATableOfRecordsWithArchiveEntries) {
     TestMachine machine;
     Manifest manifest;
-    fixCurrentTime(localTime(2016, 11, 18, 9, 30));
     std::string program = "ZVZipLog", days = "7\tx";
     char* argv[] = {program.data(), days.data()};
-    manifest.begin(2, argv);
+    manifest.begin(2, argv, testsupport::clockAt(localTime(2016, 11, 18, 9, 30)));
     manifest.period(12, 11, 2016, 18, 11, 2016);
     manifest.component("servidor", "C:\\Zelvo\\Servidor", "log_ZVSERV_12");
     manifest.packageRoot("C:\\Desk\\log_ZVSERV_12");
@@ -51,7 +50,6 @@ TEST(Manifest, ATableOfRecordsWithArchiveEntries) {
     EXPECT_STREQ(first, "C:\\Zelvo\\Servidor\\Log\\b.log (bloqueado por outro programa, erro 32)");
 
     ASSERT_TRUE(manifest.write(machine.path("m.txt").c_str()));
-    clearFixedTime();
     const std::string text = machine.readFile(machine.path("m.txt"));
     std::vector<std::string> lines = split(text, "\r\n");
     ASSERT_EQ(lines.back(), "");  // every line ends in CR LF
@@ -96,7 +94,7 @@ TEST(Manifest, ArchiverPathsInWindows1252AndMaskedCounts) {
     ASSERT_TRUE(platform::nativePath((desktop + "\\x.zip").c_str(), archive, sizeof archive));
     std::string program = "ZVZipLog";
     char* argv[] = {program.data()};
-    manifest.begin(1, argv);
+    manifest.begin(1, argv, systemTime);
     manifest.packageRoot((desktop + "\\log_ZVSERV_12").c_str());
     const char* arguments[] = {"t", "--", archive};
     manifest.archiverRun(arguments, 3, 0);

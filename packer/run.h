@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "common/clock.h"
 #include "common/paths.h"
 #include "history/history_export.h"
 #include "packer/calendar.h"
@@ -72,6 +73,9 @@ struct EarlierArchive {
 };
 
 struct PackerRun {
+    // Where the run takes "now" from: today, the period's default and the
+    // manifest's times.
+    TimeSource now = systemTime;
     ComponentFolders found;
     PackageFolders packages;
     // Payment-network names by a history record's network index.

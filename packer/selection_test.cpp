@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "common/clock.h"
 #include "common/paths.h"
 #include "packer/calendar.h"
 #include "packer/manifest.h"
@@ -23,7 +24,7 @@ using testsupport::TestMachine;
 class SelectionTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        computeDefaultPeriod(&chosen);
+        computeDefaultPeriod(&chosen, systemTime());
         source = machine.path("Log");
         target = machine.path("Package");
         machine.makeFolder(source);
