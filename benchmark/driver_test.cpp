@@ -339,13 +339,15 @@ TEST_F(DriverTest, EveryFailureEndsWithItsCodeAndNoWorkFilesLeft) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.message);
         write("Resultado_Benchmark.txt", "earlier\r\n");
-        platform::failCalls(row.call, row.error, row.after);
-        // A millisecond a reading: 30 operations a phase, whatever the machine's speed.
-        ProgramRun run = runProgram({}, 30, [] {
-            static uint32_t now = 0;
-            return now++;
-        });
-        platform::clearFailedCalls();
+        ProgramRun run = [&] {
+            platform::FailingCalls faults;
+            faults.fail(row.call, row.error, row.after);
+            // A millisecond a reading: 30 operations a phase, whatever the machine's speed.
+            return runProgram({}, 30, [] {
+                static uint32_t now = 0;
+                return now++;
+            });
+        }();
 
         EXPECT_EQ(row.code, run.exitCode);
         std::string message = "\nErro " + std::to_string(row.error) + ": " + row.message + "\n";

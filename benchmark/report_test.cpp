@@ -176,11 +176,11 @@ TEST_F(ReportTest, AReportThatCannotBeWrittenIsReportedAsSuch) {
         {platform::FailingCall::closeFile, 0},
     };
     for (const auto& c : cases) {
-        platform::failCalls(c.call, platform::errorDiskFull, c.after);
+        platform::FailingCalls faults;
+        faults.fail(c.call, platform::errorDiskFull, c.after);
         bool written = writeReport(1, 2, 3, "PC", "WINDOWS", "CPU", 0, 0, 0, 0,
                                    testRun("Resultado_Benchmark.txt"));
         uint32_t error = platform::lastError();
-        platform::clearFailedCalls();
         EXPECT_FALSE(written) << static_cast<int>(c.call) << " after " << c.after;
         EXPECT_EQ(platform::errorDiskFull, error);
     }

@@ -72,11 +72,13 @@ TEST(CopyFileMasked, FailsAsTheCopyDidAndLeavesNoPartialCopy) {
     EXPECT_FALSE(machine.exists(target));
     platform::closeFile(holder);
 
-    // A disk that fills during the copy.
-    platform::failCalls(platform::FailingCall::writeFile, platform::errorDiskFull);
-    EXPECT_FALSE(copyFileMasked(source.c_str(), target.c_str(), &copy));
-    EXPECT_EQ(platform::lastError(), platform::errorDiskFull);
-    platform::clearFailedCalls();
+    {
+        // A disk that fills during the copy.
+        platform::FailingCalls faults;
+        faults.fail(platform::FailingCall::writeFile, platform::errorDiskFull);
+        EXPECT_FALSE(copyFileMasked(source.c_str(), target.c_str(), &copy));
+        EXPECT_EQ(platform::lastError(), platform::errorDiskFull);
+    }
     EXPECT_FALSE(machine.exists(target));
 
     EXPECT_FALSE(copyFileMasked(machine.path("none.log").c_str(), target.c_str(), &copy));

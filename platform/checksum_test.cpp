@@ -41,9 +41,9 @@ TEST(FileSha256, FailuresSayWhy) {
     TestMachine machine;
     EXPECT_EQ(sha256(machine.path("missing.zip")), "failed 2");
     machine.writeFile(machine.path("file.zip"), std::string(300000, 'x'));
-    platform::failCalls(platform::FailingCall::readFile, platform::errorDiskFull, 1);
+    platform::FailingCalls faults;
+    faults.fail(platform::FailingCall::readFile, platform::errorDiskFull, 1);
     EXPECT_EQ(sha256(machine.path("file.zip")), "failed 112");
-    platform::clearFailedCalls();
 }
 
 TEST(FileSha256, SameAsTheSystemTool) {

@@ -8,10 +8,21 @@
 
 namespace platform {
 
-// After `after` more successful calls, the next call of `call` fails once with
-// `error` as its last error, without doing its work (closeFile still releases
-// the handle). clearFailedCalls disarms what has not failed yet.
-void failCalls(FailingCall call, uint32_t error, uint32_t after = 0);
-void clearFailedCalls();
+// Calls armed to fail while the object lives; what has not failed yet is
+// disarmed when it goes, so no armed failure reaches the next test. The
+// fault points are the process's, so one object at a time: a second one
+// alive aborts the test program.
+class FailingCalls {
+  public:
+    FailingCalls();
+    ~FailingCalls();
+    FailingCalls(const FailingCalls&) = delete;
+    FailingCalls& operator=(const FailingCalls&) = delete;
+
+    // After `after` more successful calls, the next call of `call` fails once
+    // with `error` as its last error, without doing its work (closeFile still
+    // releases the handle). Arming a call again replaces what it had.
+    void fail(FailingCall call, uint32_t error, uint32_t after = 0);
+};
 
 }  // namespace platform

@@ -35,14 +35,13 @@ TEST(ProgramStart, EachFailedSetUpCallMeansNotStarted) {
     // Seven set-up calls: the actions (init, the input, two for the output)
     // and the attributes (init, flags, group).
     for (uint32_t after = 0; after < 7; ++after) {
-        platform::failCalls(platform::FailingCall::spawnSetup, platform::errorNotEnoughMemory,
-                            after);
+        platform::FailingCalls faults;
+        faults.fail(platform::FailingCall::spawnSetup, platform::errorNotEnoughMemory, after);
         uint32_t exitCode = 12345;
         EXPECT_EQ(platform::runProgram(run, &exitCode), RunOutcome::notStarted) << after;
         EXPECT_EQ(platform::lastError(), platform::errorNotEnoughMemory) << after;
         EXPECT_EQ(exitCode, 12345u);
     }
-    platform::clearFailedCalls();
     uint32_t exitCode = 0;
     EXPECT_EQ(platform::runProgram(run, &exitCode), RunOutcome::finished);
     EXPECT_EQ(exitCode, 4u);
