@@ -41,7 +41,8 @@ double walkSeconds = 0;
 ApplicationNames networkNames = {};
 
 void ignoreSkipped(void*, const char*, HistorySkip, uint32_t) {}
-void ignoreExported(void*, const char*, const char*, uint32_t, const char*, const CardMaskCounts&) {}
+void ignoreExported(void*, const char*, const char*, uint32_t, const char*, const CardMaskCounts&) {
+}
 
 void exportAll(ElementIndexing indexing = ElementIndexing::on) {
     exportHistory({dataDir.c_str(),
@@ -75,8 +76,7 @@ void setUpMachine() {
     }
     dataDir = machine->path("Data");
     const char* networks[] = {"CIELO", "REDE", "GETNET", "STONE", "SAFRAPAY", "BANRISUL"};
-    for (int i = 0; i < 6; ++i)
-        copyBounded(networkNames[i], applicationNameCapacity, networks[i]);
+    for (int i = 0; i < 6; ++i) copyBounded(networkNames[i], applicationNameCapacity, networks[i]);
 
     for (unsigned terminal = 0; terminal < terminals; ++terminal) {
         std::vector<historywriter::Record> records;
@@ -97,8 +97,8 @@ uint64_t walkAll() {
     uint64_t count = 0;
     HistoryReader reader;
     for (unsigned terminal = 0; terminal < terminals; ++terminal) {
-        const std::string path = dataDir + "\\term_" +
-                                 (terminal < 10 ? "0" : "") + std::to_string(terminal) + ".hst";
+        const std::string path =
+            dataDir + "\\term_" + (terminal < 10 ? "0" : "") + std::to_string(terminal) + ".hst";
         platform::FileHandle file =
             createFileWithRetry(path.c_str(), platform::genericRead, platform::shareNone,
                                 platform::openExisting, platform::fileFlagWriteThrough);

@@ -9,22 +9,22 @@
 #include <stdlib.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "common/bounded.h"
+#include "packer/archive_check.h"
 #include "packer/archiver.h"
 #include "packer/assembly.h"
 #include "packer/calendar.h"
-#include "packer/archive_check.h"
-#include "packer/package_folders.h"
 #include "packer/manifest.h"
-#include "platform/platform.h"
+#include "packer/package_folders.h"
 #include "packer/selection.h"
+#include "platform/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -53,11 +53,14 @@ struct Machine {
 #pragma GCC diagnostic ignored "-Wformat-y2k"
             std::strftime(name, sizeof name, "ZVServ_%y%m%d", std::localtime(&when));
 #pragma GCC diagnostic pop
-            std::ofstream(prefix / "drive_c" / "Log" / (std::string(name) + "_" + std::to_string(i) + ".log"))
+            std::ofstream(prefix / "drive_c" / "Log" /
+                          (std::string(name) + "_" + std::to_string(i) + ".log"))
                 << line;
         }
     }
-    ~Machine() { fs::remove_all(prefix); }
+    ~Machine() {
+        fs::remove_all(prefix);
+    }
 };
 
 Machine& machine() {

@@ -19,11 +19,11 @@ constexpr uint32_t benchmarkPhaseLength = 10000;
 // key wait themselves.
 struct BenchmarkOptions {
     uint32_t phaseLength = benchmarkPhaseLength;
-    TickSource tickCount = platform::tickCount;   // the phases' clock
-    TimeSource now = systemTime;                  // the dates of the file name and report
+    TickSource tickCount = platform::tickCount;           // the phases' clock
+    TimeSource now = systemTime;                          // the dates of the file name and report
     RetrySleep retrySleep = platform::sleepMilliseconds;  // while the result file is held
-    void (*waitForKey)() = nullptr;               // nullptr: the console's key wait
-    void (*afterPhase)(uint16_t kind) = nullptr;  // after each phase's count line
+    void (*waitForKey)() = nullptr;                       // nullptr: the console's key wait
+    void (*afterPhase)(uint16_t kind) = nullptr;          // after each phase's count line
 };
 
 // The whole program: uptime, date, mode, banner, run, error message, key wait.

@@ -64,8 +64,8 @@ TEST(CopyFileMasked, FailsAsTheCopyDidAndLeavesNoPartialCopy) {
     ASSERT_TRUE(platform::deleteFile(target.c_str()));
 
     // A source its holder shares with nobody.
-    platform::FileHandle holder = platform::createFile(source.c_str(), platform::genericRead,
-                                                       platform::shareNone, platform::openExisting, 0);
+    platform::FileHandle holder = platform::createFile(
+        source.c_str(), platform::genericRead, platform::shareNone, platform::openExisting, 0);
     ASSERT_NE(holder, platform::invalidFile);
     EXPECT_FALSE(copyFileMasked(source.c_str(), target.c_str(), &copy));
     EXPECT_EQ(platform::lastError(), platform::errorSharingViolation);

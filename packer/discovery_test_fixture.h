@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "packer/discovery.h"
 #include "common/paths.h"
+#include "packer/discovery.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "tests/support/test_machine.h"

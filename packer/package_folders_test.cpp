@@ -35,7 +35,8 @@ TEST_F(DiscoveryTest, PackageFolderNames) {
         installClient("Cliente", "[Client]\r\nServerAddress=" + c.address + "\r\n");
         start();
         ASSERT_TRUE(nameAndCreateFolders(&run));
-        EXPECT_EQ(std::string(run.packages.clientPackageDir), desktop + "\\" + c.clientFolder) << c.address;
+        EXPECT_EQ(std::string(run.packages.clientPackageDir), desktop + "\\" + c.clientFolder)
+            << c.address;
         EXPECT_STREQ(run.packages.clientPackageName, c.clientFolder);
         EXPECT_STREQ(run.packages.serverPackageName, "log_ZVSERV_XXXX");
         EXPECT_TRUE(machine.exists(run.packages.clientPackageDir)) << c.address;
@@ -66,7 +67,8 @@ TEST_F(DiscoveryTest, TubrixFolderInsideServerPackageOrInItsOwnDataFolder) {
     installServer("");
     components = start();
     ASSERT_TRUE(nameAndCreateFolders(&run));
-    EXPECT_EQ(std::string(run.packages.tubrixPackageDir), desktop + "\\log_ZVSERV_XXXX\\Log_Tubrix");
+    EXPECT_EQ(std::string(run.packages.tubrixPackageDir),
+              desktop + "\\log_ZVSERV_XXXX\\Log_Tubrix");
     EXPECT_TRUE(machine.exists(run.packages.tubrixPackageDir));
 }
 

@@ -221,10 +221,10 @@ TEST_F(SelectionTest, HistoryFilesMaskedByTheirElementsAndLogsAsText) {
     ASSERT_TRUE(manifest.write(machine.path("m.txt").c_str()));
     const std::string written = machine.readFile(machine.path("m.txt"));
     EXPECT_NE(written.find("term_03.hst\t\t\t\t1 numero(s) de cartao e 0 trilha(s) mascarados "
-                            "modo=historico\t"),
+                           "modo=historico\t"),
               std::string::npos);
     EXPECT_NE(written.find("Tubrix.log\t\t\t\t1 numero(s) de cartao e 0 trilha(s) mascarados "
-                            "modo=texto\t"),
+                           "modo=texto\t"),
               std::string::npos);
 }
 

@@ -14,7 +14,8 @@ using testsupport::TestMachine;
 
 std::string sha256(const std::string& path) {
     char text[platform::sha256TextSize] = {};
-    if (!platform::fileSha256(path.c_str(), text)) return "failed " + std::to_string(platform::lastError());
+    if (!platform::fileSha256(path.c_str(), text))
+        return "failed " + std::to_string(platform::lastError());
     return text;
 }
 

@@ -251,7 +251,8 @@ std::string unixPath(const char* windowsPath) {
         if (rest.empty() || isSeparator(rest[0]) || rest[0] == '?' || rest[0] == '.') return {};
         base = prefixRoot() + "/dosdevices/unc";
         pos = 2;
-    } else if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+    } else if (path.size() >= 2 && path[1] == ':' &&
+               std::isalpha(static_cast<unsigned char>(path[0]))) {
         char letter = path[0];
         base = driveRoot(letter);
         if (base.empty() && std::tolower(static_cast<unsigned char>(letter)) != 'z') return {};
