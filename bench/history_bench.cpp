@@ -41,11 +41,17 @@ double walkSeconds = 0;
 ApplicationNames networkNames = {};
 
 void ignoreSkipped(void*, const char*, HistorySkip, uint32_t) {}
-void ignoreExported(void*, const char*, const char*, uint32_t, const char*, const CardMaskCounts&) {}
+void ignoreExported(void*, const char*, const char*, uint32_t, const char*, const CardMaskCounts&) {
+}
 
-void exportAll() {
-    exportHistory({dataDir.c_str(), packageDir.c_str(), {2015, 10, 27}, {2016, 1, 25},
-                   &networkNames, {nullptr, ignoreSkipped, ignoreExported}});
+void exportAll(ElementIndexing indexing = ElementIndexing::on) {
+    exportHistory({dataDir.c_str(),
+                   packageDir.c_str(),
+                   {2015, 10, 27},
+                   {2016, 1, 25},
+                   &networkNames,
+                   {nullptr, ignoreSkipped, ignoreExported},
+                   indexing});
 }
 
 std::string exportOf(unsigned terminal) {
@@ -70,8 +76,7 @@ void setUpMachine() {
     }
     dataDir = machine->path("Data");
     const char* networks[] = {"CIELO", "REDE", "GETNET", "STONE", "SAFRAPAY", "BANRISUL"};
-    for (int i = 0; i < 6; ++i)
-        copyBounded(networkNames[i], applicationNameCapacity, networks[i]);
+    for (int i = 0; i < 6; ++i) copyBounded(networkNames[i], applicationNameCapacity, networks[i]);
 
     for (unsigned terminal = 0; terminal < terminals; ++terminal) {
         std::vector<historywriter::Record> records;
@@ -90,13 +95,14 @@ void countRecord(void* count, const uint8_t*, unsigned) {
 
 uint64_t walkAll() {
     uint64_t count = 0;
+    HistoryReader reader;
     for (unsigned terminal = 0; terminal < terminals; ++terminal) {
-        const std::string path = dataDir + "\\term_" +
-                                 (terminal < 10 ? "0" : "") + std::to_string(terminal) + ".hst";
+        const std::string path =
+            dataDir + "\\term_" + (terminal < 10 ? "0" : "") + std::to_string(terminal) + ".hst";
         platform::FileHandle file =
             createFileWithRetry(path.c_str(), platform::genericRead, platform::shareNone,
                                 platform::openExisting, platform::fileFlagWriteThrough);
-        walkHistoryFile(file, terminal, countRecord, &count);
+        walkHistoryFile(reader, file, terminal, countRecord, &count);
         platform::closeFile(file);
     }
     return count;
@@ -108,27 +114,25 @@ void WalkHistory(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(records));
 }
 
-void exportBenchmark(benchmark::State& state, bool indexed) {
-    setElementIndexing(indexed);
+void exportBenchmark(benchmark::State& state, ElementIndexing indexing) {
     double seconds = 0;
     int64_t runs = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        exportAll();
+        exportAll(indexing);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++runs;
     }
-    setElementIndexing(true);
     state.SetItemsProcessed(runs * terminals * recordsPerFile);
     state.counters["walk_ratio"] = seconds / runs / walkSeconds;
 }
 
 void ExportHistory(benchmark::State& state) {
-    exportBenchmark(state, true);
+    exportBenchmark(state, ElementIndexing::on);
 }
 
 void ExportHistoryScan(benchmark::State& state) {
-    exportBenchmark(state, false);
+    exportBenchmark(state, ElementIndexing::off);
 }
 
 BENCHMARK(WalkHistory)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -142,11 +146,9 @@ int main(int argc, char** argv) {
     setUpMachine();
 
     // The two paths must write the same bytes before either is timed.
-    setElementIndexing(false);
-    exportAll();
+    exportAll(ElementIndexing::off);
     const std::string scanned = exportOf(0) + exportOf(terminals - 1);
-    setElementIndexing(true);
-    exportAll();
+    exportAll(ElementIndexing::on);
     if (exportOf(0) + exportOf(terminals - 1) != scanned) {
         std::fprintf(stderr, "indexed and scanned exports differ\n");
         return 1;

@@ -9,22 +9,22 @@
 #include <stdlib.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "common/bounded.h"
+#include "packer/archive_check.h"
 #include "packer/archiver.h"
 #include "packer/assembly.h"
 #include "packer/calendar.h"
-#include "packer/archive_check.h"
-#include "packer/package_folders.h"
 #include "packer/manifest.h"
-#include "platform/platform.h"
+#include "packer/package_folders.h"
 #include "packer/selection.h"
+#include "platform/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -48,12 +48,19 @@ struct Machine {
         for (int i = 0; i < fileCount; ++i) {
             std::time_t when = now - static_cast<std::time_t>(i % daysOfLogs) * 86400;
             char name[64];
+            // The server's logs are named with two-digit years.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-y2k"
             std::strftime(name, sizeof name, "ZVServ_%y%m%d", std::localtime(&when));
-            std::ofstream(prefix / "drive_c" / "Log" / (std::string(name) + "_" + std::to_string(i) + ".log"))
+#pragma GCC diagnostic pop
+            std::ofstream(prefix / "drive_c" / "Log" /
+                          (std::string(name) + "_" + std::to_string(i) + ".log"))
                 << line;
         }
     }
-    ~Machine() { fs::remove_all(prefix); }
+    ~Machine() {
+        fs::remove_all(prefix);
+    }
 };
 
 Machine& machine() {
@@ -64,11 +71,13 @@ Machine& machine() {
 // The period and archive names the packer's run would hold.
 CollectionPeriod period;
 ArchiveNames archive;
+Manifest manifest;
+CopySession copies;
 
 void setNinetyDayPeriod() {
     copyBounded(archive.archiveBase, pathCapacity, "C:\\Package");
-    computeDefaultPeriod(&period);
     std::time_t now = std::time(nullptr);
+    computeDefaultPeriod(&period, now);
     period.periodEnd = *std::localtime(&now);
     period.periodStart = period.periodEnd;
     setDay(&period.periodStart, getDay(period.periodStart) - 89);
@@ -82,12 +91,12 @@ void freshPackage() {
 }
 
 void selectIntoPackage() {
-    selectPeriodLogs("C:\\Log", ComponentKind::server, "C:\\Package", period);
+    selectPeriodLogs({manifest, copies}, "C:\\Log", ComponentKind::server, "C:\\Package", period);
 }
 
 void archivePackage() {
     uint64_t added = 0;
-    runArchiver(&archive, "C:\\Package", &added);
+    runArchiver(&archive, "C:\\Package", &added, &manifest);
 }
 
 // A fresh package filled with the period's logs, for the steps after the copy.
@@ -139,9 +148,9 @@ void BM_VerifyArchive(benchmark::State& state) {
     filledPackage();
     fs::remove(machine().prefix / "drive_c" / "Package.zip");
     archivePackage();
-    std::string archive = (machine().prefix / "drive_c" / "Package.zip").string();
+    std::string archivePath = (machine().prefix / "drive_c" / "Package.zip").string();
     for (auto _ : state) {
-        const char* arguments[] = {"t", "--", archive.c_str()};
+        const char* arguments[] = {"t", "--", archivePath.c_str()};
         uint32_t exitCode = 0;
         platform::runProgram("7za", arguments, 3, false, &exitCode);
         if (exitCode != 0 || !archiveHolds("C:\\Package.zip", "C:\\Package", true))
@@ -152,10 +161,10 @@ void BM_VerifyArchive(benchmark::State& state) {
 // The manifest of a 50,000-file package, written once (its lines are gathered
 // during the copy above).
 void BM_WriteManifest(benchmark::State& state) {
-    manifestReset();
-    manifestPackageRoot("C:\\Package");
+    manifest = Manifest{};
+    manifest.packageRoot("C:\\Package");
     filledPackage();
-    for (auto _ : state) writeManifest("C:\\Manifest.txt");
+    for (auto _ : state) manifest.write("C:\\Manifest.txt");
 }
 
 // Select and copy, archive, delete: what one component costs a run.

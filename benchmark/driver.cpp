@@ -6,11 +6,9 @@
 #include <initializer_list>
 
 #include "benchmark/report.h"
+#include "common/benchmark_result.h"
 #include "common/clock.h"
 #include "platform/platform.h"
-
-bool packerMode = false;
-char resultFileName[260] = "Resultado_Benchmark.txt";
 
 namespace {
 
@@ -57,7 +55,7 @@ uint16_t removeWorkFilesAfter(uint16_t code) {
     return code;
 }
 
-void printBanner(int year) {
+void printBanner(bool packerMode, int year) {
     platform::consoleWrite(
         "\n======================================================================");
     platform::consoleWrite(
@@ -91,7 +89,7 @@ void showProgress(int32_t seconds) {
     }
 }
 
-void printError(uint16_t code) {
+void printError(uint16_t code, const BenchmarkRun& run) {
     // Read first: nothing may change the failed call's last error before it is shown.
     unsigned long error = platform::lastError();
     static const char* const messages[12] = {
@@ -112,8 +110,12 @@ void printError(uint16_t code) {
         platform::consoleWrite("\nErro desconhecido...\n");
         return;
     }
-    char line[128 + sizeof resultFileName];
-    std::snprintf(line, sizeof line, messages[code], error, resultFileName);
+    char line[128 + sizeof run.resultFileName];
+    // Each message takes the error number, and the last one the file name too.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    std::snprintf(line, sizeof line, messages[code], error, run.resultFileName);
+#pragma GCC diagnostic pop
     platform::consoleWrite(line);
 }
 
@@ -134,7 +136,7 @@ uint16_t runPhase(uint16_t kind, uint32_t phaseLength, int32_t* count, WriteCurs
     }
 }
 
-uint16_t runBenchmark(const BenchmarkOptions& options) {
+uint16_t runBenchmark(const BenchmarkRun& run, const BenchmarkOptions& options) {
     int32_t counts[3] = {0, 0, 0};
     WriteCursor cursor = {0, 0};
     int32_t readIndex = 0;
@@ -147,28 +149,29 @@ uint16_t runBenchmark(const BenchmarkOptions& options) {
         if (options.afterPhase) options.afterPhase(kind);
     }
     if (uint16_t code = deleteWorkFiles(); code != 0) return code;
-    return showResults(counts[workloadCrypto], counts[workloadWrite], counts[workloadRead],
-                       resultFileName);
+    return showResults(counts[workloadCrypto], counts[workloadWrite], counts[workloadRead], run);
 }
 
-int benchmarkMain(int argc, const char* const* argv, const BenchmarkOptions& options) {
+int benchmarkMain(int argc, const char* const* argv, const BenchmarkOptions& options,
+                  BenchmarkRun* started) {
+    BenchmarkRun run;
     // First of all, so that the report shows the uptime at program start.
-    computeUptime();
-    std::tm start = localCalendar(currentTime());
+    run.uptime = computeUptime();
+    run.now = options.now ? options.now : systemTime;
+    run.retrySleep = options.retrySleep ? options.retrySleep : platform::sleepMilliseconds;
+    std::tm start = localCalendar(run.now());
 
-    packerMode = argc > 1 && std::strcmp(argv[1], "ZVZipLog") == 0;
-    if (packerMode)
-        std::snprintf(resultFileName, sizeof resultFileName,
-                      "Resultado_Benchmark_%2.2d%2.2d%2.2d.txt", start.tm_year % 100,
-                      start.tm_mon + 1, start.tm_mday);
-    else
-        std::snprintf(resultFileName, sizeof resultFileName, "Resultado_Benchmark.txt");
+    run.packerMode = argc > 1 && std::strcmp(argv[1], benchmarkPackerArgument) == 0;
+    if (run.packerMode)
+        benchmarkResultName(run.resultFileName, sizeof run.resultFileName, start.tm_year + 1900,
+                            start.tm_mon + 1, start.tm_mday);
+    if (started) *started = run;
 
-    printBanner(start.tm_year + 1900);
-    uint16_t code = runBenchmark(options);
-    if (code != 0) printError(code);
+    printBanner(run.packerMode, start.tm_year + 1900);
+    uint16_t code = runBenchmark(run, options);
+    if (code != 0) printError(code, run);
 
-    if (!packerMode) {
+    if (!run.packerMode) {
         platform::consoleWrite("\n\nPressione qualquer tecla para sair.");
         if (options.waitForKey)
             options.waitForKey();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "benchmark/report.h"
 #include "benchmark/workloads.h"
 #include "platform/platform.h"
 
@@ -18,25 +19,24 @@ constexpr uint32_t benchmarkPhaseLength = 10000;
 // key wait themselves.
 struct BenchmarkOptions {
     uint32_t phaseLength = benchmarkPhaseLength;
-    TickSource tickCount = platform::tickCount;   // the phases' clock
-    void (*waitForKey)() = nullptr;               // nullptr: the console's key wait
-    void (*afterPhase)(uint16_t kind) = nullptr;  // after each phase's count line
+    TickSource tickCount = platform::tickCount;           // the phases' clock
+    TimeSource now = systemTime;                          // the dates of the file name and report
+    RetrySleep retrySleep = platform::sleepMilliseconds;  // while the result file is held
+    void (*waitForKey)() = nullptr;                       // nullptr: the console's key wait
+    void (*afterPhase)(uint16_t kind) = nullptr;          // after each phase's count line
 };
 
-// Set when the log packer started the program ("ZVZipLog" as first argument).
-extern bool packerMode;
-// "Resultado_Benchmark.txt", or in packer mode the name dated with the start date.
-extern char resultFileName[260];
-
 // The whole program: uptime, date, mode, banner, run, error message, key wait.
+// The run's start (mode, result file name, uptime) goes to *run when given.
 // Returns the run's error code as the exit status: 0 when the result was
 // saved, 1 to 10 as printError shows them, 11 when the result file could not
 // be written.
-int benchmarkMain(int argc, const char* const* argv, const BenchmarkOptions& options);
+int benchmarkMain(int argc, const char* const* argv, const BenchmarkOptions& options,
+                  BenchmarkRun* started = nullptr);
 
 // Work files, the three phases, deletion, results and report: 0 or an error
 // code. The work files are removed whatever failed.
-uint16_t runBenchmark(const BenchmarkOptions& options);
+uint16_t runBenchmark(const BenchmarkRun& run, const BenchmarkOptions& options);
 
 // One timed phase of a workload kind (crypto, write, read): label, operations
 // until phaseLength ms have passed, progress dots and the count line. 0, or the
@@ -44,8 +44,9 @@ uint16_t runBenchmark(const BenchmarkOptions& options);
 uint16_t runPhase(uint16_t kind, uint32_t phaseLength, int32_t* count, WriteCursor* cursor,
                   int32_t* readIndex, TickSource ticks = platform::tickCount);
 
-// The message of an error code, with the last error of the failed call.
-void printError(uint16_t code);
+// The message of an error code, with the last error of the failed call and
+// the run's result file name.
+void printError(uint16_t code, const BenchmarkRun& run);
 
 // n dots and n backspaces: the row of dots behind the phase label.
 void showProgress(int32_t seconds);

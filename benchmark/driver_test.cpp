@@ -12,12 +12,16 @@
 #include "benchmark/report.h"
 #include "benchmark/test_folder.h"
 #include "common/clock.h"
+#include "platform/failures.h"
 #include "platform/platform.h"
 
 namespace {
 
 using benchmarktest::consoleText;
 using benchmarktest::localTime;
+using benchmarktest::testClock;
+using benchmarktest::testRun;
+using benchmarktest::testTime;
 using benchmarktest::WorkFolderTest;
 namespace fs = std::filesystem;
 
@@ -56,11 +60,11 @@ TEST(ErrorMessageTest, EachCodeWithTheLastErrorAsUnsignedNumber) {
         "\nErro 4294967295: Gravacao do resultado em Resultado_Benchmark.txt\n",
         "\nErro desconhecido...\n",
     };
-    std::snprintf(resultFileName, sizeof resultFileName, "Resultado_Benchmark.txt");
+    const BenchmarkRun run = testRun("Resultado_Benchmark.txt");
     for (uint16_t code = 0; code <= 12; ++code) {
         testing::internal::CaptureStdout();
         platform::setLastError(0xFFFFFFFFu);
-        printError(code);
+        printError(code, run);
         std::string shown = consoleText(testing::internal::GetCapturedStdout());
         std::string ansi = consoleText(expected[code]);
         // The Linux console shows the Windows-1252 "\xF3" as UTF-8.
@@ -134,6 +138,7 @@ struct ProgramRun {
     int exitCode;
     std::string console;
     int keyWaits;
+    BenchmarkRun started;  // mode, result file name and uptime as the run set them
 };
 
 int keyWaits = 0;
@@ -147,10 +152,14 @@ ProgramRun runProgram(std::vector<const char*> arguments, uint32_t phaseLength =
     options.tickCount = ticks;
     options.waitForKey = [] { ++keyWaits; };
     options.afterPhase = betweenPhases;
+    options.now = testClock;
     keyWaits = 0;
+    BenchmarkRun started;
     testing::internal::CaptureStdout();
-    int exitCode = benchmarkMain(static_cast<int>(arguments.size()), arguments.data(), options);
-    ProgramRun run = {exitCode, consoleText(testing::internal::GetCapturedStdout()), keyWaits};
+    int exitCode =
+        benchmarkMain(static_cast<int>(arguments.size()), arguments.data(), options, &started);
+    ProgramRun run = {exitCode, consoleText(testing::internal::GetCapturedStdout()), keyWaits,
+                      started};
     return run;
 }
 
@@ -165,7 +174,7 @@ class DriverTest : public WorkFolderTest {
 TEST_F(DriverTest, ModeFromTheFirstArgumentOnlyWhenItIsExactlyZVZipLog) {
     // A work file that cannot be created ends each run at once, before any phase.
     fs::create_directory(workFile(3));
-    fixCurrentTime(localTime(2016, 3, 9, 10, 0, 0));
+    testTime = localTime(2016, 3, 9, 10, 0, 0);
     const struct {
         std::vector<const char*> arguments;
         bool packer;
@@ -190,9 +199,9 @@ TEST_F(DriverTest, ModeFromTheFirstArgumentOnlyWhenItIsExactlyZVZipLog) {
         EXPECT_EQ(expected, run.console);
         EXPECT_EQ(benchmarkCreateFailed, run.exitCode);
         EXPECT_EQ(c.packer ? 0 : 1, run.keyWaits);
-        EXPECT_EQ(c.packer, packerMode);
+        EXPECT_EQ(c.packer, run.started.packerMode);
         EXPECT_STREQ(c.packer ? "Resultado_Benchmark_160309.txt" : "Resultado_Benchmark.txt",
-                     resultFileName);
+                     run.started.resultFileName);
     }
     // The work files created before the failure went again.
     for (int index = 0; index < workFileCount; ++index)
@@ -239,14 +248,14 @@ TEST_F(DriverTest, InteractiveRunsAppendTheirReportsToOneFile) {
 }
 
 TEST_F(DriverTest, PackerRunNamesTheFileByTheStartDateAndHeadsItWithTheReportDate) {
-    fixCurrentTime(localTime(2016, 3, 9, 23, 59, 50));
+    testTime = localTime(2016, 3, 9, 23, 59, 50);
     // Midnight passes during the run.
     betweenPhases = [](uint16_t kind) {
-        if (kind == workloadRead) fixCurrentTime(localTime(2016, 3, 10, 0, 0, 20));
+        if (kind == workloadRead) testTime = localTime(2016, 3, 10, 0, 0, 20);
     };
     expectCompleteRun(runProgram({"ZVZipLog"}), true);
     betweenPhases = nullptr;
-    fixCurrentTime(localTime(2016, 3, 9, 23, 59, 55));
+    testTime = localTime(2016, 3, 9, 23, 59, 55);
     expectCompleteRun(runProgram({"ZVZipLog"}), true);
 
     std::string report = read("Resultado_Benchmark_160309.txt");
@@ -276,7 +285,7 @@ TEST_F(DriverTest, AWorkFileDeletedBeforeTheReadPhaseEndsTheRunWithCode3) {
         << run.console;
     EXPECT_EQ(benchmarkCreateFailed, run.exitCode);
     for (int index = 0; index < workFileCount; ++index) EXPECT_FALSE(exists(workFile(index)));
-    EXPECT_FALSE(exists(resultFileName));
+    EXPECT_FALSE(exists(run.started.resultFileName));
 }
 
 TEST_F(DriverTest, AWorkFileThatCannotBeWipedEndsTheRunWithCode6) {
@@ -297,7 +306,7 @@ TEST_F(DriverTest, AWorkFileThatCannotBeWipedEndsTheRunWithCode6) {
     // The other nine are deleted all the same.
     for (int index = 0; index < workFileCount; ++index)
         EXPECT_EQ(index == 4, exists(workFile(index))) << index;
-    EXPECT_FALSE(exists(resultFileName));
+    EXPECT_FALSE(exists(run.started.resultFileName));
 }
 
 // A call that fails in a phase or in a configuration query ends the run with
@@ -330,13 +339,15 @@ TEST_F(DriverTest, EveryFailureEndsWithItsCodeAndNoWorkFilesLeft) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.message);
         write("Resultado_Benchmark.txt", "earlier\r\n");
-        platform::failCalls(row.call, row.error, row.after);
-        // A millisecond a reading: 30 operations a phase, whatever the machine's speed.
-        ProgramRun run = runProgram({}, 30, [] {
-            static uint32_t now = 0;
-            return now++;
-        });
-        platform::clearFailedCalls();
+        ProgramRun run = [&] {
+            platform::FailingCalls faults;
+            faults.fail(row.call, row.error, row.after);
+            // A millisecond a reading: 30 operations a phase, whatever the machine's speed.
+            return runProgram({}, 30, [] {
+                static uint32_t now = 0;
+                return now++;
+            });
+        }();
 
         EXPECT_EQ(row.code, run.exitCode);
         std::string message = "\nErro " + std::to_string(row.error) + ": " + row.message + "\n";
@@ -364,7 +375,7 @@ TEST_F(DriverTest, EveryFailureEndsWithItsCodeAndNoWorkFilesLeft) {
 // A folder named like the result file: the whole run's work cannot be saved,
 // and the console and the exit status say so.
 TEST_F(DriverTest, AResultThatCannotBeSavedIsSaidAndEndsWithCode11) {
-    fixCurrentTime(localTime(2016, 11, 18, 10, 0, 0));
+    testTime = localTime(2016, 11, 18, 10, 0, 0);
     fs::create_directory("Resultado_Benchmark_161118.txt");
     ProgramRun run = runProgram({"ZVZipLog"});
     EXPECT_NE(std::string::npos, run.console.find("Tempo de Atividade"));

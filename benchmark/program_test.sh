@@ -4,6 +4,7 @@
 # the dated result file line by line, and that the work files are gone.
 # Usage: program_test.sh [emulator] <BenchMark program>
 set -u
+. "$(dirname "$0")/../tests/cli/common.sh"
 
 fail() {
     echo "FAIL: $*" >&2
@@ -11,9 +12,9 @@ fail() {
     exit 1
 }
 
-folder=$(mktemp -d)
-trap 'rm -rf "$folder"' EXIT
-cd "$folder" || exit 1
+make_work
+folder=$work
+setup "the empty folder the program runs in" cd "$folder"
 
 before=$(date +%y%m%d)
 "$@" ZVZipLog </dev/null >console.out 2>console.err

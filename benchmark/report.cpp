@@ -19,8 +19,6 @@
 
 const char benchmarkVersion[] = "1.08";
 
-UptimeRecord Uptime = {};
-
 namespace {
 
 const char separatorLine[] =
@@ -96,6 +94,9 @@ void put(LineSink& sink, const char* text) {
     }
 }
 
+// The report's lines are formats of its own tables, each with one value.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 void putFormatted(LineSink& sink, const char* format, const char* value) {
     char line[reportLineCapacity];
     // A computer name near its full 511 characters is cut to the line's capacity.
@@ -117,6 +118,7 @@ void putGrades(LineSink& sink, const int32_t counts[3]) {
         put(sink, line);
     }
 }
+#pragma GCC diagnostic pop
 
 void putDisk(LineSink& sink, uint64_t diskFree, uint64_t diskTotal) {
     // Used is the difference of the rounded-down MB figures, as shown.
@@ -132,9 +134,9 @@ void putMemory(LineSink& sink, uint64_t memoryTotal, uint64_t memoryFree) {
     putMegabytes(sink, memoryFreeFormat, memoryFree >> megabyteShift);
 }
 
-void putUptime(LineSink& sink) {
+void putUptime(LineSink& sink, const UptimeRecord& uptime) {
     char line[reportLineCapacity];
-    formatUptimeLine(line);
+    formatUptimeLine(line, uptime);
     put(sink, line);
 }
 
@@ -169,8 +171,8 @@ UptimeRecord uptimeFromTicks(uint32_t ticks) {
     return uptime;
 }
 
-void computeUptime() {
-    Uptime = uptimeFromTicks(platform::tickCount());
+UptimeRecord computeUptime() {
+    return uptimeFromTicks(platform::tickCount());
 }
 
 uint16_t describeWindows(char* text) {
@@ -216,34 +218,37 @@ void formatDecimal(uint64_t value, char* text) {
     text[length] = '\0';
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 void formatMegabytesLine(char* line, const char* format, uint64_t megabytes) {
     char decimal[reportLineCapacity];
     formatDecimal(megabytes, decimal);
     std::snprintf(line, reportLineCapacity, format, decimal);
 }
 
-void formatUptimeLine(char* line) {
+void formatUptimeLine(char* line, const UptimeRecord& uptime) {
     std::snprintf(line, reportLineCapacity,
-                  "Tempo de Atividade    =    [%d] Dia(s) %2.2d:%2.2d:%2.2d\r\n", Uptime.days,
-                  Uptime.hours, Uptime.minutes, Uptime.seconds);
+                  "Tempo de Atividade    =    [%d] Dia(s) %2.2d:%2.2d:%2.2d\r\n", uptime.days,
+                  uptime.hours, uptime.minutes, uptime.seconds);
 }
 
 void formatCountLine(char* line, uint16_t kind, int32_t count) {
     std::snprintf(line, reportLineCapacity, countFormats[kind], count);
 }
+#pragma GCC diagnostic pop
 
 bool writeReport(int32_t cryptoCount, int32_t writeCount, int32_t readCount, const char* computer,
                  const char* osText, const char* processor, uint64_t diskFree, uint64_t diskTotal,
-                 uint64_t memoryTotal, uint64_t memoryFree, const char* resultName) {
+                 uint64_t memoryTotal, uint64_t memoryFree, const BenchmarkRun& run) {
     platform::FileHandle file =
-        createFileWithRetry(resultName, platform::genericWrite, platform::shareNone,
-                            platform::openAlways, platform::fileFlagWriteThrough);
+        createFileWithRetry(run.resultFileName, platform::genericWrite, platform::shareNone,
+                            platform::openAlways, platform::fileFlagWriteThrough, run.retrySleep);
     if (file == platform::invalidFile) return false;
     // Every run appends one block and keeps the earlier ones.
     platform::setFilePointer(file, 0, platform::fileEnd);
     LineSink report = {file, false, 0};
 
-    std::tm now = localCalendar(currentTime());
+    std::tm now = localCalendar(run.now());
     char line[reportLineCapacity];
     std::snprintf(line, sizeof line, "v%s - %02d/%02d/%02d %02d:%02d\r\n", benchmarkVersion,
                   now.tm_mday, now.tm_mon + 1, now.tm_year + 1900, now.tm_hour, now.tm_min);
@@ -264,7 +269,7 @@ bool writeReport(int32_t cryptoCount, int32_t writeCount, int32_t readCount, con
     putFormatted(report, processorFormat, processor);
     putDisk(report, diskFree, diskTotal);
     putMemory(report, memoryTotal, memoryFree);
-    putUptime(report);
+    putUptime(report, run.uptime);
     put(report, separatorLine);
     put(report, "\r\n");
 
@@ -281,7 +286,7 @@ bool writeReport(int32_t cryptoCount, int32_t writeCount, int32_t readCount, con
 }
 
 uint16_t showResults(int32_t cryptoCount, int32_t writeCount, int32_t readCount,
-                     const char* resultName) {
+                     const BenchmarkRun& run) {
     const int32_t counts[3] = {cryptoCount, writeCount, readCount};
     LineSink consoleSink = {nullptr, false, 0};
     put(consoleSink, separatorLine);
@@ -315,10 +320,10 @@ uint16_t showResults(int32_t cryptoCount, int32_t writeCount, int32_t readCount,
     uint64_t memoryTotal = 0, memoryFree = 0;
     if (!platform::memoryStatus(&memoryTotal, &memoryFree)) return benchmarkMemoryFailed;
     putMemory(consoleSink, memoryTotal, memoryFree);
-    putUptime(consoleSink);
+    putUptime(consoleSink, run.uptime);
 
     if (!writeReport(cryptoCount, writeCount, readCount, computer, osText, processor, diskFree,
-                     diskTotal, memoryTotal, memoryFree, resultName))
+                     diskTotal, memoryTotal, memoryFree, run))
         return benchmarkReportFailed;
     return 0;
 }

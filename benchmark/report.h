@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "common/clock.h"
+#include "common/retry_open.h"
+
 // Error codes of the configuration queries; printError shows their messages.
 enum : uint16_t {
     benchmarkComputerNameFailed = 7,
@@ -36,8 +39,18 @@ struct UptimeRecord {
     int32_t seconds;
 };
 
-// The uptime at program start, shown by the console block and the report.
-extern UptimeRecord Uptime;
+// One run of the program: what it fixes at its start and the steps after it
+// read, and where it takes the time and its waits from.
+struct BenchmarkRun {
+    // Set when the log packer started the program ("ZVZipLog" as first argument).
+    bool packerMode = false;
+    // "Resultado_Benchmark.txt", or in packer mode the name dated with the start date.
+    char resultFileName[260] = "Resultado_Benchmark.txt";
+    // The uptime at program start, shown by the console block and the report.
+    UptimeRecord uptime = {};
+    TimeSource now = systemTime;  // the dates of the file name and the report
+    RetrySleep retrySleep = platform::sleepMilliseconds;  // while the result file is held
+};
 
 // Grade 1 to 10 of an operation count, or 0 for an unknown kind.
 int workloadGrade(int32_t count, uint16_t kind);
@@ -45,8 +58,8 @@ int workloadGrade(int32_t count, uint16_t kind);
 // 1 at or below low, 10 at or above high, else one of ten equal slices between.
 int scaleGrade(uint32_t count, uint32_t low, uint32_t high);
 
-// Fills Uptime from the tick count (uptimeFromTicks for a given count).
-void computeUptime();
+// The uptime from the tick count (uptimeFromTicks for a given count).
+UptimeRecord computeUptime();
 UptimeRecord uptimeFromTicks(uint32_t ticks);
 
 // "WINDOWS <platform> v<major>.<minor> b<build> <extra>" into text (capacity
@@ -69,17 +82,17 @@ void formatMegabytesLine(char* line, const char* format, uint64_t megabytes);
 // empty line after it: the phase's last console line and a report line.
 void formatCountLine(char* line, uint16_t kind, int32_t count);
 
-// "Tempo de Atividade ..." of Uptime.
-void formatUptimeLine(char* line);
+// "Tempo de Atividade ..." of an uptime.
+void formatUptimeLine(char* line, const UptimeRecord& uptime);
 
-// Appends the report block to resultName. False, with the failed call's last
-// error, when the file could not be opened or a write, flush or close failed.
+// Appends the report block to the run's result file, dated by its clock. False, with the failed
+// call's last error, when the file could not be opened or a write, flush or close failed.
 bool writeReport(int32_t cryptoCount, int32_t writeCount, int32_t readCount, const char* computer,
                  const char* osText, const char* processor, uint64_t diskFree, uint64_t diskTotal,
-                 uint64_t memoryTotal, uint64_t memoryFree, const char* resultName);
+                 uint64_t memoryTotal, uint64_t memoryFree, const BenchmarkRun& run);
 
 // Prints the result block, gathers and prints the configuration, then writes
 // the report. 0, the code (7 to 10) of the query that failed (the report is
 // then not written), or 11 when the report could not be written.
 uint16_t showResults(int32_t cryptoCount, int32_t writeCount, int32_t readCount,
-                     const char* resultName);
+                     const BenchmarkRun& run);

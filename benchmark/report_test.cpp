@@ -12,12 +12,15 @@
 #include "benchmark/test_folder.h"
 #include "common/clock.h"
 #include "common/retry_open.h"
+#include "platform/failures.h"
 #include "platform/platform.h"
 
 namespace {
 
 using benchmarktest::consoleText;
 using benchmarktest::localTime;
+using benchmarktest::testRun;
+using benchmarktest::testTime;
 using benchmarktest::WorkFolderTest;
 
 const std::string separator(69, '-');
@@ -72,9 +75,8 @@ TEST(UptimeTest, DaysOnlyFromOneFullDay) {
         {0xFFFFFFFFu, "Tempo de Atividade    =    [49] Dia(s) 17:02:47\r\n"},
     };
     for (const UptimeCase& c : cases) {
-        Uptime = uptimeFromTicks(c.ticks);
         char line[reportLineCapacity];
-        formatUptimeLine(line);
+        formatUptimeLine(line, uptimeFromTicks(c.ticks));
         EXPECT_STREQ(c.line, line) << c.ticks;
     }
 }
@@ -142,20 +144,20 @@ std::string expectedBlock(const char* header) {
            sep + "\r\n";
 }
 
-void writeSampleReport(const char* name) {
+void writeSampleReport(const BenchmarkRun& run) {
     const uint64_t megabyte = 1048576;
     // 100.9 MB in all and 0.9 MB free show as 100, 0 and 100 used.
     writeReport(12345, 678, 91011, "CAIXA-01", "WINDOWS 2 v6.1 b7601 ", "  Intel(R) Pentium(R) 4",
-                943718, 100 * megabyte + 943718, 4096 * megabyte, 1536 * megabyte - 1, name);
+                943718, 100 * megabyte + 943718, 4096 * megabyte, 1536 * megabyte - 1, run);
 }
 
 TEST_F(ReportTest, AppendsOneBlockPerReportAndKeepsWhatWasThere) {
-    Uptime = uptimeFromTicks(90061000u);
+    const BenchmarkRun run = testRun("Resultado_Benchmark.txt", uptimeFromTicks(90061000u));
     write("Resultado_Benchmark.txt", "earlier\r\n");
-    fixCurrentTime(localTime(2016, 8, 18, 14, 5, 59));
-    writeSampleReport("Resultado_Benchmark.txt");
-    fixCurrentTime(localTime(2016, 11, 1, 9, 7, 0));
-    writeSampleReport("Resultado_Benchmark.txt");
+    testTime = localTime(2016, 8, 18, 14, 5, 59);
+    writeSampleReport(run);
+    testTime = localTime(2016, 11, 1, 9, 7, 0);
+    writeSampleReport(run);
     EXPECT_EQ("earlier\r\n" + expectedBlock("v1.08 - 18/08/2016 14:05\r\n") +
                   expectedBlock("v1.08 - 01/11/2016 09:07\r\n"),
               read("Resultado_Benchmark.txt"));
@@ -174,18 +176,18 @@ TEST_F(ReportTest, AReportThatCannotBeWrittenIsReportedAsSuch) {
         {platform::FailingCall::closeFile, 0},
     };
     for (const auto& c : cases) {
-        platform::failCalls(c.call, platform::errorDiskFull, c.after);
-        bool written =
-            writeReport(1, 2, 3, "PC", "WINDOWS", "CPU", 0, 0, 0, 0, "Resultado_Benchmark.txt");
+        platform::FailingCalls faults;
+        faults.fail(c.call, platform::errorDiskFull, c.after);
+        bool written = writeReport(1, 2, 3, "PC", "WINDOWS", "CPU", 0, 0, 0, 0,
+                                   testRun("Resultado_Benchmark.txt"));
         uint32_t error = platform::lastError();
-        platform::clearFailedCalls();
         EXPECT_FALSE(written) << static_cast<int>(c.call) << " after " << c.after;
         EXPECT_EQ(platform::errorDiskFull, error);
     }
     std::filesystem::remove("Resultado_Benchmark.txt");
     std::filesystem::create_directory("Resultado_Benchmark.txt");
-    EXPECT_FALSE(
-        writeReport(1, 2, 3, "PC", "WINDOWS", "CPU", 0, 0, 0, 0, "Resultado_Benchmark.txt"));
+    EXPECT_FALSE(writeReport(1, 2, 3, "PC", "WINDOWS", "CPU", 0, 0, 0, 0,
+                             testRun("Resultado_Benchmark.txt")));
     EXPECT_EQ(platform::errorAccessDenied, platform::lastError());
     EXPECT_TRUE(std::filesystem::is_empty("Resultado_Benchmark.txt"));
 }
@@ -217,8 +219,6 @@ TEST(ResultHolder, DISABLED_HoldFileForAnotherTest) {
     platform::closeFile(held);
 }
 
-void noWait(uint32_t) {}
-
 TEST_F(ReportTest, ResultFileHeldByAnotherProcessKeepsItsContent) {
     write("Resultado_Benchmark.txt", "earlier\r\n");
     const std::string path = windowsPath("Resultado_Benchmark.txt");
@@ -244,12 +244,10 @@ TEST_F(ReportTest, ResultFileHeldByAnotherProcessKeepsItsContent) {
     bool written = true;
     uint32_t error = 0;
     if (ready) {
-        // The waits of the retries are not what this test is about.
-        setRetrySleep(noWait);
-        written =
-            writeReport(1, 2, 3, "PC", "WINDOWS", "CPU", 0, 0, 0, 0, "Resultado_Benchmark.txt");
+        // The waits of the retries are not what this test is about: the run's are none.
+        written = writeReport(1, 2, 3, "PC", "WINDOWS", "CPU", 0, 0, 0, 0,
+                              testRun("Resultado_Benchmark.txt"));
         error = platform::lastError();
-        setRetrySleep(nullptr);
         platform::deleteFile(readyMark.c_str());
     }
     holder.join();
@@ -261,10 +259,10 @@ TEST_F(ReportTest, ResultFileHeldByAnotherProcessKeepsItsContent) {
 }
 
 TEST_F(ReportTest, ConsoleShowsTheReportsGradeAndConfigurationLines) {
-    fixCurrentTime(localTime(2016, 8, 18, 14, 5, 0));
-    computeUptime();
+    testTime = localTime(2016, 8, 18, 14, 5, 0);
     testing::internal::CaptureStdout();
-    ASSERT_EQ(0, showResults(700000, 5000, 100000, "Resultado_Benchmark.txt"));
+    ASSERT_EQ(
+        0, showResults(700000, 5000, 100000, testRun("Resultado_Benchmark.txt", computeUptime())));
     std::string console = consoleText(testing::internal::GetCapturedStdout());
 
     std::string report = read("Resultado_Benchmark.txt");

@@ -4,25 +4,35 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "benchmark/report.h"
 #include "common/clock.h"
 #include "tests/support/test_machine.h"
 
 namespace benchmarktest {
+
+// The clock the tests give a run: it shows the time a test sets here.
+inline std::time_t testTime = 0;
+inline std::time_t testClock() {
+    return testTime;
+}
 
 class WorkFolderTest : public ::testing::Test {
   protected:
     void SetUp() override {
         saved_ = std::filesystem::current_path();
         std::filesystem::current_path(machine_.nativeRoot());
+        // Real time, until a test sets its own.
+        testTime = std::time(nullptr);
     }
 
     void TearDown() override {
-        clearFixedTime();
         // A read-only file would keep Windows from removing the folder.
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator(".", error))
@@ -77,5 +87,16 @@ inline std::string consoleText(std::string captured) {
 }
 
 using testsupport::localTime;
+
+// A run as the program starts one, its clock the tests' own, without real
+// waits for a held result file.
+inline BenchmarkRun testRun(const char* resultName, const UptimeRecord& uptime = {}) {
+    BenchmarkRun run;
+    std::snprintf(run.resultFileName, sizeof run.resultFileName, "%s", resultName);
+    run.uptime = uptime;
+    run.now = testClock;
+    run.retrySleep = [](uint32_t) {};
+    return run;
+}
 
 }  // namespace benchmarktest

@@ -10,11 +10,9 @@ namespace {
 
 // The generator of fillRandom: the classic linear congruential one of the C
 // runtimes (15-bit values), the same on every build so counts compare.
-uint32_t randomState = 1;
-
-inline uint32_t nextRandom() {
-    randomState = randomState * 214013u + 2531011u;
-    return (randomState >> 16) & 0x7FFFu;
+inline uint32_t nextRandom(uint32_t& state) {
+    state = state * 214013u + 2531011u;
+    return (state >> 16) & 0x7FFFu;
 }
 
 // Closes a handle after a failed call without losing that call's last error,
@@ -32,8 +30,10 @@ void workFileName(char* name, int index) {
 }
 
 void fillRandom(uint8_t* buffer, uint32_t length) {
-    randomState = platform::tickCount();
-    for (uint32_t i = 0; i < length; ++i) buffer[i] = static_cast<uint8_t>(nextRandom() & 0xFFu);
+    // Every fill reseeds, so the generator's state lives for one fill only.
+    uint32_t state = platform::tickCount();
+    for (uint32_t i = 0; i < length; ++i)
+        buffer[i] = static_cast<uint8_t>(nextRandom(state) & 0xFFu);
 }
 
 void cryptoOperation(int32_t* count) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "benchmark/test_folder.h"
+#include "platform/failures.h"
 #include "platform/platform.h"
 
 namespace {
@@ -144,11 +145,11 @@ TEST_F(WorkloadTest, AFailedOperationCountsNothingAndKeepsItsPlace) {
     for (const auto& c : cases) {
         int32_t count = 7, readIndex = 3;
         WriteCursor cursor = {4, 2};
-        platform::failCalls(c.call, platform::errorDiskFull);
+        platform::FailingCalls faults;
+        faults.fail(c.call, platform::errorDiskFull);
         uint16_t code = c.call == FailingCall::readFile ? readOperation(&count, &readIndex)
                                                         : writeOperation(&count, &cursor);
         uint32_t error = platform::lastError();
-        platform::clearFailedCalls();
         EXPECT_EQ(c.code, code);
         EXPECT_EQ(platform::errorDiskFull, error) << c.code;
         EXPECT_EQ(7, count);

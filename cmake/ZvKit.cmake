@@ -43,10 +43,11 @@ add_test(NAME kit_programs_load_on_xp
           ${PROJECT_SOURCE_DIR}/kit/xp_imports.txt ${PROJECT_VERSION}
           ${ZV_KIT_PROGRAM_FILES} --others ${ZV_KIT_7ZA})
 
-# The kit tried as a technician would, on a fresh sample machine.
-if(FAKETIME)
+# The kit tried as a technician would, on a fresh sample machine (made by the
+# Linux build's builder that ZV_SAMPLE_MACHINE names; not tried without one).
+if(FAKETIME AND ZV_SAMPLE_MACHINE)
   add_test(NAME kit_as_technician
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/kit/kit_test.sh ${ZV_KIT_ZIP} ${ZV_SAMPLE_MACHINE}
             ${CMAKE_CROSSCOMPILING_EMULATOR})
-  set_tests_properties(kit_as_technician PROPERTIES TIMEOUT 900)
+  set_tests_properties(kit_as_technician PROPERTIES TIMEOUT 900 SKIP_RETURN_CODE 77)
 endif()

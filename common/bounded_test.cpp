@@ -15,9 +15,9 @@ constexpr char guard = '\x5A';
 constexpr size_t guardBytes = 8;
 
 struct Guarded {
-    explicit Guarded(size_t capacity, char fill = '#')
-        : capacity(capacity), bytes(capacity + guardBytes, guard) {
-        std::memset(bytes.data(), fill, capacity);
+    explicit Guarded(size_t usable, char fill = '#')
+        : capacity(usable), bytes(usable + guardBytes, guard) {
+        std::memset(bytes.data(), fill, usable);
     }
     char* data() { return bytes.data(); }
     bool guardIntact() const {

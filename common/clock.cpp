@@ -4,22 +4,8 @@
 // every build, the shipped 32-bit one included.
 static_assert(sizeof(std::time_t) == 8, "time_t must have 64 bits");
 
-namespace {
-bool timeFixed = false;
-std::time_t fixedTime = 0;
-}  // namespace
-
-std::time_t currentTime() {
-    return timeFixed ? fixedTime : std::time(nullptr);
-}
-
-void fixCurrentTime(std::time_t t) {
-    timeFixed = true;
-    fixedTime = t;
-}
-
-void clearFixedTime() {
-    timeFixed = false;
+std::time_t systemTime() {
+    return std::time(nullptr);
 }
 
 std::tm localCalendar(std::time_t t) {

@@ -1,14 +1,15 @@
-// The wall clock of the programs. Tests fix "today" here; whole-program tests
+// The wall clock of the programs. Each program takes "now" from a TimeSource
+// its main gives (systemTime); tests give their own, and whole-program tests
 // use faketime instead.
 #pragma once
 
 #include <ctime>
 
-std::time_t currentTime();
+// Where a program takes "now" from; tests give their own.
+using TimeSource = std::time_t (*)();
 
-// From now on currentTime() gives t. clearFixedTime() returns to the real clock.
-void fixCurrentTime(std::time_t t);
-void clearFixedTime();
+// The system's clock, as it is.
+std::time_t systemTime();
 
 // Local time of t as the C library's broken-down record.
 std::tm localCalendar(std::time_t t);

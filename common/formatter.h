@@ -9,8 +9,24 @@
 #include <cstddef>
 #include <cstdint>
 
-int formatText(char* output, size_t capacity, const char* format, ...);
-int formatTextArgs(char* output, size_t capacity, const char* format, va_list arguments);
+// The compiler checks each call's arguments against its format as it checks
+// printf's, by the C standard's rules (gnu_printf on MinGW too): the formatter
+// is no Windows runtime, and "%I64u" means nothing to it. Its own readings
+// stay its own: "%llu" still reads 32 bits, and "0" before "s" (which the
+// check refuses) pads the text with zeros.
+#if defined(__clang__)
+#define ZV_FORMAT_CHECK(formatIndex, firstArgument) \
+    __attribute__((format(printf, formatIndex, firstArgument)))
+#elif defined(__GNUC__)
+#define ZV_FORMAT_CHECK(formatIndex, firstArgument) \
+    __attribute__((format(gnu_printf, formatIndex, firstArgument)))
+#else
+#define ZV_FORMAT_CHECK(formatIndex, firstArgument)
+#endif
+
+int formatText(char* output, size_t capacity, const char* format, ...) ZV_FORMAT_CHECK(3, 4);
+int formatTextArgs(char* output, size_t capacity, const char* format, va_list arguments)
+    ZV_FORMAT_CHECK(3, 0);
 
 // Digit helpers; the text lives in a process-wide scratch until the next call.
 const char* hexDigits(uint32_t value, bool upper);

@@ -44,7 +44,12 @@ int callFormatText(char* output, size_t capacity, const char* format, const Arg*
         }
     }
     EXPECT_EQ(count, 0u) << "the table passes at most 3 arguments";
+    // The table's formats reach the formatter as data, odd ones on purpose.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
     return formatText(output, capacity, format, passed...);
+#pragma GCC diagnostic pop
 }
 
 struct FormatCase {
@@ -243,7 +248,11 @@ TEST(FormatTextArgs, TakesAStartedList) {
     auto call = [](char* output, size_t capacity, const char* format, ...) {
         va_list arguments;
         va_start(arguments, format);
+        // The caller's format, passed on as the list is.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
         const int length = formatTextArgs(output, capacity, format, arguments);
+#pragma GCC diagnostic pop
         va_end(arguments);
         return length;
     };

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/failures.h"
 #include "platform/platform.h"
 #include "tests/support/test_machine.h"
 
@@ -63,19 +64,21 @@ TEST(CopyFileMasked, FailsAsTheCopyDidAndLeavesNoPartialCopy) {
     ASSERT_TRUE(platform::deleteFile(target.c_str()));
 
     // A source its holder shares with nobody.
-    platform::FileHandle holder = platform::createFile(source.c_str(), platform::genericRead,
-                                                       platform::shareNone, platform::openExisting, 0);
+    platform::FileHandle holder = platform::createFile(
+        source.c_str(), platform::genericRead, platform::shareNone, platform::openExisting, 0);
     ASSERT_NE(holder, platform::invalidFile);
     EXPECT_FALSE(copyFileMasked(source.c_str(), target.c_str(), &copy));
     EXPECT_EQ(platform::lastError(), platform::errorSharingViolation);
     EXPECT_FALSE(machine.exists(target));
     platform::closeFile(holder);
 
-    // A disk that fills during the copy.
-    platform::failCalls(platform::FailingCall::writeFile, platform::errorDiskFull);
-    EXPECT_FALSE(copyFileMasked(source.c_str(), target.c_str(), &copy));
-    EXPECT_EQ(platform::lastError(), platform::errorDiskFull);
-    platform::clearFailedCalls();
+    {
+        // A disk that fills during the copy.
+        platform::FailingCalls faults;
+        faults.fail(platform::FailingCall::writeFile, platform::errorDiskFull);
+        EXPECT_FALSE(copyFileMasked(source.c_str(), target.c_str(), &copy));
+        EXPECT_EQ(platform::lastError(), platform::errorDiskFull);
+    }
     EXPECT_FALSE(machine.exists(target));
 
     EXPECT_FALSE(copyFileMasked(machine.path("none.log").c_str(), target.c_str(), &copy));

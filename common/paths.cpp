@@ -12,7 +12,12 @@ bool formatPath(char* output, const char* format, ...) {
     char wide[pathCapacity + 1];
     va_list arguments;
     va_start(arguments, format);
+    // The caller's format: formatPath carries no check of its own, as some
+    // callers choose their format at run time.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
     int length = formatTextArgs(wide, sizeof wide, format, arguments);
+#pragma GCC diagnostic pop
     va_end(arguments);
     if (length > static_cast<int>(pathCapacity) - 1) {
         output[0] = '\0';

@@ -10,20 +10,11 @@ namespace {
 constexpr int maximumAttempts = 6;
 constexpr uint32_t firstWait = 100;
 
-void realSleep(uint32_t milliseconds) {
-    platform::sleepMilliseconds(milliseconds);
-}
-
-RetrySleep retrySleep = realSleep;
-
 }  // namespace
 
-void setRetrySleep(RetrySleep sleep) {
-    retrySleep = sleep != nullptr ? sleep : realSleep;
-}
-
 platform::FileHandle createFileWithRetry(const char* name, uint32_t access, uint32_t shareMode,
-                                         uint32_t disposition, uint32_t flagsAndAttributes) {
+                                         uint32_t disposition, uint32_t flagsAndAttributes,
+                                         RetrySleep sleep) {
     uint32_t wait = firstWait;
     for (int attempts = 0;;) {
         platform::FileHandle file =
@@ -31,7 +22,7 @@ platform::FileHandle createFileWithRetry(const char* name, uint32_t access, uint
         if (file != platform::invalidFile) return file;
         const uint32_t error = platform::lastError();
         if (error != platform::errorSharingViolation) return platform::invalidFile;
-        retrySleep(wait);
+        sleep(wait);
         wait *= 2;
         // The caller reads the reason of the last attempt, whatever the sleep did.
         platform::setLastError(error);
@@ -39,15 +30,17 @@ platform::FileHandle createFileWithRetry(const char* name, uint32_t access, uint
     }
 }
 
-std::FILE* openStreamWithRetry(const char* path, const char* mode) {
+std::FILE* openStreamWithRetry(const char* path, const char* mode, RetrySleep sleep) {
     uint32_t wait = firstWait;
     for (int attempts = 0;;) {
         std::FILE* stream = platform::openStream(path, mode);
         if (stream != nullptr) return stream;
         if (errno != EACCES) return nullptr;
-        retrySleep(wait);
+        const uint32_t error = platform::lastError();
+        sleep(wait);
         wait *= 2;
         errno = EACCES;
+        platform::setLastError(error);
         if (++attempts == maximumAttempts) return nullptr;
     }
 }

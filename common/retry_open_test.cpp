@@ -39,14 +39,12 @@ class RetryOpen : public ::testing::Test {
         virtualTime = 0;
         releaseAt = 0;
         heldFile = platform::invalidFile;
-        setRetrySleep(recordSleep);
         path = machine.path("held.dat");
         machine.writeFile(path, "data");
     }
     void TearDown() override {
         if (heldFile != platform::invalidFile) platform::closeFile(heldFile);
         heldFile = platform::invalidFile;
-        setRetrySleep(nullptr);
     }
     void holdFile() {
         heldFile = platform::createFile(path.c_str(), platform::genericRead, platform::shareNone,
@@ -55,7 +53,8 @@ class RetryOpen : public ::testing::Test {
     }
     platform::FileHandle openForExport(const std::string& name) {
         return createFileWithRetry(name.c_str(), platform::genericRead, platform::shareNone,
-                                   platform::openExisting, platform::fileFlagWriteThrough);
+                                   platform::openExisting, platform::fileFlagWriteThrough,
+                                   recordSleep);
     }
 
     TestMachine machine;
@@ -91,7 +90,7 @@ TEST_F(RetryOpen, FreeFileOpensWithoutWaiting) {
     platform::FileHandle file = openForExport(path);
     ASSERT_NE(file, platform::invalidFile);
     platform::closeFile(file);
-    std::FILE* stream = openStreamWithRetry(path.c_str(), "r");
+    std::FILE* stream = openStreamWithRetry(path.c_str(), "r", recordSleep);
     ASSERT_NE(stream, nullptr);
     std::fclose(stream);
     EXPECT_TRUE(waits.empty());
@@ -99,8 +98,10 @@ TEST_F(RetryOpen, FreeFileOpensWithoutWaiting) {
 
 TEST_F(RetryOpen, StreamOnHeldFileRetriesWhileAccessIsDenied) {
     holdFile();
-    EXPECT_EQ(openStreamWithRetry(path.c_str(), "w"), nullptr);
+    EXPECT_EQ(openStreamWithRetry(path.c_str(), "w", recordSleep), nullptr);
     EXPECT_EQ(errno, EACCES);
+    // The last attempt's reason, whatever the sleep after it did.
+    EXPECT_EQ(platform::lastError(), platform::errorSharingViolation);
     EXPECT_EQ(waits, fullSchedule);
     // The refused opener must not have emptied the file.
     platform::closeFile(heldFile);
@@ -111,15 +112,17 @@ TEST_F(RetryOpen, StreamOnHeldFileRetriesWhileAccessIsDenied) {
     virtualTime = 0;
     holdFile();
     releaseAt = 250;
-    std::FILE* stream = openStreamWithRetry(path.c_str(), "w");
+    std::FILE* stream = openStreamWithRetry(path.c_str(), "w", recordSleep);
     ASSERT_NE(stream, nullptr);
     std::fclose(stream);
     EXPECT_EQ(waits, (std::vector<uint32_t>{100, 200}));
 }
 
 TEST_F(RetryOpen, StreamInMissingFolderFailsAtOnce) {
-    EXPECT_EQ(openStreamWithRetry(machine.path("no such folder\\x.txt").c_str(), "w"), nullptr);
+    EXPECT_EQ(openStreamWithRetry(machine.path("no such folder\\x.txt").c_str(), "w", recordSleep),
+              nullptr);
     EXPECT_NE(errno, EACCES);
+    EXPECT_EQ(platform::lastError(), platform::errorPathNotFound);
     EXPECT_TRUE(waits.empty());
 }
 
@@ -197,11 +200,9 @@ TEST(RetryOpenContention, FileHeldByAnotherProcessOpensOnceReleased) {
         EXPECT_EQ(errno, EACCES);
 
         realWaits.clear();
-        setRetrySleep(recordAndSleep);
-        platform::FileHandle file =
-            createFileWithRetry(path.c_str(), platform::genericRead, platform::shareNone,
-                                platform::openExisting, platform::fileFlagWriteThrough);
-        setRetrySleep(nullptr);
+        platform::FileHandle file = createFileWithRetry(
+            path.c_str(), platform::genericRead, platform::shareNone, platform::openExisting,
+            platform::fileFlagWriteThrough, recordAndSleep);
         EXPECT_NE(file, platform::invalidFile);
         if (file != platform::invalidFile) platform::closeFile(file);
         EXPECT_FALSE(realWaits.empty());

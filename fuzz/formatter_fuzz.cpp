@@ -115,9 +115,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::vector<char> output(capacity + guardBytes, guard);
     int length = 0;
+    // The format is the fuzzer's: no compiler can check it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
     withArguments(args, 0, [&](auto... passed) {
         length = formatText(output.data(), capacity, format.c_str(), passed...);
     });
+#pragma GCC diagnostic pop
     for (size_t i = capacity; i < output.size(); ++i) check(output[i] == guard);
     if (capacity == 0) {
         check(length == 0);
@@ -130,6 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<char> expected(capacity);
         withArguments(args, 0, [&](auto... passed) {
 #pragma clang diagnostic ignored "-Wformat-security"
+#pragma clang diagnostic ignored "-Wformat-nonliteral"
             std::snprintf(expected.data(), capacity, format.c_str(), passed...);
         });
         check(std::strcmp(output.data(), expected.data()) == 0);

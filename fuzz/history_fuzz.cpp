@@ -42,27 +42,28 @@ struct Machine {
         historyPath = dataFolder + "\\term_00.hst";
         exportPath = exportFolder + "\\term00_ZV_151027_160125.txt";
         copyBounded(networkNames[1], applicationNameCapacity, "CIELO");
-        setRetrySleep([](uint32_t) {});
     }
 };
 
-void compareLookups(uint16_t tag) {
+void compareLookups(HistoryReader& scanned, HistoryReader& reader, uint16_t tag) {
     uint16_t lengths[2] = {0, 0};
     const uint8_t* values[2] = {nullptr, nullptr};
-    int16_t results[2];
-    for (int indexed = 0; indexed < 2; ++indexed) {
-        setElementIndexing(indexed == 1);
-        results[indexed] = findElement(tag, 0, &lengths[indexed], &values[indexed]);
-    }
-    setElementIndexing(true);
+    const int16_t results[2] = {findElement(scanned, tag, 0, &lengths[0], &values[0]),
+                                findElement(reader, tag, 0, &lengths[1], &values[1])};
     check(results[0] == results[1]);
-    if (results[0] == historyOk) check(lengths[0] == lengths[1] && values[0] == values[1]);
+    if (results[0] == historyOk)
+        check(lengths[0] == lengths[1] &&
+              values[0] - currentRecordData(scanned) == values[1] - currentRecordData(reader));
 }
 
 void readRecord(const uint8_t* data, size_t size) {
-    loadCurrentRecord(data, size);
-    for (unsigned tag = 0; tag < 256; ++tag) compareLookups(static_cast<uint16_t>(tag));
-    if (size >= 2) compareLookups(static_cast<uint16_t>(data[0] << 8 | data[1]));
+    HistoryReader scanned(ElementIndexing::off);
+    HistoryReader reader(ElementIndexing::on);
+    loadCurrentRecord(scanned, data, size);
+    loadCurrentRecord(reader, data, size);
+    for (unsigned tag = 0; tag < 256; ++tag)
+        compareLookups(scanned, reader, static_cast<uint16_t>(tag));
+    if (size >= 2) compareLookups(scanned, reader, static_cast<uint16_t>(data[0] << 8 | data[1]));
 
     uint32_t number = 0;
     char text[100];
@@ -70,34 +71,42 @@ void readRecord(const uint8_t* data, size_t size) {
     uint16_t length = 0;
     HistoryDateTime when{};
     for (uint16_t tag : {1, 3, 4, 50, 69, 73, 76, 77}) {
-        readNumber(tag, &number);
-        for (int capacity : {-1, 0, 1, 7, 13, 100}) readText(tag, text, capacity);
-        readDateTime(tag, &when);
-        for (uint16_t capacity : {0, 16, 100}) readBytes(tag, bytes, capacity, &length);
-        findElement(tag, 1, &length, nullptr);
+        readNumber(reader, tag, &number);
+        for (int capacity : {-1, 0, 1, 7, 13, 100}) readText(reader, tag, text, capacity);
+        readDateTime(reader, tag, &when);
+        for (uint16_t capacity : {0, 16, 100}) readBytes(reader, tag, bytes, capacity, &length);
+        findElement(reader, tag, 1, &length, nullptr);
     }
-    transactionTypeName(text, sizeof text);
-    if (readText(4, text, sizeof text) == historyOk) {
+    transactionTypeName(reader, text, sizeof text);
+    if (readText(reader, 4, text, sizeof text) == historyOk) {
         char amount[100];
         formatAmount(amount, sizeof amount, text, false);
         formatAmount(amount, 5, text, true);
     }
 }
 
-ApplicationNames* lineNames = nullptr;
+struct LineWalk {
+    HistoryReader& reader;
+    std::FILE* stream;
+    const ApplicationNames& names;
+};
 
-void writeLine(void* stream, const uint8_t* header, unsigned terminal) {
-    writeHistoryLine(static_cast<std::FILE*>(stream), header, terminal, *lineNames);
+void writeLine(void* context, const uint8_t* header, unsigned terminal) {
+    const LineWalk& walk = *static_cast<const LineWalk*>(context);
+    writeHistoryLine(walk.stream, walk.reader, header, terminal, walk.names);
 }
 
 // The walk with the export's record action, into a scratch stream.
-std::string walkToLines(const std::string& historyPath, std::FILE* stream) {
+std::string walkToLines(const std::string& historyPath, std::FILE* stream,
+                        const ApplicationNames& names, ElementIndexing indexing) {
     platform::FileHandle file =
         platform::createFile(historyPath.c_str(), platform::genericRead, platform::shareNone,
                              platform::openExisting, platform::fileFlagWriteThrough);
     check(file != platform::invalidFile);
     std::rewind(stream);
-    walkHistoryFile(file, 0, writeLine, stream);
+    HistoryReader reader(indexing);
+    LineWalk walk = {reader, stream, names};
+    walkHistoryFile(reader, file, 0, writeLine, &walk);
     platform::closeFile(file);
     const long size = std::ftell(stream);
     std::string text(static_cast<size_t>(size), '\0');
@@ -151,31 +160,30 @@ void checkMaskedCopy(const std::string& historyPath, const std::string& source) 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::unique_ptr<Machine> fixture = std::make_unique<Machine>();
-    lineNames = &fixture->networkNames;
     readRecord(data, size);
 
     fixture->machine.writeFile(fixture->historyPath,
                                std::string(reinterpret_cast<const char*>(data), size));
     // The walk and the lines, indexed and scanned, must agree byte for byte.
     std::string lines[2];
-    for (int indexed = 0; indexed < 2; ++indexed) {
-        setElementIndexing(indexed == 1);
-        lines[indexed] = walkToLines(fixture->historyPath, fixture->lines);
-    }
-    setElementIndexing(true);
+    for (ElementIndexing indexing : {ElementIndexing::off, ElementIndexing::on})
+        lines[indexing == ElementIndexing::on] =
+            walkToLines(fixture->historyPath, fixture->lines, fixture->networkNames, indexing);
     check(lines[0] == lines[1]);
     checkMaskedCopy(fixture->historyPath, std::string(reinterpret_cast<const char*>(data), size));
     // The whole export now and then: it opens fifty names, which is slow.
     static unsigned runs = 0;
     if (++runs % 64 == 0) {
-        exportHistory({fixture->dataFolder.c_str(),
-                       fixture->exportFolder.c_str(),
-                       {2015, 10, 27},
-                       {2016, 1, 25},
-                       &fixture->networkNames,
-                       {nullptr, [](void*, const char*, HistorySkip, uint32_t) {},
-                        [](void*, const char*, const char*, uint32_t, const char*,
-                           const CardMaskCounts&) {}}});
+        exportHistory(
+            {fixture->dataFolder.c_str(),
+             fixture->exportFolder.c_str(),
+             {2015, 10, 27},
+             {2016, 1, 25},
+             &fixture->networkNames,
+             {nullptr, [](void*, const char*, HistorySkip, uint32_t) {},
+              [](void*, const char*, const char*, uint32_t, const char*, const CardMaskCounts&) {}},
+             ElementIndexing::on,
+             [](uint32_t) {}});
         check(fixture->machine.readFile(fixture->exportPath).size() >= lines[1].size());
     }
     return 0;

@@ -124,7 +124,8 @@ bool findHistoryRecords(const char* source, std::vector<HistoryRecordPlace>* pla
     uint32_t got = 0;
     if (platform::readFile(file, header, sizeof header, &got) && got == sizeof header) {
         PlaceCollector collector = {places, historyLink(header)};
-        walkHistoryFile(file, 0, collectPlace, &collector);
+        HistoryReader reader;
+        walkHistoryFile(reader, file, 0, collectPlace, &collector);
     }
     platform::closeFile(file);
     orderPlaces(places);

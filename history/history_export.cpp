@@ -85,34 +85,40 @@ struct Line {
     char text[lineCapacity];
     size_t used;
 };
-Line line;
+
+// One export's line being put together, and the reader of the record it is
+// put together from.
+struct LineComposer {
+    HistoryReader& reader;
+    Line line;
+};
 
 // No field is longer than 99 characters, so the limits below never cut a
 // line; they keep the buffer safe all the same. The last byte is the line end's.
-void putBytes(const char* bytes, size_t count) {
-    const size_t room = lineCapacity - 2 - line.used;
+void putBytes(LineComposer& out, const char* bytes, size_t count) {
+    const size_t room = lineCapacity - 2 - out.line.used;
     if (count > room) count = room;
-    std::memcpy(line.text + line.used, bytes, count);
-    line.used += count;
+    std::memcpy(out.line.text + out.line.used, bytes, count);
+    out.line.used += count;
 }
 
-void putText(const char* text) {
-    putBytes(text, std::strlen(text));
+void putText(LineComposer& out, const char* text) {
+    putBytes(out, text, std::strlen(text));
 }
 
-void putChar(char c) {
-    if (line.used + 2 < lineCapacity) line.text[line.used++] = c;
+void putChar(LineComposer& out, char c) {
+    if (out.line.used + 2 < lineCapacity) out.line.text[out.line.used++] = c;
 }
 
 // Ends a field: every field, the last one too, is followed by a TAB.
-void endField() {
-    if (line.used + 1 < lineCapacity) line.text[line.used++] = '\t';
+void endField(LineComposer& out) {
+    if (out.line.used + 1 < lineCapacity) out.line.text[out.line.used++] = '\t';
 }
 
 // What formatText writes for "%u" (and "%lu", and "%d" of a value that is not
 // negative), with "%02u" when minimumDigits is 2. Numbers are most of a line's
 // fields; writing them straight into the line keeps the export fast.
-void putDecimal(uint32_t value, unsigned minimumDigits) {
+void putDecimal(LineComposer& out, uint32_t value, unsigned minimumDigits) {
     char digits[10];
     unsigned count = 0;
     do {
@@ -120,39 +126,40 @@ void putDecimal(uint32_t value, unsigned minimumDigits) {
         value /= 10;
     } while (value != 0);
     while (count < minimumDigits) digits[count++] = '0';
-    while (count > 0 && line.used + 2 < lineCapacity) line.text[line.used++] = digits[--count];
+    while (count > 0 && out.line.used + 2 < lineCapacity)
+        out.line.text[out.line.used++] = digits[--count];
 }
 
-void putNumber(uint16_t tag, bool emptyWhenZero) {
+void putNumber(LineComposer& out, uint16_t tag, bool emptyWhenZero) {
     uint32_t number = 0;
-    if (readNumber(tag, &number) == historyOk && !(emptyWhenZero && number == 0))
-        putDecimal(number, 1);
+    if (readNumber(out.reader, tag, &number) == historyOk && !(emptyWhenZero && number == 0))
+        putDecimal(out, number, 1);
 }
 
 // A text of 100 characters or more does not fit and leaves the field empty.
-bool readField(uint16_t tag, char* field) {
-    return readText(tag, field, fieldCapacity) == historyOk;
+bool readField(LineComposer& out, uint16_t tag, char* field) {
+    return readText(out.reader, tag, field, fieldCapacity) == historyOk;
 }
 
 // What readText with capacity 100 and writing the text give, taken straight
 // from the record: the value when it is shorter than 100 bytes, up to a zero
 // byte in it.
-void putTextField(uint16_t tag) {
+void putTextField(LineComposer& out, uint16_t tag) {
     uint16_t length = 0;
     const uint8_t* value = nullptr;
-    if (findElement(tag, 0, &length, &value) == historyOk && length < fieldCapacity) {
+    if (findElement(out.reader, tag, 0, &length, &value) == historyOk && length < fieldCapacity) {
         const void* zero = std::memchr(value, 0, length);
-        putBytes(reinterpret_cast<const char*>(value),
+        putBytes(out, reinterpret_cast<const char*>(value),
                  zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - value) : length);
     }
 }
 
-void putAmount(uint16_t tag, bool positive) {
+void putAmount(LineComposer& out, uint16_t tag, bool positive) {
     char text[fieldCapacity];
     char field[fieldCapacity];
-    if (readField(tag, text)) {
+    if (readField(out, tag, text)) {
         formatAmount(field, sizeof field, text, positive);
-        putText(field);
+        putText(out, field);
     }
 }
 
@@ -162,13 +169,17 @@ const char* piece(const char* text, size_t offset) {
     return offset <= lengthBounded(text, fieldCapacity) ? text + offset : "";
 }
 
-void putDate(uint16_t tag) {
+// "%02.2s" fills a short piece with zeros: the formatter's own rule for "0",
+// which printf leaves undefined for a text and its check refuses.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"
+void putDate(LineComposer& out, uint16_t tag) {
     char text[fieldCapacity];
-    if (readField(tag, text)) {
+    if (readField(out, tag, text)) {
         char field[fieldCapacity];
         formatText(field, sizeof field, "%02.2s/%02.2s/%02.2s", piece(text, 4), piece(text, 2),
                    piece(text, 0));
-        putText(field);
+        putText(out, field);
     }
 }
 
@@ -177,81 +188,82 @@ bool sameText(const char* a, const char* b) {
     return *a == *b;
 }
 
-void putDateTimeText(uint16_t tag) {
+void putDateTimeText(LineComposer& out, uint16_t tag) {
     char text[fieldCapacity];
-    if (readField(tag, text) && !sameText(text, "000000000000")) {
+    if (readField(out, tag, text) && !sameText(text, "000000000000")) {
         char field[fieldCapacity];
         formatText(field, sizeof field, "%02.2s/%02.2s/%02.2s %02.2s:%02.2s", piece(text, 4),
                    piece(text, 2), piece(text, 0), piece(text, 6), piece(text, 8));
-        putText(field);
+        putText(out, field);
     }
 }
+#pragma GCC diagnostic pop
 
 // "%02u/%02u/%02u %02u:%02u" of day, month, two-digit year, hour and minute.
-void putDateTime(uint16_t tag) {
+void putDateTime(LineComposer& out, uint16_t tag) {
     HistoryDateTime when{};
-    if (readDateTime(tag, &when) != historyOk) when = HistoryDateTime{};
-    putDecimal(when.day, 2);
-    putChar('/');
-    putDecimal(when.month, 2);
-    putChar('/');
-    putDecimal(when.years % 100u, 2);
-    putChar(' ');
-    putDecimal(when.hour, 2);
-    putChar(':');
-    putDecimal(when.minute, 2);
+    if (readDateTime(out.reader, tag, &when) != historyOk) when = HistoryDateTime{};
+    putDecimal(out, when.day, 2);
+    putChar(out, '/');
+    putDecimal(out, when.month, 2);
+    putChar(out, '/');
+    putDecimal(out, when.years % 100u, 2);
+    putChar(out, ' ');
+    putDecimal(out, when.hour, 2);
+    putChar(out, ':');
+    putDecimal(out, when.minute, 2);
 }
 
 // "%d (%s)": the code and its status text.
-void putStatus(uint8_t status) {
-    putDecimal(status, 1);
-    putText(" (");
-    putText(statusText(status));
-    putChar(')');
+void putStatus(LineComposer& out, uint8_t status) {
+    putDecimal(out, status, 1);
+    putText(out, " (");
+    putText(out, statusText(status));
+    putChar(out, ')');
 }
 
-void putNetworkName(uint8_t networkIndex, const ApplicationNames& networkNames) {
+void putNetworkName(LineComposer& out, uint8_t networkIndex, const ApplicationNames& networkNames) {
     if (networkIndex < applicationNameCount) {
         char name[applicationNameCapacity];
         copyBoundedCount(name, sizeof name, networkNames[networkIndex],
                          lengthBounded(networkNames[networkIndex], applicationNameCapacity));
-        putText(name);
+        putText(out, name);
     }
 }
 
-void putTransactionType() {
+void putTransactionType(LineComposer& out) {
     char field[fieldCapacity];
-    transactionTypeName(field, sizeof field);
-    putText(field);
+    transactionTypeName(out.reader, field, sizeof field);
+    putText(out, field);
 }
 
 // An authorization of zeros only stands for none.
-void putAuthorization(uint16_t tag) {
+void putAuthorization(LineComposer& out, uint16_t tag) {
     char field[fieldCapacity];
-    if (readField(tag, field) && !sameText(field, "000000")) putText(field);
+    if (readField(out, tag, field) && !sameText(field, "000000")) putText(out, field);
 }
 
-void putCheckoutName(uint16_t tag) {
+void putCheckoutName(LineComposer& out, uint16_t tag) {
     uint32_t checkout = 0;
     const char* name =
-        readNumber(tag, &checkout) == historyOk ? checkoutTypeName(checkout) : nullptr;
-    if (name != nullptr) putText(name);
+        readNumber(out.reader, tag, &checkout) == historyOk ? checkoutTypeName(checkout) : nullptr;
+    if (name != nullptr) putText(out, name);
 }
 
-void putCryptoHeadSerial(uint16_t tag) {
+void putCryptoHeadSerial(LineComposer& out, uint16_t tag) {
     uint8_t serial[fieldCapacity];
     uint16_t length = 0;
-    if (readBytes(tag, serial, sizeof serial, &length) == historyOk && length == 16) {
+    if (readBytes(out.reader, tag, serial, sizeof serial, &length) == historyOk && length == 16) {
         // As characters, ending early at a zero byte.
         char text[17];
         copyBoundedCount(text, sizeof text, reinterpret_cast<const char*>(serial), 16);
-        putText(text);
+        putText(out, text);
     }
 }
 
-uint8_t lowByteOf(uint16_t tag) {
+uint8_t lowByteOf(HistoryReader& reader, uint16_t tag) {
     uint32_t number = 0;
-    return readNumber(tag, &number) == historyOk ? static_cast<uint8_t>(number) : 0;
+    return readNumber(reader, tag, &number) == historyOk ? static_cast<uint8_t>(number) : 0;
 }
 
 // What a column of the export holds; most read one tag of the record.
@@ -314,66 +326,66 @@ bool carriesTagText(Column kind) {
 
 // A scanned column's text is masked on its own: its bounds are the field's,
 // not the TABs and the neighbouring columns.
-void maskField(size_t start, CardMaskCounts* masked) {
+void maskField(LineComposer& out, size_t start, CardMaskCounts* masked) {
     CardMaskStream stream;
-    maskCardsAtEnd(stream, line.text + start, line.used - start);
+    maskCardsAtEnd(stream, out.line.text + start, out.line.used - start);
     masked->numbers += stream.counts.numbers;
     masked->tracks += stream.counts.tracks;
 }
 
-void putColumn(const ColumnSource& column, const LineSource& record) {
+void putColumn(LineComposer& out, const ColumnSource& column, const LineSource& record) {
     switch (column.kind) {
         case Column::dateTime:
-            return putDateTime(column.tag);
+            return putDateTime(out, column.tag);
         case Column::statusClass:
-            return putDecimal(static_cast<uint32_t>(statusClass(historyStatusCode(record.header))),
-                              1);
+            return putDecimal(
+                out, static_cast<uint32_t>(statusClass(historyStatusCode(record.header))), 1);
         case Column::status:
-            return putStatus(historyStatusCode(record.header));
+            return putStatus(out, historyStatusCode(record.header));
         case Column::terminal:
-            return putDecimal(record.terminal, 1);
+            return putDecimal(out, record.terminal, 1);
         case Column::networkIndex:
-            return putDecimal(historyNetworkIndex(record.header), 1);
+            return putDecimal(out, historyNetworkIndex(record.header), 1);
         case Column::networkName:
-            return putNetworkName(historyNetworkIndex(record.header), record.networkNames);
+            return putNetworkName(out, historyNetworkIndex(record.header), record.networkNames);
         case Column::transactionType:
-            return putTransactionType();
+            return putTransactionType(out);
         case Column::number:
-            return putNumber(column.tag, false);
+            return putNumber(out, column.tag, false);
         case Column::numberOrEmpty:
-            return putNumber(column.tag, true);
+            return putNumber(out, column.tag, true);
         case Column::date:
-            return putDate(column.tag);
+            return putDate(out, column.tag);
         case Column::text:
-            return putTextField(column.tag);
+            return putTextField(out, column.tag);
         case Column::amount:
-            return putAmount(column.tag, true);
+            return putAmount(out, column.tag, true);
         case Column::negativeAmount:
-            return putAmount(column.tag, false);
+            return putAmount(out, column.tag, false);
         case Column::dateTimeText:
-            return putDateTimeText(column.tag);
+            return putDateTimeText(out, column.tag);
         case Column::authorization:
-            return putAuthorization(column.tag);
+            return putAuthorization(out, column.tag);
         case Column::checkoutName:
-            return putCheckoutName(column.tag);
+            return putCheckoutName(out, column.tag);
         case Column::cryptoHeadSerial:
-            return putCryptoHeadSerial(column.tag);
+            return putCryptoHeadSerial(out, column.tag);
     }
 }
 
-// One record's line, into line.text, its scanned columns masked.
-void composeLine(const uint8_t* header, unsigned terminal, const ApplicationNames& networkNames,
-                 CardMaskCounts* masked) {
+// One record's line, into out.line, its scanned columns masked.
+void composeLine(LineComposer& out, const uint8_t* header, unsigned terminal,
+                 const ApplicationNames& networkNames, CardMaskCounts* masked) {
     const LineSource record = {header, terminal, networkNames};
-    line.used = 0;
+    out.line.used = 0;
     for (const ColumnSource& column : columns) {
-        const size_t start = line.used;
-        putColumn(column, record);
+        const size_t start = out.line.used;
+        putColumn(out, column, record);
         if (carriesTagText(column.kind) && historyTagPolicy(column.tag) == TagPolicy::scan)
-            maskField(start, masked);
-        endField();
+            maskField(out, start, masked);
+        endField(out);
     }
-    line.text[line.used++] = '\n';
+    out.line.text[out.line.used++] = '\n';
 }
 
 // The labels are the export's own texts: nothing in them is masked.
@@ -388,6 +400,7 @@ bool writeHeaderLine(std::FILE* stream) {
 // masked in them. The export is a copy of the product's records: its scanned
 // columns go out masked.
 struct LineTarget {
+    LineComposer composer;
     std::FILE* stream;
     const ApplicationNames* networkNames;
     CardMaskCounts masked;
@@ -396,7 +409,8 @@ struct LineTarget {
 
 void writeLineAction(void* context, const uint8_t* header, unsigned terminal) {
     LineTarget* target = static_cast<LineTarget*>(context);
-    composeLine(header, terminal, *target->networkNames, &target->masked);
+    const Line& line = target->composer.line;
+    composeLine(target->composer, header, terminal, *target->networkNames, &target->masked);
     if (std::fwrite(line.text, 1, line.used, target->stream) != line.used) target->failed = true;
 }
 
@@ -408,7 +422,7 @@ void formatDayPart(const HistoryDay& day, unsigned* parts) {
 
 // Exports one terminal's history file when it is there, telling the report
 // what became of it.
-void exportTerminal(const HistoryExportRequest& request, unsigned terminal) {
+void exportTerminal(const HistoryExportRequest& request, HistoryReader& reader, unsigned terminal) {
     char historyPath[pathCapacity];
     if (!formatPath(historyPath, "%s\\term_%02u.hst", request.historyFolder, terminal)) return;
     unsigned first[3], last[3];
@@ -420,9 +434,9 @@ void exportTerminal(const HistoryExportRequest& request, unsigned terminal) {
                     last[0], last[1], last[2]))
         return;
     const HistoryExportReport& report = request.report;
-    platform::FileHandle history =
-        createFileWithRetry(historyPath, platform::genericRead, platform::shareNone,
-                            platform::openExisting, platform::fileFlagWriteThrough);
+    platform::FileHandle history = createFileWithRetry(
+        historyPath, platform::genericRead, platform::shareNone, platform::openExisting,
+        platform::fileFlagWriteThrough, request.retrySleep);
     if (history == platform::invalidFile) {
         // Most terminals have no history file; one that is there but
         // cannot be read is reported.
@@ -431,15 +445,17 @@ void exportTerminal(const HistoryExportRequest& request, unsigned terminal) {
             report.skipped(report.context, historyPath, HistorySkip::historyUnreadable, error);
         return;
     }
-    std::FILE* stream = openStreamWithRetry(exportPath, "w");
+    std::FILE* stream = openStreamWithRetry(exportPath, "w", request.retrySleep);
     if (stream == nullptr) {
+        // Taken before the close, which may leave an error of its own.
+        const uint32_t error = platform::lastError();
         platform::closeFile(history);
-        report.skipped(report.context, exportPath, HistorySkip::exportUnwritable,
-                       platform::lastError());
+        report.skipped(report.context, exportPath, HistorySkip::exportUnwritable, error);
         return;
     }
-    LineTarget target = {stream, request.networkNames, CardMaskCounts{}, !writeHeaderLine(stream)};
-    HistoryWalkOutcome walk = walkHistoryFile(history, terminal, writeLineAction, &target);
+    LineTarget target = {{reader, {}}, stream, request.networkNames, CardMaskCounts{}, false};
+    target.failed = !writeHeaderLine(stream);
+    HistoryWalkOutcome walk = walkHistoryFile(reader, history, terminal, writeLineAction, &target);
     const bool written = std::fclose(stream) == 0 && !target.failed;
     platform::closeFile(history);
     char ending[160];
@@ -454,11 +470,13 @@ void exportTerminal(const HistoryExportRequest& request, unsigned terminal) {
 
 }  // namespace
 
-void writeHistoryLine(std::FILE* stream, const uint8_t* header, unsigned terminal,
-                      const ApplicationNames& networkNames, CardMaskCounts* masked) {
+void writeHistoryLine(std::FILE* stream, HistoryReader& reader, const uint8_t* header,
+                      unsigned terminal, const ApplicationNames& networkNames,
+                      CardMaskCounts* masked) {
     CardMaskCounts ignored;
-    composeLine(header, terminal, networkNames, masked ? masked : &ignored);
-    std::fwrite(line.text, 1, line.used, stream);
+    LineComposer out = {reader, {}};
+    composeLine(out, header, terminal, networkNames, masked ? masked : &ignored);
+    std::fwrite(out.line.text, 1, out.line.used, stream);
 }
 
 bool historyColumnKeptWhole(int column) {
@@ -508,15 +526,16 @@ void formatAmount(char* output, size_t capacity, const char* amount, bool positi
     appendBounded(output, capacity, picture + start);
 }
 
-void transactionTypeName(char* output, size_t capacity) {
-    const uint8_t typeCode = lowByteOf(3);
-    const uint8_t cardKind = lowByteOf(70);
-    const uint8_t financingKind = lowByteOf(71);
-    const uint8_t instalments = lowByteOf(72);
+void transactionTypeName(HistoryReader& reader, char* output, size_t capacity) {
+    const uint8_t typeCode = lowByteOf(reader, 3);
+    const uint8_t cardKind = lowByteOf(reader, 70);
+    const uint8_t financingKind = lowByteOf(reader, 71);
+    const uint8_t instalments = lowByteOf(reader, 72);
     char predated[7];
-    if (readText(73, predated, sizeof predated) != historyOk) copyBounded(predated, 7, "000000");
+    if (readText(reader, 73, predated, sizeof predated) != historyOk)
+        copyBounded(predated, 7, "000000");
     char cancelled[13];
-    if (readText(76, cancelled, sizeof cancelled) != historyOk) cancelled[0] = '\0';
+    if (readText(reader, 76, cancelled, sizeof cancelled) != historyOk) cancelled[0] = '\0';
 
     switch (typeCode) {
         case 1: {
@@ -578,6 +597,8 @@ void transactionTypeName(char* output, size_t capacity) {
 }
 
 void exportHistory(const HistoryExportRequest& request) {
+    // One reader for the run: its window is taken once, not per terminal.
+    HistoryReader reader(request.indexing);
     for (unsigned terminal = 0; terminal < terminalCount; ++terminal)
-        exportTerminal(request, terminal);
+        exportTerminal(request, reader, terminal);
 }

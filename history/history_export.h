@@ -8,6 +8,8 @@
 #include <cstdio>
 
 #include "common/card_mask.h"
+#include "common/retry_open.h"
+#include "history/history_reader.h"
 
 // Payment-network names by a history record's network index.
 constexpr int applicationNameCount = 80;
@@ -43,6 +45,8 @@ struct HistoryExportRequest {
     HistoryDay today;
     const ApplicationNames* networkNames;
     HistoryExportReport report;
+    ElementIndexing indexing = ElementIndexing::on;
+    RetrySleep retrySleep = platform::sleepMilliseconds;  // between attempts at a held file
 };
 
 // Exports term_00.hst to term_49.hst of the history folder. A terminal that
@@ -54,15 +58,16 @@ void exportHistory(const HistoryExportRequest& request);
 // that hold a scanned tag's text (history_tags.h) are masked each on its own,
 // and what was masked is added to masked when given; labels, numbers, amounts
 // and the texts the export derives are its own and never scanned.
-void writeHistoryLine(std::FILE* stream, const uint8_t* header, unsigned terminal,
-                      const ApplicationNames& networkNames, CardMaskCounts* masked = nullptr);
+void writeHistoryLine(std::FILE* stream, HistoryReader& reader, const uint8_t* header,
+                      unsigned terminal, const ApplicationNames& networkNames,
+                      CardMaskCounts* masked = nullptr);
 
 // A 12-digit amount in cents as d.ddd.ddd.ddd dd without leading zeros; empty
 // when the amount is zero. With positive clear a minus sign goes in front.
 void formatAmount(char* output, size_t capacity, const char* amount, bool positive);
 
-// The current record's transaction, such as "VD CRED 3P LOJ".
-void transactionTypeName(char* output, size_t capacity);
+// The reader's current record's transaction, such as "VD CRED 3P LOJ".
+void transactionTypeName(HistoryReader& reader, char* output, size_t capacity);
 
 // 0 pending, 1 confirmed, 2 undone or failed, 3 in progress.
 int statusClass(unsigned statusCode);

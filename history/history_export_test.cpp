@@ -94,8 +94,8 @@ const std::string headerLine = lineOf({
     "hash",
 });
 
-void load(const std::string& data) {
-    loadCurrentRecord(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+void load(HistoryReader& reader, const std::string& data) {
+    loadCurrentRecord(reader, reinterpret_cast<const uint8_t*>(data.data()), data.size());
 }
 
 void noWait(uint32_t) {}
@@ -118,19 +118,16 @@ class HistoryExport : public ::testing::Test {
         machine.makeFolder(dataDir);
         copyBounded(networkNames[1], applicationNameCapacity, "REDECARD");
         copyBounded(networkNames[79], applicationNameCapacity, "ULTIMA");
-        setRetrySleep(noWait);
     }
-    void TearDown() override {
-        setRetrySleep(nullptr);
-        setElementIndexing(true);
+    // An export run as the packer starts it, without real waits for a held file.
+    HistoryExportRequest request(HistoryExportReport report) const {
+        return {dataDir.c_str(), exportFolder.c_str(), {2015, 10, 27}, {2016, 1, 25}, &networkNames,
+                report,          ElementIndexing::on,  noWait};
     }
-    void exportAll() {
-        exportHistory({dataDir.c_str(),
-                       exportFolder.c_str(),
-                       {2015, 10, 27},
-                       {2016, 1, 25},
-                       &networkNames,
-                       {nullptr, ignoreSkipped, ignoreExported}});
+    void exportAll(ElementIndexing indexing = ElementIndexing::on) {
+        HistoryExportRequest run = request({nullptr, ignoreSkipped, ignoreExported});
+        run.indexing = indexing;
+        exportHistory(run);
     }
     void writeHistory(unsigned terminal, const std::string& bytes) {
         char name[32];
@@ -345,6 +342,31 @@ TEST_F(HistoryExport, MissingPackageFolderSkipsTheTerminalQuietly) {
     platform::closeFile(file);
 }
 
+struct Skip {
+    HistorySkip why;
+    uint32_t error;
+};
+
+void noteSkipped(void* context, const char*, HistorySkip why, uint32_t error) {
+    static_cast<std::vector<Skip>*>(context)->push_back({why, error});
+}
+
+// The history file is closed between the failed open of the export and the
+// report: the report still carries the open's own reason.
+TEST_F(HistoryExport, AnExportThatCannotBeCreatedIsReportedWithItsOwnError) {
+    exportFolder = desktop + "\\log_ZVSERV_gone";
+    platform::setLastError(platform::errorSuccess);
+    if (platform::openStream((exportFolder + "\\probe.txt").c_str(), "w") == nullptr &&
+        platform::lastError() == platform::errorSuccess)
+        GTEST_SKIP() << "this build's stream open leaves the last error unset";
+    writeHistory(0, historywriter::historyFile({historywriter::realisticRecord(1)}));
+    std::vector<Skip> skips;
+    exportHistory(request({&skips, noteSkipped, ignoreExported}));
+    ASSERT_EQ(skips.size(), 1u);
+    EXPECT_EQ(skips[0].why, HistorySkip::exportUnwritable);
+    EXPECT_EQ(skips[0].error, platform::errorPathNotFound);
+}
+
 TEST(HistoryAmount, FormatsTwelveDigitsOfCents) {
     struct Case {
         const char* amount;
@@ -426,9 +448,10 @@ TEST(HistoryTransactionType, NamesEveryTypeCode) {
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.expected);
-        load(each.data);
+        HistoryReader reader;
+        load(reader, each.data);
         char name[100];
-        transactionTypeName(name, sizeof name);
+        transactionTypeName(reader, name, sizeof name);
         EXPECT_STREQ(name, each.expected);
     }
 }
@@ -458,6 +481,7 @@ TEST(HistoryTables, StatusAndCheckoutNames) {
 TEST_F(HistoryExport, NumbersReadAsTheFormatterWritesThem) {
     const std::string path = machine.path("numbers.txt");
     std::FILE* stream = platform::openStream(path.c_str(), "w");
+    HistoryReader reader;
     ASSERT_NE(stream, nullptr);
     std::string expected;
     const uint32_t numbers[] = {0, 7, 10, 99, 100, 65535, 123456789, 4294967295u};
@@ -466,10 +490,11 @@ TEST_F(HistoryExport, NumbersReadAsTheFormatterWritesThem) {
         char dateTime[13];
         std::snprintf(dateTime, sizeof dateTime, "%02u%02u%02u%02u%02u00", i % 100, (i * 7) % 100,
                       (i * 3) % 100, (i * 11) % 100, (i * 13) % 100);
-        load(element(69, dateTime) + numberElement(8, number, 4) + numberElement(18, number));
+        load(reader,
+             element(69, dateTime) + numberElement(8, number, 4) + numberElement(18, number));
         const std::string header = historywriter::recordHeader(static_cast<uint8_t>(255 - i),
                                                                static_cast<uint8_t>(i), 0, 1);
-        writeHistoryLine(stream, reinterpret_cast<const uint8_t*>(header.data()), i % 50,
+        writeHistoryLine(stream, reader, reinterpret_cast<const uint8_t*>(header.data()), i % 50,
                          networkNames);
 
         char field[100];
@@ -487,7 +512,11 @@ TEST_F(HistoryExport, NumbersReadAsTheFormatterWritesThem) {
         all[4] = field;
         all[5] = 255 - i == 1 ? "REDECARD" : 255 - i == 79 ? "ULTIMA" : "";
         all[6] = "OUTRO/ADM";
+        // The formatter reads "%lu" as 32 bits, unlike the check.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"
         formatText(field, sizeof field, "%lu", number);
+#pragma GCC diagnostic pop
         all[15] = field;
         all[31] = field;
         const char* checkout = checkoutTypeName(number);
@@ -532,8 +561,7 @@ TEST_F(HistoryExport, IndexedLookupsWriteTheSameBytesAsTheScan) {
     writeHistory(0, historywriter::historyFile(records));
     exportAll();
     const std::string indexed = machine.readFile(exportPath(0));
-    setElementIndexing(false);
-    exportAll();
+    exportAll(ElementIndexing::off);
     const std::string scanned = machine.readFile(exportPath(0));
     EXPECT_EQ(indexed.size(), scanned.size());
     EXPECT_TRUE(indexed == scanned);
@@ -568,12 +596,7 @@ class HistoryExportMasking : public HistoryExport {
   protected:
     CardMaskCounts exportCounted() {
         CardMaskCounts counts;
-        exportHistory({dataDir.c_str(),
-                       exportFolder.c_str(),
-                       {2015, 10, 27},
-                       {2016, 1, 25},
-                       &networkNames,
-                       {&counts, ignoreSkipped, addExported}});
+        exportHistory(request({&counts, ignoreSkipped, addExported}));
         return counts;
     }
 };

@@ -1,32 +1,11 @@
-// The history file reader. Everything works on one fixed record buffer:
-// nothing is allocated per record, and a damaged file only ends the walk.
+// The history file reader. Everything works on the reader's one record
+// buffer: nothing is allocated per record, and a damaged file only ends the walk.
 #include "history/history_reader.h"
 
 namespace {
 
-uint8_t recordData[historyRecordCapacity];
-uint16_t recordLength = 0;
-// Changes with every record loaded, so the tag index knows when it is stale.
-uint32_t recordGeneration = 1;
-
-// First occurrences of the one-byte tags in the current record. A slot is
-// valid when its stamp equals indexStamp; the stamps spare clearing 256 slots
-// per record.
-struct IndexSlot {
-    uint32_t stamp;
-    uint16_t offset;
-    uint16_t length;
-};
-IndexSlot indexSlots[256];
-uint32_t indexStamp = 0;
-uint32_t indexedGeneration = 0;
-// What the scan ran into after the last element: the answer for every tag
-// that the index does not hold.
-int16_t indexEnd = historyNotFound;
-bool indexingEnabled = true;
-
-void recordChanged() {
-    if (++recordGeneration == 0) recordGeneration = 1;
+void recordChanged(HistoryReader& reader) {
+    if (++reader.recordGeneration == 0) reader.recordGeneration = 1;
 }
 
 struct Element {
@@ -80,15 +59,18 @@ inline int16_t parseElement(const uint8_t*& at, uint32_t& left, bool skipValue, 
     return historyOk;
 }
 
-void buildIndex() {
-    if (++indexStamp == 0) {
+void buildIndex(HistoryReader& reader) {
+    const uint8_t* const recordData = reader.recordData;
+    HistoryReader::IndexSlot* const indexSlots = reader.indexSlots;
+    if (++reader.indexStamp == 0) {
         // Stamps wrapped: old slots could look valid again.
-        for (IndexSlot& slot : indexSlots) slot.stamp = 0;
-        indexStamp = 1;
+        for (HistoryReader::IndexSlot& slot : reader.indexSlots) slot.stamp = 0;
+        reader.indexStamp = 1;
     }
-    indexedGeneration = recordGeneration;
+    const uint32_t indexStamp = reader.indexStamp;
+    reader.indexedGeneration = reader.recordGeneration;
     const uint8_t* at = recordData;
-    uint32_t left = recordLength;
+    uint32_t left = reader.recordLength;
     for (;;) {
         Element found;
         // Most elements have a one-byte tag and a one-byte length; take those
@@ -108,7 +90,7 @@ void buildIndex() {
         }
         const int16_t result = parseElement(at, left, false, found);
         if (result != historyOk) {
-            indexEnd = result;
+            reader.indexEnd = result;
             return;
         }
         if (found.tag < 256 && indexSlots[found.tag].stamp != indexStamp) {
@@ -118,9 +100,10 @@ void buildIndex() {
     }
 }
 
-int16_t scanElement(uint16_t tag, unsigned occurrence, uint16_t* length, const uint8_t** value) {
-    const uint8_t* cursor = recordData;
-    uint32_t remaining = recordLength;
+int16_t scanElement(const HistoryReader& reader, uint16_t tag, unsigned occurrence,
+                    uint16_t* length, const uint8_t** value) {
+    const uint8_t* cursor = reader.recordData;
+    uint32_t remaining = reader.recordLength;
     unsigned passed = 0;
     for (;;) {
         uint16_t foundTag = 0;
@@ -146,42 +129,39 @@ int16_t scanElement(uint16_t tag, unsigned occurrence, uint16_t* length, const u
 constexpr uint32_t windowCapacity = 128 * 1024;
 constexpr uint32_t largestRecord = historyHeaderSize + historyRecordCapacity;
 
-struct Window {
-    platform::FileHandle file;
-    uint32_t start;
-    uint32_t size;
-    uint8_t bytes[windowCapacity];
-};
-Window window;
-
-void openWindow(platform::FileHandle file) {
-    window.file = file;
-    window.start = 0;
-    window.size = 0;
+void openWindow(HistoryReader& reader, platform::FileHandle file) {
+    reader.windowFile = file;
+    reader.windowStart = 0;
+    reader.windowSize = 0;
 }
 
 // Reads count bytes at offset (count at most one record): false when
 // positioning there fails or fewer bytes are there, as with a positioning and
 // a read of the file itself.
-bool readAt(uint32_t offset, void* buffer, uint32_t count) {
+bool readAt(HistoryReader& reader, uint32_t offset, void* buffer, uint32_t count) {
     // Offsets from 2^31 on are negative distances, which positioning refuses.
     if (offset > 0x7FFFFFFFu) return false;
     const uint32_t end = offset + count;
-    if (offset < window.start || end > window.start + window.size) {
+    if (offset < reader.windowStart || end > reader.windowStart + reader.windowSize) {
         const uint32_t wantedEnd = offset + (count > largestRecord ? count : largestRecord);
         const uint32_t start = wantedEnd > windowCapacity ? wantedEnd - windowCapacity : 0;
-        window.size = 0;
-        if (platform::setFilePointer(window.file, static_cast<int32_t>(start),
+        reader.windowSize = 0;
+        if (platform::setFilePointer(reader.windowFile, static_cast<int32_t>(start),
                                      platform::fileBegin) != start)
             return false;
+        // Taken at the first walk, so a reader that only looks at records
+        // never holds the window.
+        reader.windowBytes.resize(windowCapacity);
         uint32_t done = 0;
-        if (!platform::readFile(window.file, window.bytes, windowCapacity, &done)) return false;
-        window.start = start;
-        window.size = done;
+        if (!platform::readFile(reader.windowFile, reader.windowBytes.data(), windowCapacity,
+                                &done))
+            return false;
+        reader.windowStart = start;
+        reader.windowSize = done;
         // What the file lacks stays lacking: the read stopped at its end.
         if (end > start + done) return false;
     }
-    const uint8_t* from = window.bytes + (offset - window.start);
+    const uint8_t* from = reader.windowBytes.data() + (offset - reader.windowStart);
     uint8_t* to = static_cast<uint8_t*>(buffer);
     for (uint32_t i = 0; i < count; ++i) to[i] = from[i];
     return true;
@@ -200,27 +180,25 @@ int groupNumber(const char* group) {
 
 }  // namespace
 
-const uint8_t* currentRecordData() {
-    return recordData;
+HistoryReader::HistoryReader(ElementIndexing chosen) : indexing(chosen) {}
+
+const uint8_t* currentRecordData(const HistoryReader& reader) {
+    return reader.recordData;
 }
 
-uint16_t currentRecordLength() {
-    return recordLength;
+uint16_t currentRecordLength(const HistoryReader& reader) {
+    return reader.recordLength;
 }
 
-void loadCurrentRecord(const uint8_t* data, size_t length) {
+void loadCurrentRecord(HistoryReader& reader, const uint8_t* data, size_t length) {
     if (length > historyRecordCapacity) length = historyRecordCapacity;
-    for (size_t i = 0; i < length; ++i) recordData[i] = data[i];
-    recordLength = static_cast<uint16_t>(length);
-    recordChanged();
+    for (size_t i = 0; i < length; ++i) reader.recordData[i] = data[i];
+    reader.recordLength = static_cast<uint16_t>(length);
+    recordChanged(reader);
 }
 
-void setElementIndexing(bool enabled) {
-    indexingEnabled = enabled;
-}
-
-HistoryWalkOutcome walkHistoryFile(platform::FileHandle file, unsigned terminal,
-                                   HistoryRecordAction action, void* context) {
+HistoryWalkOutcome walkHistoryFile(HistoryReader& reader, platform::FileHandle file,
+                                   unsigned terminal, HistoryRecordAction action, void* context) {
     HistoryWalkOutcome outcome{0, false, 0, "fim da cadeia"};
     auto damage = [&outcome](uint32_t offset, const char* why) {
         outcome.damaged = true;
@@ -228,10 +206,10 @@ HistoryWalkOutcome walkHistoryFile(platform::FileHandle file, unsigned terminal,
         outcome.why = why;
         return outcome;
     };
-    openWindow(file);
+    openWindow(reader, file);
     uint8_t header[historyHeaderSize];
     uint32_t previous = 0xFFFFFFFFu;
-    if (!readAt(0, header, historyHeaderSize))
+    if (!readAt(reader, 0, header, historyHeaderSize))
         return damage(0,
                       "cabe\xE7"
                       "alho do arquivo incompleto");
@@ -240,18 +218,19 @@ HistoryWalkOutcome walkHistoryFile(platform::FileHandle file, unsigned terminal,
         // Strictly falling offsets: the walk cannot loop and always ends.
         if (next >= previous) return outcome;
         previous = next;
-        if (!readAt(next, header, historyHeaderSize))
+        if (!readAt(reader, next, header, historyHeaderSize))
             return damage(next,
                           "cabe\xE7"
                           "alho de registro fora do arquivo");
         int32_t length = historyDataLength(header);
         if (length <= 0) return damage(next, "tamanho de registro inv\xE1lido");
         if (length > historyRecordCapacity) length = historyRecordCapacity;
-        recordLength = 0;
-        recordChanged();
-        if (!readAt(next + historyHeaderSize, recordData, static_cast<uint32_t>(length)))
+        reader.recordLength = 0;
+        recordChanged(reader);
+        if (!readAt(reader, next + historyHeaderSize, reader.recordData,
+                    static_cast<uint32_t>(length)))
             return damage(next, "registro cortado");
-        recordLength = static_cast<uint16_t>(length);
+        reader.recordLength = static_cast<uint16_t>(length);
         action(context, header, terminal);
         ++outcome.records;
         next = historyLink(header);
@@ -274,22 +253,23 @@ int16_t nextElement(const uint8_t** cursor, uint32_t* remaining, bool skipValue,
     return historyOk;
 }
 
-int16_t findElement(uint16_t tag, unsigned occurrence, uint16_t* length, const uint8_t** value) {
+int16_t findElement(HistoryReader& reader, uint16_t tag, unsigned occurrence, uint16_t* length,
+                    const uint8_t** value) {
     // The index holds first occurrences of one-byte tags only; the rest scan.
-    if (!indexingEnabled || occurrence != 0 || tag >= 256)
-        return scanElement(tag, occurrence, length, value);
-    if (indexedGeneration != recordGeneration) buildIndex();
-    const IndexSlot& slot = indexSlots[tag];
-    if (slot.stamp != indexStamp) return indexEnd;
+    if (reader.indexing == ElementIndexing::off || occurrence != 0 || tag >= 256)
+        return scanElement(reader, tag, occurrence, length, value);
+    if (reader.indexedGeneration != reader.recordGeneration) buildIndex(reader);
+    const HistoryReader::IndexSlot& slot = reader.indexSlots[tag];
+    if (slot.stamp != reader.indexStamp) return reader.indexEnd;
     if (length) *length = slot.length;
-    if (value) *value = recordData + slot.offset;
+    if (value) *value = reader.recordData + slot.offset;
     return historyOk;
 }
 
-int16_t readNumber(uint16_t tag, uint32_t* number) {
+int16_t readNumber(HistoryReader& reader, uint16_t tag, uint32_t* number) {
     uint16_t length = 0;
     const uint8_t* value = nullptr;
-    const int16_t result = findElement(tag, 0, &length, &value);
+    const int16_t result = findElement(reader, tag, 0, &length, &value);
     if (result != historyOk) return result;
     // 32 bits: of a longer value only the last four bytes remain.
     uint32_t n = 0;
@@ -298,10 +278,10 @@ int16_t readNumber(uint16_t tag, uint32_t* number) {
     return historyOk;
 }
 
-int16_t readText(uint16_t tag, char* buffer, int capacity) {
+int16_t readText(HistoryReader& reader, uint16_t tag, char* buffer, int capacity) {
     uint16_t length = 0;
     const uint8_t* value = nullptr;
-    const int16_t result = findElement(tag, 0, &length, &value);
+    const int16_t result = findElement(reader, tag, 0, &length, &value);
     if (result != historyOk) return result;
     if (length < capacity) {
         for (uint16_t i = 0; i < length; ++i) buffer[i] = static_cast<char>(value[i]);
@@ -314,9 +294,9 @@ int16_t readText(uint16_t tag, char* buffer, int capacity) {
     return historyTextCut;
 }
 
-int16_t readDateTime(uint16_t tag, HistoryDateTime* dateTime) {
+int16_t readDateTime(HistoryReader& reader, uint16_t tag, HistoryDateTime* dateTime) {
     char text[13];
-    const int16_t result = readText(tag, text, sizeof text);
+    const int16_t result = readText(reader, tag, text, sizeof text);
     if (result != historyOk) return result;
     int length = 0;
     while (length < 12 && text[length] != '\0') ++length;
@@ -330,10 +310,11 @@ int16_t readDateTime(uint16_t tag, HistoryDateTime* dateTime) {
     return historyOk;
 }
 
-int16_t readBytes(uint16_t tag, uint8_t* buffer, uint16_t capacity, uint16_t* length) {
+int16_t readBytes(HistoryReader& reader, uint16_t tag, uint8_t* buffer, uint16_t capacity,
+                  uint16_t* length) {
     uint16_t found = 0;
     const uint8_t* value = nullptr;
-    const int16_t result = findElement(tag, 0, &found, &value);
+    const int16_t result = findElement(reader, tag, 0, &found, &value);
     if (result != historyOk) return result;
     if (found > capacity) return historyTooLong;
     for (uint16_t i = 0; i < found; ++i) buffer[i] = value[i];

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -39,12 +40,53 @@ inline int16_t historyDataLength(const uint8_t* header) {
     return static_cast<int16_t>(static_cast<uint16_t>(header[20] | header[21] << 8));
 }
 
+// Whether the first-occurrence lookups use an index of the current record's
+// one-byte tags, built by one pass on the first lookup after the record
+// changes. The answers are those of the scan from the record's start; off
+// gives that scan, for comparison.
+enum class ElementIndexing { on, off };
+
+// One reader's state: the record being processed, the tag index over it and
+// the read-ahead window over the file being walked. Whoever reads a file or a
+// record owns one; the functions below only work on what they are given. The
+// members are the reader functions' own.
+struct HistoryReader {
+    explicit HistoryReader(ElementIndexing indexing = ElementIndexing::on);
+    HistoryReader(const HistoryReader&) = delete;
+    HistoryReader& operator=(const HistoryReader&) = delete;
+
+    // A slot of the index is valid when its stamp equals indexStamp; the
+    // stamps spare clearing 256 slots per record.
+    struct IndexSlot {
+        uint32_t stamp;
+        uint16_t offset;
+        uint16_t length;
+    };
+
+    uint8_t recordData[historyRecordCapacity];
+    uint16_t recordLength = 0;
+    // Changes with every record loaded, so the tag index knows when it is stale.
+    uint32_t recordGeneration = 1;
+    ElementIndexing indexing;
+    IndexSlot indexSlots[256] = {};
+    uint32_t indexStamp = 0;
+    uint32_t indexedGeneration = 0;
+    // What the index pass ran into after the last element: the answer for
+    // every tag that the index does not hold.
+    int16_t indexEnd = historyNotFound;
+    // The read-ahead window of the walk: a stretch of the file from start.
+    platform::FileHandle windowFile = platform::invalidFile;
+    uint32_t windowStart = 0;
+    uint32_t windowSize = 0;
+    std::vector<uint8_t> windowBytes;
+};
+
 // The record being processed: its data and length. Overwritten by every
 // record the walk reads; empty until the first.
-const uint8_t* currentRecordData();
-uint16_t currentRecordLength();
+const uint8_t* currentRecordData(const HistoryReader& reader);
+uint16_t currentRecordLength(const HistoryReader& reader);
 // Makes data the current record (cut to 16384 bytes), as the walk does.
-void loadCurrentRecord(const uint8_t* data, size_t length);
+void loadCurrentRecord(HistoryReader& reader, const uint8_t* data, size_t length);
 
 // Called once per record in the order of the walk; context is the caller's.
 using HistoryRecordAction = void (*)(void* context, const uint8_t* header, unsigned terminal);
@@ -62,8 +104,8 @@ struct HistoryWalkOutcome {
 // Walks the chain from the file header's link through records at strictly
 // falling offsets, loading each into the current record. Ends quietly at the
 // first damage, which the outcome tells. The caller closes the file.
-HistoryWalkOutcome walkHistoryFile(platform::FileHandle file, unsigned terminal,
-                                   HistoryRecordAction action, void* context);
+HistoryWalkOutcome walkHistoryFile(HistoryReader& reader, platform::FileHandle file,
+                                   unsigned terminal, HistoryRecordAction action, void* context);
 
 // Reads the element at *cursor (after filler bytes 0x00 and 0xFF), with
 // *remaining bytes left from there. Every output may be null. With skipValue
@@ -73,11 +115,12 @@ int16_t nextElement(const uint8_t** cursor, uint32_t* remaining, bool skipValue,
                     uint16_t* length, const uint8_t** value, const uint8_t** tagStart);
 
 // Finds the given occurrence (0 is the first) of a tag in the current record.
-int16_t findElement(uint16_t tag, unsigned occurrence, uint16_t* length, const uint8_t** value);
+int16_t findElement(HistoryReader& reader, uint16_t tag, unsigned occurrence, uint16_t* length,
+                    const uint8_t** value);
 
 // The readers take the first element with the tag.
-int16_t readNumber(uint16_t tag, uint32_t* number);
-int16_t readText(uint16_t tag, char* buffer, int capacity);
+int16_t readNumber(HistoryReader& reader, uint16_t tag, uint32_t* number);
+int16_t readText(HistoryReader& reader, uint16_t tag, char* buffer, int capacity);
 
 struct HistoryDateTime {
     uint8_t years;  // since 1900
@@ -87,12 +130,7 @@ struct HistoryDateTime {
     uint8_t minute;
     uint8_t second;
 };
-int16_t readDateTime(uint16_t tag, HistoryDateTime* dateTime);
+int16_t readDateTime(HistoryReader& reader, uint16_t tag, HistoryDateTime* dateTime);
 // The value without terminator; *length is its byte count.
-int16_t readBytes(uint16_t tag, uint8_t* buffer, uint16_t capacity, uint16_t* length);
-
-// The first-occurrence lookups use an index of the current record's one-byte
-// tags, built by one pass on the first lookup after the record changes. The
-// answers are those of the scan from the record's start; switching the index
-// off gives that scan, for comparison.
-void setElementIndexing(bool enabled);
+int16_t readBytes(HistoryReader& reader, uint16_t tag, uint8_t* buffer, uint16_t capacity,
+                  uint16_t* length);

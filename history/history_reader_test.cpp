@@ -22,8 +22,8 @@ std::string bytes(std::initializer_list<int> values) {
     return text;
 }
 
-void load(const std::string& data) {
-    loadCurrentRecord(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+void load(HistoryReader& reader, const std::string& data) {
+    loadCurrentRecord(reader, reinterpret_cast<const uint8_t*>(data.data()), data.size());
 }
 
 // ---- The walk ----------------------------------------------------------------
@@ -38,23 +38,29 @@ void PrintTo(const Visit& visit, std::ostream* out) {
     *out << "{" << visit.networkIndex << ", " << visit.dataLength << "}";
 }
 
+struct Visits {
+    const HistoryReader& reader;
+    std::vector<Visit> seen;
+};
+
 void recordVisit(void* context, const uint8_t* header, unsigned terminal) {
     EXPECT_EQ(terminal, 7u);
-    static_cast<std::vector<Visit>*>(context)->push_back(
-        {historyNetworkIndex(header), currentRecordLength()});
+    Visits& visits = *static_cast<Visits*>(context);
+    visits.seen.push_back({historyNetworkIndex(header), currentRecordLength(visits.reader)});
 }
 
-std::vector<Visit> walk(const TestMachine& machine, const std::string& file) {
+std::vector<Visit> walk(const TestMachine& machine, const std::string& file,
+                        HistoryReader& reader) {
     const std::string path = machine.path("term_07.hst");
     machine.writeFile(path, file);
     platform::FileHandle handle =
         platform::createFile(path.c_str(), platform::genericRead, platform::shareNone,
                              platform::openExisting, platform::fileFlagWriteThrough);
     EXPECT_NE(handle, platform::invalidFile);
-    std::vector<Visit> visits;
-    walkHistoryFile(handle, 7, recordVisit, &visits);
+    Visits visits = {reader, {}};
+    walkHistoryFile(reader, handle, 7, recordVisit, &visits);
     platform::closeFile(handle);
-    return visits;
+    return visits.seen;
 }
 
 Record record(uint8_t networkIndex, size_t dataLength) {
@@ -134,7 +140,8 @@ TEST(HistoryWalk, FollowsTheChainAndEndsAtTheFirstDamage) {
     TestMachine machine;
     for (const WalkCase& each : walkCases()) {
         SCOPED_TRACE(each.name);
-        EXPECT_EQ(walk(machine, each.file), each.visits);
+        HistoryReader reader;
+        EXPECT_EQ(walk(machine, each.file, reader), each.visits);
     }
 }
 
@@ -147,16 +154,18 @@ TEST(HistoryWalk, RecordCutTo16384ReadsElementsInsideTheCut) {
     big.data += element(66, "0123456789");  // ends 5 bytes before the cut
     big.data += element(67, "across the cut");
     big.data += std::string(20000 - big.data.size(), 'z');
-    ASSERT_EQ(walk(machine, historyFile({big})), (std::vector<Visit>{{2, 16384}}));
+    HistoryReader reader;
+    ASSERT_EQ(walk(machine, historyFile({big}), reader), (std::vector<Visit>{{2, 16384}}));
     char text[100];
-    EXPECT_EQ(readText(66, text, sizeof text), historyOk);
+    EXPECT_EQ(readText(reader, 66, text, sizeof text), historyOk);
     EXPECT_STREQ(text, "0123456789");
-    EXPECT_EQ(readText(67, text, sizeof text), historyTruncated);
+    EXPECT_EQ(readText(reader, 67, text, sizeof text), historyTruncated);
 }
 
 // A file many times the size of one read: every record arrives whole, the
 // large ones cut to 16384 bytes, newest first.
 struct LongWalk {
+    const HistoryReader& reader;
     std::vector<Record> records;
     size_t next;
 };
@@ -166,15 +175,16 @@ void checkRecord(void* context, const uint8_t*, unsigned) {
     ASSERT_GT(walk->next, 0u);
     const std::string& data = walk->records[--walk->next].data;
     const std::string expected = data.substr(0, 16384);
-    ASSERT_EQ(currentRecordLength(), expected.size()) << "record " << walk->next;
-    ASSERT_TRUE(std::string(reinterpret_cast<const char*>(currentRecordData()),
-                            currentRecordLength()) == expected)
+    ASSERT_EQ(currentRecordLength(walk->reader), expected.size()) << "record " << walk->next;
+    ASSERT_TRUE(std::string(reinterpret_cast<const char*>(currentRecordData(walk->reader)),
+                            currentRecordLength(walk->reader)) == expected)
         << "record " << walk->next;
 }
 
 TEST(HistoryWalk, LongFileArrivesRecordByRecord) {
     TestMachine machine;
-    LongWalk expected;
+    HistoryReader reader;
+    LongWalk expected = {reader, {}, 0};
     for (uint32_t i = 0; i < 1500; ++i) {
         Record made = historywriter::realisticRecord(i);
         if (i % 97 == 5) made.data += std::string(17000 + i, static_cast<char>(i));
@@ -188,19 +198,20 @@ TEST(HistoryWalk, LongFileArrivesRecordByRecord) {
                              platform::openExisting, platform::fileFlagWriteThrough);
     ASSERT_NE(handle, platform::invalidFile);
     expected.next = expected.records.size();
-    walkHistoryFile(handle, 0, checkRecord, &expected);
+    walkHistoryFile(reader, handle, 0, checkRecord, &expected);
     platform::closeFile(handle);
     EXPECT_EQ(expected.next, 0u);
 }
 
 TEST(HistoryWalk, CurrentRecordIsEmptyAfterAFailedDataRead) {
     TestMachine machine;
-    load(element(3, bytes({5})));
+    HistoryReader reader;
+    load(reader, element(3, bytes({5})));
     const std::string file = historyFile({record(1, 5)});
-    EXPECT_TRUE(walk(machine, file.substr(0, file.size() - 2)).empty());
-    EXPECT_EQ(currentRecordLength(), 0);
+    EXPECT_TRUE(walk(machine, file.substr(0, file.size() - 2), reader).empty());
+    EXPECT_EQ(currentRecordLength(reader), 0);
     uint32_t number = 0;
-    EXPECT_EQ(readNumber(3, &number), historyNotFound);
+    EXPECT_EQ(readNumber(reader, 3, &number), historyNotFound);
 }
 
 // ---- Elements ----------------------------------------------------------------
@@ -254,6 +265,7 @@ struct ElementCase {
 };
 
 TEST(HistoryElements, ReadersFollowTheEncoding) {
+    HistoryReader reader;
     const std::string long83 = bytes({0x44, 0x83, 0x00, 0x00, 0x05}) + "ABCDE";
     const ElementCase cases[] = {
         {"filler before a tag", bytes({0x00, 0xFF, 0x03, 0x01, 0x05}), 3, 0, 5, "\x05"},
@@ -289,14 +301,14 @@ TEST(HistoryElements, ReadersFollowTheEncoding) {
     };
     for (const ElementCase& each : cases) {
         SCOPED_TRACE(each.name);
-        load(each.data);
+        load(reader, each.data);
         uint32_t number = 0xDEADBEEF;
-        EXPECT_EQ(readNumber(each.tag, &number), each.result);
+        EXPECT_EQ(readNumber(reader, each.tag, &number), each.result);
         if (each.result == 0) {
             EXPECT_EQ(number, each.number);
         }
         char text[100];
-        EXPECT_EQ(readText(each.tag, text, sizeof text), each.result);
+        EXPECT_EQ(readText(reader, each.tag, text, sizeof text), each.result);
         if (each.result == 0) {
             EXPECT_EQ(std::string(text), each.text);
         }
@@ -304,30 +316,32 @@ TEST(HistoryElements, ReadersFollowTheEncoding) {
 }
 
 TEST(HistoryElements, FindElementCountsOccurrences) {
-    load(element(66, "a") + element(3, bytes({1})) + element(66, "bc") + element(66, ""));
+    HistoryReader reader;
+    load(reader, element(66, "a") + element(3, bytes({1})) + element(66, "bc") + element(66, ""));
     uint16_t length = 0;
     const uint8_t* value = nullptr;
-    ASSERT_EQ(findElement(66, 1, &length, &value), 0);
+    ASSERT_EQ(findElement(reader, 66, 1, &length, &value), 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(value), length), "bc");
-    ASSERT_EQ(findElement(66, 2, &length, &value), 0);
+    ASSERT_EQ(findElement(reader, 66, 2, &length, &value), 0);
     EXPECT_EQ(length, 0);
-    EXPECT_EQ(findElement(66, 3, &length, &value), -2);
+    EXPECT_EQ(findElement(reader, 66, 3, &length, &value), -2);
 }
 
 TEST(HistoryElements, ReadTextCutsAtCapacity) {
+    HistoryReader reader;
     const std::string hundred(100, 'x');
-    load(element(65, hundred) + element(66, hundred.substr(1)));
+    load(reader, element(65, hundred) + element(66, hundred.substr(1)));
     char text[100];
-    EXPECT_EQ(readText(65, text, 100), -12);
+    EXPECT_EQ(readText(reader, 65, text, 100), -12);
     EXPECT_EQ(std::string(text), hundred.substr(1));
-    EXPECT_EQ(readText(66, text, 100), 0);
+    EXPECT_EQ(readText(reader, 66, text, 100), 0);
     EXPECT_EQ(std::string(text), hundred.substr(1));
-    EXPECT_EQ(readText(65, text, 1), -12);
+    EXPECT_EQ(readText(reader, 65, text, 1), -12);
     EXPECT_EQ(text[0], '\0');
-    for (int capacity : {0, -1}) EXPECT_EQ(readText(65, text, capacity), -8);
-    load(element(65, ""));
-    EXPECT_EQ(readText(65, text, 0), -8);
-    EXPECT_EQ(readText(65, text, 1), 0);
+    for (int capacity : {0, -1}) EXPECT_EQ(readText(reader, 65, text, capacity), -8);
+    load(reader, element(65, ""));
+    EXPECT_EQ(readText(reader, 65, text, 0), -8);
+    EXPECT_EQ(readText(reader, 65, text, 1), 0);
 }
 
 struct DateTimeCase {
@@ -337,6 +351,7 @@ struct DateTimeCase {
 };
 
 TEST(HistoryElements, ReadDateTimeTakesTwelveCharacters) {
+    HistoryReader reader;
     const DateTimeCase cases[] = {
         {"160125143005", 0, {116, 1, 25, 14, 30, 5}},
         {"000000000000", 0, {100, 0, 0, 0, 0, 0}},
@@ -349,9 +364,9 @@ TEST(HistoryElements, ReadDateTimeTakesTwelveCharacters) {
     };
     for (const DateTimeCase& each : cases) {
         SCOPED_TRACE(each.text);
-        load(element(69, each.text));
+        load(reader, element(69, each.text));
         HistoryDateTime when{};
-        ASSERT_EQ(readDateTime(69, &when), each.result);
+        ASSERT_EQ(readDateTime(reader, 69, &when), each.result);
         if (each.result != 0) continue;
         EXPECT_EQ(when.years, each.expected.years);
         EXPECT_EQ(when.month, each.expected.month);
@@ -360,21 +375,22 @@ TEST(HistoryElements, ReadDateTimeTakesTwelveCharacters) {
         EXPECT_EQ(when.minute, each.expected.minute);
         EXPECT_EQ(when.second, each.expected.second);
     }
-    load("");
+    load(reader, "");
     HistoryDateTime when{};
-    EXPECT_EQ(readDateTime(69, &when), -2);
+    EXPECT_EQ(readDateTime(reader, 69, &when), -2);
 }
 
 TEST(HistoryElements, ReadBytesRefusesAValueLongerThanTheBuffer) {
-    load(element(50, std::string("ABCDEFGHIJKLMNO\0", 16)));
+    HistoryReader reader;
+    load(reader, element(50, std::string("ABCDEFGHIJKLMNO\0", 16)));
     uint8_t buffer[16];
     uint16_t length = 0;
-    ASSERT_EQ(readBytes(50, buffer, 16, &length), 0);
+    ASSERT_EQ(readBytes(reader, 50, buffer, 16, &length), 0);
     EXPECT_EQ(length, 16);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 16),
               std::string("ABCDEFGHIJKLMNO\0", 16));
-    EXPECT_EQ(readBytes(50, buffer, 15, &length), -4);
-    EXPECT_EQ(readBytes(51, buffer, 16, &length), -2);
+    EXPECT_EQ(readBytes(reader, 50, buffer, 15, &length), -4);
+    EXPECT_EQ(readBytes(reader, 51, buffer, 16, &length), -2);
 }
 
 // ---- The tag index against the plain scan ----------------------------------
@@ -410,20 +426,24 @@ TEST(HistoryElementIndex, AnswersAsTheScanFromTheStartDoes) {
     std::vector<uint16_t> tags;
     for (uint16_t tag = 0; tag < 256; ++tag) tags.push_back(tag);
     for (uint16_t tag : {0x1F22, 0x9F02, 0x5F2A, 0xFFFF, 0x0100}) tags.push_back(tag);
+    HistoryReader scanned(ElementIndexing::off);
+    HistoryReader indexed(ElementIndexing::on);
     for (const std::string& data : variedRecords()) {
-        load(data);
+        load(scanned, data);
+        load(indexed, data);
         for (uint16_t tag : tags) {
             uint16_t lengths[2] = {0xAAAA, 0xAAAA};
             const uint8_t* values[2] = {nullptr, nullptr};
-            int16_t results[2];
-            for (int indexed = 0; indexed < 2; ++indexed) {
-                setElementIndexing(indexed == 1);
-                results[indexed] = findElement(tag, 0, &lengths[indexed], &values[indexed]);
-            }
-            setElementIndexing(true);
+            const int16_t results[2] = {
+                findElement(scanned, tag, 0, &lengths[0], &values[0]),
+                findElement(indexed, tag, 0, &lengths[1], &values[1]),
+            };
             ASSERT_EQ(results[0], results[1]) << "tag " << tag;
             ASSERT_EQ(lengths[0], lengths[1]) << "tag " << tag;
-            ASSERT_EQ(values[0], values[1]) << "tag " << tag;
+            // The same place in each reader's own copy of the record.
+            ASSERT_EQ(values[0] ? values[0] - currentRecordData(scanned) : -1,
+                      values[1] ? values[1] - currentRecordData(indexed) : -1)
+                << "tag " << tag;
         }
     }
 }

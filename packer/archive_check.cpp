@@ -44,10 +44,9 @@ bool collectFiles(const char* folder, const std::string& prefix,
     char pattern[pathCapacity];
     if (!formatPath(pattern, "%s\\*", folder)) return false;
     platform::FindData found;
-    platform::SearchHandle search = platform::findFirstFile(pattern, &found);
+    platform::UniqueSearch search(pattern, &found);
     // An empty folder finds nothing; a missing one holds nothing to check.
-    if (search == platform::invalidSearch)
-        return platform::lastError() == platform::errorFileNotFound;
+    if (!search) return platform::lastError() == platform::errorFileNotFound;
     bool ok = true;
     do {
         if (std::strcmp(found.name, ".") == 0 || std::strcmp(found.name, "..") == 0) continue;
@@ -60,8 +59,7 @@ bool collectFiles(const char* folder, const std::string& prefix,
         } else {
             (*files)[packerKey(entry)] = found.size;
         }
-    } while (platform::findNextFile(search, &found));
-    platform::findClose(search);
+    } while (search.next(&found));
     return ok;
 }
 
@@ -115,11 +113,9 @@ bool archiveHolds(const char* archivePath, const char* path, bool isFolder) {
         // The folder itself is an entry too, even when empty.
         if (!archived.count(packerKey(lastName(path)))) return false;
     } else {
-        platform::FindData found;
-        platform::SearchHandle search = platform::findFirstFile(path, &found);
-        if (search == platform::invalidSearch) return false;
-        platform::findClose(search);
-        wanted[packerKey(lastName(path))] = found.size;
+        platform::FileInfo info;
+        if (!platform::fileInfo(path, &info)) return false;
+        wanted[packerKey(lastName(path))] = info.size;
     }
     for (const auto& [name, size] : wanted) {
         auto it = archived.find(name);

@@ -87,8 +87,8 @@ std::string wholeZip(const std::vector<Stored>& files) {
 }
 
 bool writeWhole(const std::string& path, const std::string& bytes) {
-    platform::FileHandle file = platform::createFile(path.c_str(), platform::genericWrite, 0,
-                                                     platform::createAlways, 0);
+    platform::FileHandle file =
+        platform::createFile(path.c_str(), platform::genericWrite, 0, platform::createAlways, 0);
     if (file == platform::invalidFile) return false;
     uint32_t done = 0;
     bool ok = platform::writeFile(file, bytes.data(), static_cast<uint32_t>(bytes.size()), &done);
@@ -100,8 +100,8 @@ bool writeWhole(const std::string& path, const std::string& bytes) {
 bool writeSparseZip(const std::string& path, const std::vector<Stored>& files,
                     uint64_t directoryAt) {
     ZipParts zip = zipOf(files, directoryAt);
-    platform::FileHandle file = platform::createFile(path.c_str(), platform::genericWrite, 0,
-                                                     platform::createAlways, 0);
+    platform::FileHandle file =
+        platform::createFile(path.c_str(), platform::genericWrite, 0, platform::createAlways, 0);
     if (file == platform::invalidFile) return false;
     uint32_t done = 0;
     uint64_t position = 0;
@@ -189,9 +189,7 @@ TEST(ArchiveCheck, NamesThatDifferOnlyOutsideAscii) {
     } cases[] = {
         {"both in UTF-8", {folder, euro, acute}, true},
         {"one of them missing", {folder, euro}, false},
-        {"their sizes swapped",
-         {folder, {euro.name, "bb", true}, {acute.name, "a", true}},
-         false},
+        {"their sizes swapped", {folder, {euro.name, "bb", true}, {acute.name, "a", true}}, false},
         {"UTF-8 bytes without the flag", {folder, euro, {acute.name, "bb"}}, false},
         {"1252 bytes with the UTF-8 flag",
          {folder, euro, {"pkg/caixa_161117_\xE9.log", "bb", true}},
@@ -217,8 +215,7 @@ TEST(ArchiveCheck, NamesThatDifferOnlyOutsideAscii) {
 TEST(ArchiveCheck, DirectoryPastTwoAndFourGiB) {
     TestMachine machine;
     machine.writeFile(machine.path("pkg\\Log\\a.log"), "aaaa");
-    const std::vector<Stored> files = {
-        {"pkg/", ""}, {"pkg/Log/", ""}, {"pkg/Log/a.log", "aaaa"}};
+    const std::vector<Stored> files = {{"pkg/", ""}, {"pkg/Log/", ""}, {"pkg/Log/a.log", "aaaa"}};
     for (uint64_t at : {uint64_t{0x80000100u}, uint64_t{0xFFFFFFFFu}, uint64_t{0x120000000u}}) {
         SCOPED_TRACE(at);
         std::string archive = machine.path("big.zip");

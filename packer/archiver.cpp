@@ -38,16 +38,16 @@ const char* const testPassword = "-pZVZipLog";
 }  // namespace
 
 uint64_t bytesBelow(const char* path) {
-    platform::FindData found;
-    platform::SearchHandle search = platform::findFirstFile(path, &found);
-    if (search == platform::invalidSearch) return 0;
-    platform::findClose(search);
-    if (!(found.attributes & platform::fileAttributeDirectory)) return found.size;
-    if (found.attributes & platform::fileAttributeReparsePoint) return 0;
+    platform::FileInfo info;
+    if (!platform::fileInfo(path, &info)) return 0;
+    // A link, to a file or a folder, counts nothing: it is not followed.
+    if (!(info.attributes & platform::fileAttributeDirectory)) return info.size;
+    if (info.attributes & platform::fileAttributeReparsePoint) return 0;
     char pattern[pathCapacity];
     if (!formatPath(pattern, "%s\\*", path)) return 0;
-    search = platform::findFirstFile(pattern, &found);
-    if (search == platform::invalidSearch) return 0;
+    platform::FindData found;
+    platform::UniqueSearch search(pattern, &found);
+    if (!search) return 0;
     uint64_t total = 0;
     do {
         char child[pathCapacity];
@@ -57,8 +57,7 @@ uint64_t bytesBelow(const char* path) {
             total += found.size;
         else if (formatPath(child, "%s\\%s", path, found.name))
             total += bytesBelow(child);
-    } while (platform::findNextFile(search, &found));
-    platform::findClose(search);
+    } while (search.next(&found));
     return total;
 }
 
@@ -117,7 +116,7 @@ std::string withoutProgress(const std::string& text) {
 
 // The archiver's report, read back into the manifest; shown too when the
 // archiver failed or warned, so that its errors reach the user.
-void keepArchiverReport(const char* report, bool show) {
+void keepArchiverReport(const char* report, bool show, Manifest* manifest) {
     std::FILE* stream = platform::openStream(report, "rb");
     if (!stream) return;
     std::string text;
@@ -128,7 +127,7 @@ void keepArchiverReport(const char* report, bool show) {
         text.append(buffer, count);
     std::fclose(stream);
     text = withoutProgress(text);
-    manifestArchiverOutput(windows1252(text).c_str());
+    manifest->archiverOutput(windows1252(text).c_str());
     if (show && !text.empty()) platform::consoleWriteError(text.c_str());
 }
 
@@ -144,7 +143,7 @@ struct ArchiverLimits {
 // limits. False, with the reason for the box, when it could not start or was
 // ended; *exitCode is its exit code otherwise.
 bool startArchiver(const char* const* arguments, int count, const ArchiverLimits& limits,
-                   uint32_t* exitCode, ArchiveNames* archive) {
+                   uint32_t* exitCode, ArchiveNames* archive, Manifest* manifest) {
     char report[pathCapacity];
     const bool captured =
         archive->workFolder[0] && formatPath(report, "%s\\7za.txt", archive->workFolder);
@@ -160,15 +159,24 @@ bool startArchiver(const char* const* arguments, int count, const ArchiverLimits
     // Its report goes into the manifest; the console gets the packer's own lines.
     run.outputFile = captured ? report : nullptr;
     platform::RunOutcome outcome = platform::runProgram(run, exitCode);
-    manifestArchiverRun(arguments, count,
-                        outcome == platform::RunOutcome::finished ? int64_t{*exitCode} : -1);
+    // Why it could not be waited for, before the report's handling sets another error.
+    const uint32_t runError = platform::lastError();
+    manifest->archiverRun(arguments, count,
+                          outcome == platform::RunOutcome::finished ? int64_t{*exitCode} : -1);
     if (captured) {
-        keepArchiverReport(report, outcome != platform::RunOutcome::finished || *exitCode != 0);
+        keepArchiverReport(report, outcome != platform::RunOutcome::finished || *exitCode != 0,
+                           manifest);
         platform::deleteFile(report);
     }
     switch (outcome) {
         case platform::RunOutcome::notStarted:
             setFailure(archive, "o arquivador 7za n\xE3o foi encontrado");
+            return false;
+        case platform::RunOutcome::lostTrack:
+            formatText(
+                archive->archiverFailure, sizeof archive->archiverFailure,
+                "o 7za foi iniciado, mas n\xE3o foi poss\xEDvel acompanhar o seu fim (erro %u)",
+                runError);
             return false;
         case platform::RunOutcome::timedOut:
             formatText(archive->archiverFailure, sizeof archive->archiverFailure,
@@ -235,7 +243,7 @@ uint32_t archiverTestSeconds(uint64_t archiveBytes) {
     return seconds < mostSeconds ? static_cast<uint32_t>(seconds) : mostSeconds;
 }
 
-void recordArchiverLimits() {
+void recordArchiverLimits(Manifest* manifest) {
     const char* setting = std::getenv(timeoutVariable);
     const std::optional<uint32_t> seconds = archiverTimeoutSetting(setting);
     char limits[128];
@@ -247,7 +255,7 @@ void recordArchiverLimits() {
                    "%u s sem progresso ao adicionar, %u s + 4 s por MB no teste", stallSeconds,
                    floorSeconds);
     if (!setting || seconds) {
-        manifestArchiverLimits(limits);
+        manifest->archiverLimits(limits);
         return;
     }
     // A setting that sets nothing is said, so that a test does not pass on the defaults.
@@ -260,10 +268,11 @@ void recordArchiverLimits() {
                timeoutVariable, shown, mostSeconds, limits);
     platform::consoleWrite(line);
     formatText(line, sizeof line, "%s=\"%s\" ignorado; %s", timeoutVariable, shown, limits);
-    manifestArchiverLimits(line);
+    manifest->archiverLimits(line);
 }
 
-bool runArchiver(ArchiveNames* archiveNames, const char* path, uint64_t* bytesAdded) {
+bool runArchiver(ArchiveNames* archiveNames, const char* path, uint64_t* bytesAdded,
+                 Manifest* manifest) {
     char archive[pathCapacity];
     char pathAbsolute[pathCapacity];
     char archiveText[pathCapacity * 4];
@@ -297,7 +306,7 @@ bool runArchiver(ArchiveNames* archiveNames, const char* path, uint64_t* bytesAd
         return false;
     }
     const ArchiverLimits limits = {0, archiverStallSeconds(), existed ? temporary : archive};
-    const bool started = startArchiver(arguments, 7, limits, &exitCode, archiveNames);
+    const bool started = startArchiver(arguments, 7, limits, &exitCode, archiveNames, manifest);
     if (!started || exitCode >= 2) removeTemporary(archiveNames, LeftBy::thisRun);
     if (!started) return false;
     if (exitCode >= 2 && !roomForArchive(archiveNames, bytesToRead)) {
@@ -320,7 +329,7 @@ bool runArchiver(ArchiveNames* archiveNames, const char* path, uint64_t* bytesAd
     return true;
 }
 
-bool testArchive(ArchiveNames* archiveNames) {
+bool testArchive(ArchiveNames* archiveNames, Manifest* manifest) {
     char archive[pathCapacity];
     char archiveText[pathCapacity * 4];
     archiveNames->archiverFailure[0] = '\0';
@@ -328,7 +337,7 @@ bool testArchive(ArchiveNames* archiveNames) {
     const char* arguments[] = {"t", testPassword, "--", archiveText};
     uint32_t exitCode = 0;
     const ArchiverLimits limits = {archiverTestSeconds(bytesBelow(archive)), 0, nullptr};
-    if (!startArchiver(arguments, 4, limits, &exitCode, archiveNames)) return false;
+    if (!startArchiver(arguments, 4, limits, &exitCode, archiveNames, manifest)) return false;
     if (exitCode == 0) return true;
     formatText(archiveNames->archiverFailure, sizeof archiveNames->archiverFailure,
                "o 7za terminou com o erro %u", exitCode);
@@ -338,43 +347,6 @@ bool testArchive(ArchiveNames* archiveNames) {
 void deleteArchive(const char* base) {
     char archive[pathCapacity];
     if (formatPath(archive, "%s.zip", base)) platform::deleteFile(archive);
-}
-
-void reportArchiveChecksum(const ArchiveNames& names) {
-    char archive[pathCapacity];
-    char digest[platform::sha256TextSize];
-    char line[pathCapacity + 64];
-    platform::FindData found;
-    if (!formatPath(archive, "%s.zip", names.archiveBase)) return;
-    platform::SearchHandle search = platform::findFirstFile(archive, &found);
-    if (search == platform::invalidSearch) return;
-    platform::findClose(search);
-    std::snprintf(line, sizeof line, "Arquivo %s.zip: %llu bytes\n", names.archiveName,
-                  static_cast<unsigned long long>(found.size));
-    platform::consoleWrite(line);
-    if (platform::fileSha256(archive, digest))
-        formatText(line, sizeof line, "SHA-256: %s\n", digest);
-    else
-        formatText(line, sizeof line, "SHA-256: nao calculado (erro %u)\n", platform::lastError());
-    platform::consoleWrite(line);
-}
-
-bool makeWorkFolder(ArchiveNames* archive, const char* desktop) {
-    for (int number = 0; number < 100; ++number) {
-        bool named = number == 0
-                         ? formatPath(archive->workFolder, "%s\\ZVZipLog.tmp", desktop)
-                         : formatPath(archive->workFolder, "%s\\ZVZipLog.tmp%d", desktop, number);
-        if (named && platform::createDirectory(archive->workFolder)) return true;
-        if (!named || platform::lastError() != platform::errorAlreadyExists) break;
-    }
-    archive->workFolder[0] = '\0';
-    return false;
-}
-
-void removeWorkFolder(ArchiveNames* archive) {
-    if (!archive->workFolder[0]) return;
-    deleteTree(archive->workFolder);
-    archive->workFolder[0] = '\0';
 }
 
 ArchiveObstacle archiveObstacle(const char* archiveBase) {

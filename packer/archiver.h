@@ -24,20 +24,20 @@ uint32_t archiverTestSeconds(uint64_t archiveBytes);
 
 // Said once, before the archiver first runs: the limits used, in the
 // manifest, and on the console a ZVZIPLOG_ARCHIVER_TIMEOUT that is ignored.
-void recordArchiverLimits();
+void recordArchiverLimits(Manifest* manifest);
 
 // Adds the folder or file at path to the archive archiveBase.zip;
 // *bytesAdded gets the bytes of what it adds. False, with archiverFailure
 // set, when the archiver could not start, failed or stalled. The archiver's
 // temporary file of the archive (archiveBase.zip.tmp), left by an earlier
 // run or by this one's failure, is deleted and said on the console
-// (temporaryRemoved then).
-bool runArchiver(ArchiveNames* archive, const char* path, uint64_t* bytesAdded);
+// (temporaryRemoved then). The run and its report go into the manifest.
+bool runArchiver(ArchiveNames* archive, const char* path, uint64_t* bytesAdded, Manifest* manifest);
 
 // The archiver's test of archiveBase.zip. False, with archiverFailure set,
 // when it could not start, did not finish, or found the archive unsound (an
 // encrypted one too: it gets a password on its command line, never a prompt).
-bool testArchive(ArchiveNames* archive);
+bool testArchive(ArchiveNames* archive, Manifest* manifest);
 
 void deleteArchive(const char* archiveBase);
 
@@ -46,15 +46,5 @@ void deleteArchive(const char* archiveBase);
 enum class ArchiveObstacle { none, folder, readOnly, damaged };
 ArchiveObstacle archiveObstacle(const char* archiveBase);
 
-// Makes workFolder on the Desktop under a name nobody uses (ZVZipLog.tmp,
-// ZVZipLog.tmp1, ...), so that nothing of the user's is written over or
-// deleted. False when none could be made.
-bool makeWorkFolder(ArchiveNames* archive, const char* desktop);
-void removeWorkFolder(ArchiveNames* archive);
-
 // The bytes of a file, or of every file below a folder (links not followed).
 uint64_t bytesBelow(const char* path);
-
-// Prints the finished archive's size and SHA-256, for the technician to read
-// back to support (the manifest inside the archive cannot hold them).
-void reportArchiveChecksum(const ArchiveNames& archive);

@@ -1,11 +1,18 @@
 // The archiver's limits: what ZVZIPLOG_ARCHIVER_TIMEOUT may set, and the
-// defaults when it sets nothing.
+// defaults when it sets nothing; what the box says of a run that was lost.
 #include "packer/archiver.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
+
+#ifndef _WIN32
+#include <csignal>
+
+#include "common/bounded.h"
+#include "tests/support/test_machine.h"
+#endif
 
 namespace {
 
@@ -31,5 +38,27 @@ TEST(ArchiverLimits, DefaultsAStallOfMinutesAndATestAtAQuarterMBASecond) {
     EXPECT_EQ(archiverTestSeconds(70ull * 1024 * 1024), 340u);
     EXPECT_EQ(archiverTestSeconds(~0ull), 3999999u);
 }
+
+// POSIX only: a wait that fails is made by ignoring SIGCHLD; Windows has no
+// cheap way to make WaitForSingleObject fail on a running archiver.
+#ifndef _WIN32
+TEST(ArchiverFailure, ARunWhoseEndWasLostIsNotSaidToBeMissing) {
+    testsupport::TestMachine machine;
+    ArchiveNames names;
+    copyBounded(names.archiveBase, sizeof names.archiveBase, machine.path("pacote").c_str());
+    Manifest manifest;
+    struct sigaction ignore {};
+    struct sigaction before {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGCHLD, &ignore, &before);
+    const bool tested = testArchive(&names, &manifest);
+    sigaction(SIGCHLD, &before, nullptr);
+    EXPECT_FALSE(tested);
+    // Error 6: the child was reaped by the system, its handle no longer ours.
+    EXPECT_STREQ(names.archiverFailure,
+                 "o 7za foi iniciado, mas n\xE3o foi poss\xEDvel acompanhar o seu fim (erro 6)");
+}
+#endif
 
 }  // namespace

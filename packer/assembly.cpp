@@ -12,6 +12,7 @@
 #include "history/history_export.h"
 #include "packer/archive_check.h"
 #include "packer/archiver.h"
+#include "packer/checksum_line.h"
 #include "packer/discovery.h"
 #include "packer/disk_space.h"
 #include "packer/earlier_archive.h"
@@ -19,6 +20,7 @@
 #include "packer/manifest.h"
 #include "packer/package_folders.h"
 #include "packer/selection.h"
+#include "packer/work_folder.h"
 #include "platform/platform.h"
 
 namespace {
@@ -52,41 +54,43 @@ void failArchiving(PackerRun* run) {
     appendBounded(run->failureMessage, sizeof run->failureMessage, said);
 }
 
-void skipHistory(void*, const char* path, HistorySkip why, uint32_t error) {
+// The export's report goes into the run's manifest, its context.
+void skipHistory(void* manifest, const char* path, HistorySkip why, uint32_t error) {
     // An export that cannot be written is a failed copy whatever the error.
-    manifestNotTaken(
+    static_cast<Manifest*>(manifest)->notTaken(
         path, why == HistorySkip::exportUnwritable ? Omission::copyFailed : omissionFor(error),
         error);
 }
 
-void recordExport(void*, const char* source, const char* exportPath, uint32_t records,
+void recordExport(void* manifest, const char* source, const char* exportPath, uint32_t records,
                   const char* ending, const CardMaskCounts& masked) {
-    manifestExport(source, exportPath, records, ending);
-    manifestMasked(exportPath, masked);
+    static_cast<Manifest*>(manifest)->historyExport(source, exportPath, records, ending);
+    static_cast<Manifest*>(manifest)->masked(exportPath, masked);
 }
 
 // The text export of the server's history files, into its package folder.
-void exportServerHistory(const PackerRun& run, const char* historyFolder) {
-    const CalendarRecord today = localCalendar(currentTime());
+void exportServerHistory(PackerRun* run, const char* historyFolder) {
+    const CalendarRecord today = localCalendar(run->now());
     // A folder that does not fit is never written to: cut, it would name
     // another file, and every terminal would overwrite the same one.
     char exportFolder[pathCapacity];
-    if (!historyExportFolder(run.packages, exportFolder)) return;
+    if (!historyExportFolder(run->packages, exportFolder)) return;
     HistoryExportRequest request = {
         historyFolder,
         exportFolder,
-        run.period.historyWindowStart,
+        run->period.historyWindowStart,
         {static_cast<uint16_t>(getYear(today)), static_cast<uint16_t>(getMonth(today)),
          static_cast<uint16_t>(getDay(today))},
-        &run.applicationNames,
-        {nullptr, skipHistory, recordExport},
+        &run->applicationNames,
+        {&run->manifest, skipHistory, recordExport},
     };
     exportHistory(request);
 }
 
 // Fills one component's package folder; true when its logs of the period were found.
-bool fillPackage(const PackerRun& run, const char* dataDir, ComponentKind kind,
-                 const char* packageDir, const char* label) {
+bool fillPackage(PackerRun* run, const char* dataDir, ComponentKind kind, const char* packageDir,
+                 const char* label) {
+    const CopyRecords records = {run->manifest, run->copies};
     char sourceLog[pathCapacity];
     char packageLog[pathCapacity];
     char packageData[pathCapacity];
@@ -95,21 +99,21 @@ bool fillPackage(const PackerRun& run, const char* dataDir, ComponentKind kind,
         !formatPath(packageLog, "%s\\Log", packageDir) ||
         !formatPath(packageData, "%s\\Data", packageDir) ||
         !formatPath(sourceData, "%s\\Data", dataDir)) {
-        manifestNotTaken(dataDir, Omission::pathTooLong, platform::errorFilenameTooLong);
+        run->manifest.notTaken(dataDir, Omission::pathTooLong, platform::errorFilenameTooLong);
         return false;
     }
     uint32_t logAttributes = platform::fileAttributes(sourceLog);
     if (logAttributes == platform::invalidFileAttributes)
-        manifestNotTaken(sourceLog, Omission::folderMissing, platform::lastError());
+        run->manifest.notTaken(sourceLog, Omission::folderMissing, platform::lastError());
     else if (!(logAttributes & platform::fileAttributeDirectory))
-        manifestNotTaken(sourceLog, Omission::folderMissing, platform::errorDirectory);
-    startCopyProgress(label);
+        run->manifest.notTaken(sourceLog, Omission::folderMissing, platform::errorDirectory);
+    run->copies.startProgress(label);
     platform::createDirectory(packageLog);
     platform::createDirectory(packageData);
-    bool logs = selectPeriodLogs(sourceLog, kind, packageLog, run.period) != 0;
+    bool logs = selectPeriodLogs(records, sourceLog, kind, packageLog, run->period) != 0;
     if (kind == ComponentKind::server) exportServerHistory(run, sourceData);
-    bool data = copyHistoryFiles(sourceData, packageData) != 0;
-    endCopyProgress();
+    bool data = copyHistoryFiles(records, sourceData, packageData) != 0;
+    run->copies.endProgress();
     if (!logs) deleteTree(packageLog);
     if (!data) deleteTree(packageData);
     return logs;
@@ -117,9 +121,11 @@ bool fillPackage(const PackerRun& run, const char* dataDir, ComponentKind kind,
 
 // After the archiver said it succeeded: the archiver tests the archive, and
 // the packer reads it back for every file it is about to delete, with its size.
-bool verifyArchive(ArchiveNames* archiveNames, const char* path, bool isFolder) {
+bool verifyArchive(ArchiveNames* archiveNames, const char* path, bool isFolder,
+                   Manifest* manifest) {
     char archive[pathCapacity];
-    return testArchive(archiveNames) && formatPath(archive, "%s.zip", archiveNames->archiveBase) &&
+    return testArchive(archiveNames, manifest) &&
+           formatPath(archive, "%s.zip", archiveNames->archiveBase) &&
            archiveHolds(archive, path, isFolder);
 }
 
@@ -136,7 +142,7 @@ void failVerification(PackerRun* run) {
 // it; on failure it stays and the run ends.
 bool archiveAndDelete(PackerRun* run, const char* path, bool isFolder) {
     uint64_t bytes = 0;
-    if (!runArchiver(&run->archive, path, &bytes)) {
+    if (!runArchiver(&run->archive, path, &bytes, &run->manifest)) {
         failArchiving(run);
         return false;
     }
@@ -146,7 +152,7 @@ bool archiveAndDelete(PackerRun* run, const char* path, bool isFolder) {
                   nameAfterLastSeparator(path),
                   static_cast<unsigned long long>((bytes + 1023) / 1024));
     platform::consoleWrite(line);
-    if (!verifyArchive(&run->archive, path, isFolder)) {
+    if (!verifyArchive(&run->archive, path, isFolder, &run->manifest)) {
         platform::consoleWrite("\n");
         failVerification(run);
         return false;
@@ -164,12 +170,9 @@ bool archiveAndDelete(PackerRun* run, const char* path, bool isFolder) {
 bool archiveBenchmarkResult(PackerRun* run) {
     char result[pathCapacity];
     if (!findBenchmarkResult(run->results, result)) return true;
-    platform::FindData found;
-    platform::SearchHandle search = platform::findFirstFile(result, &found);
-    if (search != platform::invalidSearch) {
-        platform::findClose(search);
-        manifestTaken(result, found.size, found.lastWriteTime, result);
-    }
+    platform::FileInfo info;
+    if (platform::fileInfo(result, &info))
+        run->manifest.taken(result, info.size, info.lastWriteTime, result);
     return archiveAndDelete(run, result, false);
 }
 
@@ -192,7 +195,7 @@ void dropTunnelPackage(const PackerRun& run) {
         !(attributes & platform::fileAttributeDirectory))
         return;
     char path[pathCapacity];
-    if (tunnelManifestName(path) && !writeManifest(path)) platform::deleteFile(path);
+    if (tunnelManifestName(path) && !run.manifest.write(path)) platform::deleteFile(path);
     deleteTree(folder);
 }
 
@@ -214,7 +217,7 @@ bool keepManifest(const PackerRun& run) {
             !(attributes & platform::fileAttributeDirectory))
             continue;
         // A manifest cut short by a full disk would mislead: only whole ones stay.
-        if (formatPath(path, "%s\\%s", folder, manifestName) && !writeManifest(path))
+        if (formatPath(path, "%s\\%s", folder, manifestName) && !run.manifest.write(path))
             platform::deleteFile(path);
     }
     return false;
@@ -226,7 +229,7 @@ bool keepManifest(const PackerRun& run) {
 bool archiveManifest(PackerRun* run) {
     char path[pathCapacity];
     if (!formatPath(path, "%s\\%s", run->archive.workFolder, manifestName) ||
-        !writeManifest(path)) {
+        !run->manifest.write(path)) {
         platform::deleteFile(path);
         formatText(run->failureMessage, sizeof run->failureMessage,
                    "N\xE3o foi possivel gravar o manifesto %s: o arquivo %s.zip ficou sem ele. "
@@ -315,22 +318,23 @@ bool checkArchiveName(PackerRun* run) {
 
 // Each component found, and the package folders whose contents the manifest
 // names by their entry in the archive.
-void recordComponents(const PackerRun& run) {
-    const uint32_t components = run.found.components;
-    const PackageFolders& packages = run.packages;
+void recordComponents(PackerRun* run) {
+    const uint32_t components = run->found.components;
+    const PackageFolders& packages = run->packages;
+    Manifest& manifest = run->manifest;
     bool server = components & componentServer;
     if (components & componentClient) {
-        manifestComponent("cliente", run.found.clientDataDir, packages.clientPackageName);
-        manifestPackageRoot(packages.clientPackageDir);
+        manifest.component("cliente", run->found.clientDataDir, packages.clientPackageName);
+        manifest.packageRoot(packages.clientPackageDir);
     }
     if (server) {
-        manifestComponent("servidor", run.found.serverDataDir, packages.serverPackageName);
-        manifestPackageRoot(packages.serverPackageDir);
+        manifest.component("servidor", run->found.serverDataDir, packages.serverPackageName);
+        manifest.packageRoot(packages.serverPackageDir);
     }
     if (components & componentTubrix) {
-        manifestComponent("Tubrix", run.found.tubrixDataDir,
-                          server ? packages.serverPackageName : "Log_Tubrix");
-        if (!server) manifestPackageRoot(packages.tubrixPackageDir);
+        manifest.component("Tubrix", run->found.tubrixDataDir,
+                           server ? packages.serverPackageName : "Log_Tubrix");
+        if (!server) manifest.packageRoot(packages.tubrixPackageDir);
     }
 }
 
@@ -340,21 +344,22 @@ struct Filled {
     bool tunnel;  // the tunnel's logs
 };
 
-Filled fillPackages(const PackerRun& run) {
-    const uint32_t components = run.found.components;
-    const PackageFolders& packages = run.packages;
+Filled fillPackages(PackerRun* run) {
+    const uint32_t components = run->found.components;
+    const PackageFolders& packages = run->packages;
     Filled filled = {false, false};
     if (components & componentClient)
-        filled.logs = fillPackage(run, run.found.clientDataDir, ComponentKind::client,
+        filled.logs = fillPackage(run, run->found.clientDataDir, ComponentKind::client,
                                   packages.clientPackageDir, "Cliente");
     if (components & componentServer)
-        filled.logs = fillPackage(run, run.found.serverDataDir, ComponentKind::server,
+        filled.logs = fillPackage(run, run->found.serverDataDir, ComponentKind::server,
                                   packages.serverPackageDir, "Servidor") ||
                       filled.logs;
     if (components & componentTubrix) {
-        startCopyProgress("Tubrix");
-        filled.tunnel = copyTubrixLogs(run.found.tubrixDataDir, packages.tubrixPackageDir) != 0;
-        endCopyProgress();
+        run->copies.startProgress("Tubrix");
+        filled.tunnel = copyTubrixLogs({run->manifest, run->copies}, run->found.tubrixDataDir,
+                                       packages.tubrixPackageDir) != 0;
+        run->copies.endProgress();
     }
     return filled;
 }
@@ -374,13 +379,14 @@ bool dropPartialPackages(PackerRun* run) {
 // An archive of the same name on the Desktop is added to, not replaced: its
 // entries go into the manifest before anything is added. The number of its
 // entries; none when there is no such archive (or it cannot be read).
-std::optional<uint32_t> recordEarlierArchive(const PackerRun& run) {
+std::optional<uint32_t> recordEarlierArchive(PackerRun* run) {
     char archive[pathCapacity];
     std::vector<ZipEntry> entries;
-    if (!formatPath(archive, "%s.zip", run.archive.archiveBase) || !isOrdinaryFile(archive) ||
+    if (!formatPath(archive, "%s.zip", run->archive.archiveBase) || !isOrdinaryFile(archive) ||
         !readZipDirectoryText(archive, &entries))
         return std::nullopt;
-    for (const ZipEntry& entry : entries) manifestEarlierEntry(entry.name.c_str(), entry.size);
+    for (const ZipEntry& entry : entries)
+        run->manifest.earlierEntry(entry.name.c_str(), entry.size);
     return static_cast<uint32_t>(entries.size());
 }
 
@@ -391,7 +397,7 @@ void reportEarlierArchive(const PackerRun& run, uint32_t entries) {
     formatText(line, sizeof line,
                "O arquivo %s.zip j\xE1 existia no Desktop ( \xC1rea de Trabalho ): %u de suas "
                "%u entrada(s) foram mantidas.\n",
-               run.archive.archiveName, manifestEarlierEntriesKept(), entries);
+               run.archive.archiveName, run.manifest.earlierEntriesKept(), entries);
     platform::consoleWrite(line);
 }
 
@@ -423,12 +429,13 @@ bool assembleInWorkFolder(PackerRun* run) {
         !checkRoomForCopies(run, desktop, earlierArchiveRoom(run->archive)) ||
         !createNamedPackageFolders(run))
         return false;
-    resetCopyState();
-    recordComponents(*run);
-    recordArchiverLimits();
+    // Each assembly copies afresh: a full disk met before does not stop this one.
+    run->copies = CopySession{};
+    recordComponents(run);
+    recordArchiverLimits(&run->manifest);
 
-    Filled filled = fillPackages(*run);
-    if (copiesHitFullDisk()) return dropPartialPackages(run);
+    Filled filled = fillPackages(run);
+    if (run->copies.hitFullDisk()) return dropPartialPackages(run);
     // The tunnel's own archive is made anew (archivePackages); any other is added to.
     const EarlierUse use = filled.tunnel && !(run->found.components & componentServer)
                                ? EarlierUse::replaced
@@ -436,7 +443,7 @@ bool assembleInWorkFolder(PackerRun* run) {
     if (!saveEarlierArchive(run, use)) return keepManifest(*run);
     std::optional<uint32_t> earlierEntries;
     if (use == EarlierUse::added && addingToEarlierArchive(*run))
-        earlierEntries = recordEarlierArchive(*run);
+        earlierEntries = recordEarlierArchive(run);
     if (!archivePackages(run, filled.tunnel)) return false;
     if (!archiveBenchmarkResult(run)) return false;
     if (earlierEntries) reportEarlierArchive(*run, *earlierEntries);

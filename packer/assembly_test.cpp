@@ -37,14 +37,12 @@ const char* const shellFolders =
 class Shop {
   public:
     Shop() {
-        // The manifest is the process's; each shop's run starts its own.
-        manifestReset();
         desktop = machine.makeDesktop();
         machine.makeFolder(machine.path("run"));
         machine.makeCurrent(machine.path("run"));
-        fixCurrentTime(localTime(2016, 11, 18, 9));
-        computeDefaultPeriod(&run.period);
-        run.period.periodEnd = localCalendar(currentTime());
+        run.now = testsupport::clockAt(localTime(2016, 11, 18, 9));
+        computeDefaultPeriod(&run.period, run.now());
+        run.period.periodEnd = localCalendar(run.now());
         run.period.periodStart = run.period.periodEnd;
         run.period.periodStart.tm_hour = run.period.periodEnd.tm_hour = 0;
         copyBounded(run.results.benchmarkResultName, pathCapacity,
@@ -52,7 +50,6 @@ class Shop {
         copyBounded(run.results.benchmarkNextDayResultName, pathCapacity,
                     "Resultado_Benchmark_161119.txt");
     }
-    ~Shop() { clearFixedTime(); }
     Shop(const Shop&) = delete;
     Shop& operator=(const Shop&) = delete;
 
@@ -81,7 +78,7 @@ class Shop {
             machine.writeFile(machine.path("Tubrix\\log\\Tubrix.log"), "tunnel");
         }
         settingsInit("SOFTWARE\\ORVEL\\Zelvo Servidor", "Zelvo.ini");
-        return detectComponents(&run.found);
+        return detectComponents(&run.found, &run.manifest);
     }
 
     std::vector<std::string> desktopNames() const {
@@ -211,7 +208,7 @@ TEST(Assembly, ArchiveNameThatDoesNotFitCreatesNothing) {
     machine.writeFile(machine.path("Cliente\\Zelvo.ini"),
                       "[Client]\r\nServerAddress=h:" + identifier + "\r\n");
     machine.writeFile(machine.path("Servidor\\Zelvo.ini"), "[CGR]\r\n");
-    detectComponents(&shop.run.found);
+    detectComponents(&shop.run.found, &shop.run.manifest);
     const auto before = machine.snapshot(machine.root());
     EXPECT_FALSE(assemblePackages(&shop.run));
     EXPECT_STREQ(shop.run.failureMessage, namesTooLongMessage);
@@ -278,6 +275,30 @@ TEST(Assembly, AnOlderArchiveWithACardNumberIsSetAsideUnchanged) {
                            "renomeado para log_ZVSERV_XXXX-anterior2.zip"),
               std::string::npos)
         << console;
+}
+
+// With every name it could be set aside under taken, the older archive stays
+// where it is and the box gives the error (183) with what to do.
+TEST(Assembly, AnOlderArchiveThatCannotBeSetAsideIsSaidWithItsError) {
+    Shop shop;
+    TestMachine& machine = shop.machine;
+    shop.install(componentServer);
+    const std::string older =
+        testsupport::storedZip("log_ZVSERV_XXXX/Log/caixa.log", "pan=4111111111111111\r\n");
+    machine.writeFile(shop.desktop + "\\log_ZVSERV_XXXX.zip", older);
+    machine.writeFile(shop.desktop + "\\log_ZVSERV_XXXX-anterior.zip", "do usuario");
+    for (int number = 2; number <= 99; ++number)
+        machine.writeFile(
+            shop.desktop + "\\log_ZVSERV_XXXX-anterior" + std::to_string(number) + ".zip", "x");
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(assemblePackages(&shop.run));
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string(shop.run.failureMessage)
+                  .find("n\xE3o p\xF4"
+                        "de ser renomeado (erro 183): renomeie-o ou mova-o"),
+              std::string::npos)
+        << shop.run.failureMessage;
+    EXPECT_EQ(machine.readFile(shop.desktop + "\\log_ZVSERV_XXXX.zip"), older);
 }
 
 // The tunnel alone packs into a folder in its own data folder, beside the

@@ -23,14 +23,14 @@ int getYear(CalendarRecord record) {
 
 namespace {
 
-int64_t floorDivide(int64_t a, int64_t b) {
+constexpr int64_t floorDivide(int64_t a, int64_t b) {
     int64_t quotient = a / b;
     return (a % b != 0 && (a < 0) != (b < 0)) ? quotient - 1 : quotient;
 }
 
 // Days since 1970-01-01 of a valid date of the proleptic Gregorian calendar,
 // counted in 400-year eras that start on 1 March.
-int64_t daysFromCivil(int64_t year, int month, int day) {
+constexpr int64_t daysFromCivil(int64_t year, int month, int day) {
     year -= month <= 2;
     int64_t era = floorDivide(year, 400);
     int64_t yearOfEra = year - era * 400;
@@ -40,8 +40,8 @@ int64_t daysFromCivil(int64_t year, int month, int day) {
 }
 
 // The zip format dates its entries from 1980 to 2107.
-const int64_t firstDatableDay = daysFromCivil(1980, 1, 1);
-const int64_t lastDatableDay = daysFromCivil(2107, 12, 31);
+constexpr int64_t firstDatableDay = daysFromCivil(1980, 1, 1);
+constexpr int64_t lastDatableDay = daysFromCivil(2107, 12, 31);
 
 // Whether mktime can give the day's noon a time; noon is never skipped by a
 // change of daylight saving time.
@@ -123,9 +123,9 @@ CollectionPeriod periodOf(int firstDay, int firstMonth, int firstYear, int lastD
     return period;
 }
 
-void computeDefaultPeriod(CollectionPeriod* period) {
+void computeDefaultPeriod(CollectionPeriod* period, std::time_t now) {
     CalendarRecord* start = &period->periodStart;
-    *start = localCalendar(currentTime());
+    *start = localCalendar(now);
     setCalendarDay(start, dayNumberOf(*start) - 90);
     period->historyWindowStart.year = static_cast<uint16_t>(getYear(*start));
     period->historyWindowStart.month = static_cast<uint16_t>(getMonth(*start));

@@ -27,9 +27,9 @@ struct CollectionPeriod {
     HistoryDay historyWindowStart = {0, 0, 0};
 };
 
-// periodStart = today minus 90 days, and fixes historyWindowStart from it.
-// periodEnd is left for the caller to fill.
-void computeDefaultPeriod(CollectionPeriod* period);
+// periodStart = the day of now minus 90 days, and fixes historyWindowStart
+// from it. periodEnd is left for the caller to fill.
+void computeDefaultPeriod(CollectionPeriod* period, std::time_t now);
 
 // ---- Calendar days as numbers ----------------------------------------------
 // Days are counted, not timed: stepping by whole days through local time

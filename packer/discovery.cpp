@@ -102,7 +102,7 @@ bool readRegistryText(platform::RegistryRoot root, const char* keyPath, const ch
 
 // A data folder of a component; a variable it names that the machine lacks
 // goes into the manifest, where the folder's absence is then explained.
-bool readHklmFolder(const char* keyPath, const char* valueName, char* buffer) {
+bool readHklmFolder(const char* keyPath, const char* valueName, char* buffer, Manifest* manifest) {
     ReadValue read;
     if (!readRegistryText(platform::RegistryRoot::localMachine, keyPath, valueName,
                           ValueKind::folder, buffer, &read))
@@ -110,7 +110,7 @@ bool readHklmFolder(const char* keyPath, const char* valueName, char* buffer) {
     if (read.unexpanded) {
         char setting[pathCapacity * 2];
         formatText(setting, sizeof setting, "HKEY_LOCAL_MACHINE\\%s\\%s", keyPath, valueName);
-        manifestUnexpandedSetting(setting, buffer);
+        manifest->unexpandedSetting(setting, buffer);
     }
     return true;
 }
@@ -176,20 +176,18 @@ bool readDesktopPath(char* buffer) {
     return false;
 }
 
-uint32_t detectComponents(ComponentFolders* found) {
+uint32_t detectComponents(ComponentFolders* found, Manifest* manifest) {
     uint32_t components = 0;
     char* serverDataDir = found->serverDataDir;
     char* clientDataDir = found->clientDataDir;
     char* tubrixDataDir = found->tubrixDataDir;
     serverDataDir[0] = clientDataDir[0] = tubrixDataDir[0] = '\0';
 
-    if (readHklmFolder("Software\\ORVEL\\Zelvo Servidor", "AppData", serverDataDir)) {
+    if (readHklmFolder("Software\\ORVEL\\Zelvo Servidor", "AppData", serverDataDir, manifest)) {
         components |= componentServer;
     } else {
-        platform::FindData settingsFile;
-        platform::SearchHandle search = platform::findFirstFile("Zelvo.ini", &settingsFile);
-        if (search != platform::invalidSearch) {
-            platform::findClose(search);
+        platform::FileInfo settingsFile;
+        if (platform::fileInfo("Zelvo.ini", &settingsFile)) {
             // The settings file lies in the current folder, so that folder is
             // taken as the server's data folder holding Log and Data.
             if (platform::currentDirectory(serverDataDir, pathCapacity) != 0)
@@ -199,13 +197,13 @@ uint32_t detectComponents(ComponentFolders* found) {
         }
     }
 
-    if (readHklmFolder("Software\\ORVEL\\Zelvo Cliente", "AppData", clientDataDir))
+    if (readHklmFolder("Software\\ORVEL\\Zelvo Cliente", "AppData", clientDataDir, manifest))
         components |= componentClient;
 
     char vpnName[pathCapacity];
     if (readHklmString("Software\\ORVEL\\Zelvo Servidor", "VPNName", vpnName) &&
         std::strcmp(vpnName, "TUBRIX") == 0 &&
-        readHklmFolder("Software\\Welmar\\Tubrix", "Dados", tubrixDataDir))
+        readHklmFolder("Software\\Welmar\\Tubrix", "Dados", tubrixDataDir, manifest))
         components |= componentTubrix;
 
     found->components = components;

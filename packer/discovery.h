@@ -7,8 +7,9 @@
 #include "packer/run.h"
 
 // Reads the registry and the current folder; fills the data directories of the
-// components found and returns their flags.
-uint32_t detectComponents(ComponentFolders* found);
+// components found and returns their flags. A setting naming a variable the
+// machine lacks goes into the manifest.
+uint32_t detectComponents(ComponentFolders* found, Manifest* manifest);
 
 // A text value below HKEY_LOCAL_MACHINE into a buffer of pathCapacity.
 bool readHklmString(const char* keyPath, const char* valueName, char* buffer);

@@ -91,16 +91,15 @@ TEST_F(DiscoveryTest, FolderValuesAsWindowsProgramsReadThem) {
     for (const Case& c : cases) {
         machine.setRegistryValue(RegistryRoot::localMachine, clientKey, "AppData", c.type,
                                  c.value + std::string(1, '\0'));
-        manifestReset();
+        run.manifest = Manifest{};
         EXPECT_EQ(start(), componentClient) << c.value;
         EXPECT_EQ(std::string(run.found.clientDataDir), c.folder) << c.value;
-        ASSERT_TRUE(writeManifest(machine.path("manifest.txt").c_str()));
+        ASSERT_TRUE(run.manifest.write(machine.path("manifest.txt").c_str()));
         bool said = machine.readFile(machine.path("manifest.txt"))
                         .find("configuracao\tHKEY_LOCAL_MACHINE\\" + std::string(clientKey) +
                               "\\AppData\t") != std::string::npos;
         EXPECT_EQ(said, c.value.find("NO_SUCH") != std::string::npos) << c.value;
     }
-    manifestReset();
 }
 
 }  // namespace

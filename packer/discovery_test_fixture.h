@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "packer/discovery.h"
 #include "common/paths.h"
+#include "packer/discovery.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "tests/support/test_machine.h"
@@ -42,7 +42,7 @@ class DiscoveryTest : public ::testing::Test {
     // Reads the registry and settings the way the packer's start does.
     uint32_t start() {
         settingsInit("SOFTWARE\\ORVEL\\Zelvo Servidor", "Zelvo.ini");
-        return detectComponents(&run.found);
+        return detectComponents(&run.found, &run.manifest);
     }
     std::string protectedLine(const char* section, const char* key, const char* value) {
         settingsInit("SOFTWARE\\ORVEL\\Zelvo Servidor", "Zelvo.ini");

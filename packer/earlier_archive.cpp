@@ -45,11 +45,13 @@ EntryVerdict scanEntry(platform::FileHandle archive, const ZipStoredEntry& entry
     if (!formatPath(raw, "%s\\entrada.tmp", workFolder) ||
         !formatPath(masked, "%s\\mascarado.tmp", workFolder))
         return EntryVerdict::unreadable;
-    platform::FileHandle file = platform::createFile(
-        raw, platform::genericWrite, platform::shareNone, platform::createAlways, 0);
-    if (file == platform::invalidFile) return EntryVerdict::unreadable;
-    const ZipDataError error = readZipEntryData(archive, entry, writeScratch, &file);
-    platform::closeFile(file);
+    platform::UniqueFile file(platform::createFile(raw, platform::genericWrite, platform::shareNone,
+                                                   platform::createAlways, 0));
+    if (!file) return EntryVerdict::unreadable;
+    platform::FileHandle scratch = file.get();
+    const ZipDataError error = readZipEntryData(archive, entry, writeScratch, &scratch);
+    // Closed before the masker reads it: it was opened without sharing.
+    file.close();
     MaskedCopy copy;
     const bool copied = error == ZipDataError::none &&
                         copyFileMaskedAs(maskWayFor(entry.name.c_str()), raw, masked, &copy);
@@ -64,38 +66,44 @@ EntryVerdict scanEntry(platform::FileHandle archive, const ZipStoredEntry& entry
 EntryVerdict scanArchive(const char* path, const char* workFolder) {
     std::vector<ZipStoredEntry> entries;
     if (!readZipStoredEntries(path, &entries)) return EntryVerdict::unreadable;
-    platform::FileHandle archive = platform::createFile(
-        path, platform::genericRead, platform::shareRead, platform::openExisting, 0);
-    if (archive == platform::invalidFile) return EntryVerdict::unreadable;
+    platform::UniqueFile archive(platform::createFile(
+        path, platform::genericRead, platform::shareRead, platform::openExisting, 0));
+    if (!archive) return EntryVerdict::unreadable;
     EntryVerdict verdict = EntryVerdict::clean;
     for (const ZipStoredEntry& entry : entries) {
-        verdict = scanEntry(archive, entry, workFolder);
+        verdict = scanEntry(archive.get(), entry, workFolder);
         if (verdict != EntryVerdict::clean) break;
     }
-    platform::closeFile(archive);
     return verdict;
 }
 
 // The first free name of <archiveBase>-anterior.zip, -anterior2.zip, ...
-bool setAsideName(const ArchiveNames& names, char* path) {
+// 0, or why there is none: the names do not fit (206), or all are taken (183).
+uint32_t setAsideName(const ArchiveNames& names, char* path) {
     char stem[pathCapacity];
-    return formatPath(stem, "%s-anterior", names.archiveBase) &&
-           freeNumberedName(path, stem, ".zip");
+    if (!formatPath(stem, "%s-anterior", names.archiveBase) || !formatPath(path, "%s.zip", stem))
+        return platform::errorFilenameTooLong;
+    return freeNumberedName(path, stem, ".zip") ? 0u : uint32_t{platform::errorAlreadyExists};
 }
 
 bool setAside(PackerRun* run, EntryVerdict verdict) {
     char archive[pathCapacity];
     EarlierArchive& earlier = run->earlier;
-    if (!archivePath(run->archive, archive) || !setAsideName(run->archive, earlier.setAsidePath) ||
-        !platform::moveFile(archive, earlier.setAsidePath)) {
+    uint32_t error = archivePath(run->archive, archive)
+                         ? setAsideName(run->archive, earlier.setAsidePath)
+                         : platform::errorFilenameTooLong;
+    if (error == 0 && !platform::moveFile(archive, earlier.setAsidePath))
+        error = platform::lastError();
+    if (error != 0) {
         formatText(run->failureMessage, sizeof run->failureMessage,
                    "O arquivo %s.zip no Desktop ( \xC1rea de Trabalho ) %s e n\xE3o p\xF4"
                    "de ser "
-                   "renomeado: renomeie-o ou mova-o e execute de novo.",
+                   "renomeado (erro %u): renomeie-o ou mova-o e execute de novo.",
                    run->archive.archiveName,
                    verdict == EntryVerdict::holdsCards
                        ? "cont\xE9m n\xFAmeros de cart\xE3o em claro"
-                       : "tem entradas que n\xE3o podem ser lidas");
+                       : "tem entradas que n\xE3o podem ser lidas",
+                   error);
         earlier.setAsidePath[0] = '\0';
         return false;
     }
@@ -103,7 +111,7 @@ bool setAside(PackerRun* run, EntryVerdict verdict) {
     platform::deleteFile(earlier.savedCopy);
     earlier.savedCopy[0] = '\0';
     const char* why = verdict == EntryVerdict::holdsCards ? holdsCardsWhy : unreadableWhy;
-    manifestEarlierSetAside(nameAfterLastSeparator(earlier.setAsidePath), why);
+    run->manifest.earlierSetAside(nameAfterLastSeparator(earlier.setAsidePath), why);
     char line[pathCapacity * 2];
     std::snprintf(line, sizeof line,
                   "O arquivo %s.zip que ja existia no Desktop %s: foi renomeado para %s, sem "
@@ -126,13 +134,10 @@ bool putBack(const char* archive, const char* path) {
 uint64_t earlierArchiveRoom(const ArchiveNames& names) {
     char archive[pathCapacity];
     if (!archivePath(names, archive) || !isOrdinaryFile(archive)) return 0;
-    platform::FileHandle file = platform::createFile(
-        archive, platform::genericRead, platform::shareRead, platform::openExisting, 0);
     uint64_t size = 0;
-    if (file != platform::invalidFile) {
-        platform::fileSizeEx(file, &size);
-        platform::closeFile(file);
-    }
+    if (platform::UniqueFile file{platform::createFile(
+            archive, platform::genericRead, platform::shareRead, platform::openExisting, 0)})
+        platform::fileSizeEx(file.get(), &size);
     std::vector<ZipStoredEntry> entries;
     uint64_t largest = 0;
     if (readZipStoredEntries(archive, &entries))
@@ -179,13 +184,15 @@ void restoreEarlierArchive(PackerRun* run) {
         formatText(said, sizeof said, " O arquivo anterior %s.zip ficou como estava.",
                    run->archive.archiveName);
     } else {
+        const uint32_t error = platform::lastError();
         // The copy must not go with the work folder: it is all that is left.
         if (earlier.state == EarlierArchiveState::kept &&
-            (!setAsideName(run->archive, elsewhere) || !platform::moveFile(from, elsewhere)))
+            (setAsideName(run->archive, elsewhere) != 0 || !platform::moveFile(from, elsewhere)))
             elsewhere[0] = '\0';
         formatText(said, sizeof said,
-                   " N\xE3o foi possivel repor o arquivo anterior %s.zip: ele est\xE1 em %s.",
-                   run->archive.archiveName,
+                   " N\xE3o foi possivel repor o arquivo anterior %s.zip (erro %u): ele est\xE1 "
+                   "em %s.",
+                   run->archive.archiveName, error,
                    earlier.state == EarlierArchiveState::kept && elsewhere[0] ? elsewhere : from);
     }
     appendBounded(run->failureMessage, sizeof run->failureMessage, said);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/benchmark_result.h"
 #include "common/bounded.h"
 #include "common/clock.h"
 #include "common/formatter.h"
@@ -87,9 +88,9 @@ void startOfDay(CalendarRecord* record) {
 }
 
 // The console's closing line when files were left out; the manifest lists them all.
-void reportOmissions() {
+void reportOmissions(const Manifest& manifest) {
     char first[pathCapacity];
-    uint32_t count = manifestOmissions(first, sizeof first);
+    uint32_t count = manifest.omissions(first, sizeof first);
     if (count == 0) return;
     char line[pathCapacity * 2];
     formatText(line, sizeof line,
@@ -100,9 +101,9 @@ void reportOmissions() {
 }
 
 // The console's closing line when card numbers were masked in the copies.
-void reportMasking() {
+void reportMasking(const Manifest& manifest) {
     uint32_t files = 0;
-    uint64_t cards = manifestMaskedCards(&files);
+    uint64_t cards = manifest.maskedCards(&files);
     if (cards == 0) return;
     char line[160];
     // snprintf: the packer's own formatter reads no 64-bit values.
@@ -165,8 +166,8 @@ int packAndReport(PackerRun* run, const char* periodText) {
     platform::consoleWrite(" - (aguarde...)\n");
 
     bool packed = assemblePackages(run);
-    reportOmissions();
-    reportMasking();
+    reportOmissions(run->manifest);
+    reportMasking(run->manifest);
     char missing[pathCapacity * 6];
     describeMissingFolders(run->found, missing, sizeof missing);
     if (!packed) {
@@ -183,12 +184,11 @@ int packAndReport(PackerRun* run, const char* periodText) {
 
 // BenchMark's result file name of a day.
 void resultName(char* name, const CalendarRecord& day) {
-    std::snprintf(name, pathCapacity, "Resultado_Benchmark_%2.2d%2.2d%2.2d.txt", getYear(day) % 100,
-                  getMonth(day), getDay(day));
+    benchmarkResultName(name, pathCapacity, getYear(day), getMonth(day), getDay(day));
 }
 
-void nameBenchmarkResults(BenchmarkResultNames* results) {
-    CalendarRecord today = localCalendar(currentTime());
+void nameBenchmarkResults(BenchmarkResultNames* results, std::time_t now) {
+    CalendarRecord today = localCalendar(now);
     resultName(results->benchmarkResultName, today);
     CalendarRecord tomorrow = today;
     setCalendarDay(&tomorrow, dayNumberOf(today) + 1);
@@ -204,7 +204,7 @@ int readDayCount(int arguments, char** argv) {
 
 // The period of the command line: a day count (typed or given), or two dates.
 // False, after saying why and waiting for a key, when it cannot be collected.
-bool choosePeriod(int arguments, char** argv, CollectionPeriod* period) {
+bool choosePeriod(int arguments, char** argv, TimeSource now, CollectionPeriod* period) {
     CalendarRecord* start = &period->periodStart;
     CalendarRecord* end = &period->periodEnd;
     if (arguments == 6) {
@@ -234,9 +234,10 @@ bool choosePeriod(int arguments, char** argv, CollectionPeriod* period) {
             platform::pauseForKey();
             return false;
         }
-        std::time_t now = currentTime();
-        *start = localCalendar(now);
-        *end = localCalendar(now);
+        // Read after the prompt was answered, as the day may have changed meanwhile.
+        std::time_t today = now();
+        *start = localCalendar(today);
+        *end = localCalendar(today);
         setCalendarDay(start, dayNumberOf(*end) - daysRequested + 1);
     }
     startOfDay(start);
@@ -246,18 +247,18 @@ bool choosePeriod(int arguments, char** argv, CollectionPeriod* period) {
 
 // The one-run lock, or a box that says why the run cannot go on. A run
 // without a Desktop goes on, to say so where it always has.
-bool takeRunLock() {
+bool takeRunLock(RunLock* lock) {
     char lockPath[pathCapacity];
     uint32_t error = 0;
-    RunLock lock = acquireRunLock(lockPath, &error);
-    if (lock == RunLock::busy) {
+    RunLockOutcome outcome = lock->acquire(lockPath, &error);
+    if (outcome == RunLockOutcome::busy) {
         platform::messageBox(
             "Outra execu\xE7\xE3o do ZVZipLog est\xE1 em andamento neste Desktop ( \xC1rea de "
             "Trabalho ). Aguarde o fim dela e execute de novo.",
             title, platform::MessageKind::error);
         return false;
     }
-    if (lock == RunLock::blocked) {
+    if (outcome == RunLockOutcome::blocked) {
         char text[pathCapacity * 2];
         formatText(text, sizeof text,
                    "N\xE3o foi possivel criar o arquivo de trava %s (erro %u). Se for uma pasta "
@@ -277,14 +278,14 @@ int packPeriod(PackerRun* run) {
     std::snprintf(periodText, sizeof periodText, "[De: %2.2d/%2.2d/%4.4d Ate: %2.2d/%2.2d/%4.4d]",
                   getDay(start), getMonth(start), getYear(start), getDay(end), getMonth(end),
                   getYear(end));
-    manifestPeriod(getDay(start), getMonth(start), getYear(start), getDay(end), getMonth(end),
-                   getYear(end));
+    run->manifest.period(getDay(start), getMonth(start), getYear(start), getDay(end), getMonth(end),
+                         getYear(end));
 
-    // Taken before anything is written: a second run touches nothing.
-    if (!takeRunLock()) return 1;
-    int status = packAndReport(run, periodText);
-    releaseRunLock();
-    return status;
+    // Taken before anything is written: a second run touches nothing. It is
+    // held until the outcome box has been answered.
+    RunLock lock;
+    if (!takeRunLock(&lock)) return 1;
+    return packAndReport(run, periodText);
 }
 
 }  // namespace
@@ -318,7 +319,7 @@ void cleanTemporaryArchives() {
     }
 }
 
-int runZvZipLog(int argc, char** argv, PackerRun* run) {
+int runZvZipLog(int argc, char** argv, TimeSource now, PackerRun* run) {
     int arguments = argc - 1;
     // Only the three documented forms; anything else would leave the period's
     // last day unset, so it is refused before anything starts.
@@ -328,17 +329,18 @@ int runZvZipLog(int argc, char** argv, PackerRun* run) {
     }
 
     *run = PackerRun{};
-    manifestBegin(argc, argv);
+    run->now = now;
+    run->manifest.begin(argc, argv, now);
     settingsInit("SOFTWARE\\ORVEL\\Zelvo Servidor", "Zelvo.ini");
-    if (detectComponents(&run->found) == 0) {
+    if (detectComponents(&run->found, &run->manifest) == 0) {
         platform::messageBox("N\xE3o foi encontrada nenhuma aplica\xE7\xE3o VRN/ORVEL instalada.",
                              title, platform::MessageKind::error);
         return 1;
     }
-    computeDefaultPeriod(&run->period);
-    nameBenchmarkResults(&run->results);
+    computeDefaultPeriod(&run->period, now());
+    nameBenchmarkResults(&run->results, now());
 
     platform::consoleWrite(banner);
-    if (!choosePeriod(arguments, argv, &run->period)) return 1;
+    if (!choosePeriod(arguments, argv, now, &run->period)) return 1;
     return packPeriod(run);
 }

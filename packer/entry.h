@@ -6,8 +6,9 @@
 #include "packer/run.h"
 
 // Runs the packer once and gives the process's exit status; run holds what
-// the run found and made, for a caller that looks afterwards.
-int runZvZipLog(int argc, char** argv, PackerRun* run);
+// the run found and made, for a caller that looks afterwards. "Now" is read
+// from now (the program gives systemTime).
+int runZvZipLog(int argc, char** argv, TimeSource now, PackerRun* run);
 
 // The day count as the command line gives it and as the prompt reads its
 // typed line (the whole line is consumed): the same reading of both, atoi's,

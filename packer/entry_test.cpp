@@ -41,8 +41,6 @@ class EntryTest : public ::testing::Test {
         desktop = machine.makeDesktop();
         machine.makeCurrent();
     }
-    void TearDown() override { clearFixedTime(); }
-
     Outcome run(std::vector<std::string> arguments) {
         std::vector<char*> argv;
         std::string program = "ZVZipLog";
@@ -51,7 +49,8 @@ class EntryTest : public ::testing::Test {
         argv.push_back(nullptr);
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
-        int status = runZvZipLog(static_cast<int>(argv.size() - 1), argv.data(), &packerRun);
+        int status = runZvZipLog(static_cast<int>(argv.size() - 1), argv.data(),
+                                 testsupport::clockAt(today), &packerRun);
         std::string err = ::testing::internal::GetCapturedStderr();
         return {status, ::testing::internal::GetCapturedStdout(), err};
     }
@@ -59,6 +58,8 @@ class EntryTest : public ::testing::Test {
     TestMachine machine;
     std::string desktop;
     PackerRun packerRun;
+    // The runs' "now".
+    std::time_t today = localTime(2016, 11, 18);
 };
 
 std::string periodLine(const std::string& out) {
@@ -86,7 +87,7 @@ TEST_F(EntryTest, PeriodTexts) {
          "[De: 32/01/2016 Ate: 05/02/2016]"},
     };
     for (const Case& c : cases) {
-        fixCurrentTime(c.today);
+        today = c.today;
         Outcome result = run(c.arguments);
         EXPECT_EQ(result.status, 0) << c.period;
         EXPECT_EQ(periodLine(result.out), c.period);
@@ -183,7 +184,6 @@ TEST_F(EntryTest, SixArgumentPeriods) {
          "[De: 30/01/2016 Ate: 32/01/2016]",
          {"srv_160130.log", "srv_160131.log", "srv_160201.log"}},
     };
-    fixCurrentTime(localTime(2016, 11, 18));
     for (const Row& row : rows) {
         std::string typed;
         for (const auto& argument : row.arguments) typed += argument + " ";
@@ -229,7 +229,7 @@ TEST_F(EntryTest, DayCountsAcrossDaylightSavingChanges) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.zone);
         testsupport::TimeZone zone(row.zone);
-        fixCurrentTime(localTime(row.year, row.month, row.day, row.hour, row.minute));
+        today = localTime(row.year, row.month, row.day, row.hour, row.minute);
         Outcome result = run({row.days});
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(periodLine(result.out), row.period);
@@ -237,7 +237,6 @@ TEST_F(EntryTest, DayCountsAcrossDaylightSavingChanges) {
 }
 
 TEST_F(EntryTest, PrintsBannerThenPeriod) {
-    fixCurrentTime(localTime(2016, 11, 18));
     Outcome result = run({"1"});
     // Between them, the line that says no BenchMark was found.
     EXPECT_EQ(result.out.substr(0, result.out.find("BenchMark")),
@@ -252,7 +251,6 @@ TEST_F(EntryTest, PrintsBannerThenPeriod) {
 }
 
 TEST_F(EntryTest, HistoryWindowIsNinetyDaysBackWhateverThePeriod) {
-    fixCurrentTime(localTime(2016, 11, 18));
     for (auto arguments : {std::vector<std::string>{"7"}, {"1", "1", "2010", "2", "1", "2010"}}) {
         run(arguments);
         EXPECT_EQ(packerRun.period.historyWindowStart.year, 2016);
@@ -312,7 +310,6 @@ TEST(DayCountReading, PromptAndArgumentAgree) {
 // A component found whose data folder is not there: the archive is made of
 // the others, and the box says what it lacks instead of plain success.
 TEST_F(EntryTest, AComponentWithoutItsDataFolderIsSaid) {
-    fixCurrentTime(localTime(2016, 11, 18));
     machine.setRegistryString(RegistryRoot::localMachine, "Software\\ORVEL\\Zelvo Cliente",
                               "AppData", machine.path("SemCliente"));
     Outcome result = run({"7"});
@@ -329,13 +326,12 @@ TEST(EntryNoComponent, EndsWithStatusOneBeforeTheBanner) {
     char* argv[] = {program.data(), days.data(), nullptr};
     ::testing::internal::CaptureStdout();
     PackerRun run;
-    int status = runZvZipLog(2, argv, &run);
+    int status = runZvZipLog(2, argv, systemTime, &run);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(status, 1);
 }
 
 TEST_F(EntryTest, ResultOfABenchmarkStartedAfterMidnightIsPacked) {
-    fixCurrentTime(localTime(2016, 11, 18));
     machine.writeFile(machine.path("Resultado_Benchmark_161119.txt"), "next day");
     EXPECT_EQ(run({"1"}).status, 0);
     EXPECT_FALSE(machine.exists(machine.path("Resultado_Benchmark_161119.txt")));
@@ -351,7 +347,6 @@ TEST_F(EntryTest, ResultOfABenchmarkStartedAfterMidnightIsPacked) {
 // A folder named like the result (as left by a BenchMark that could not save
 // its result) is not a result: it is neither packed nor touched.
 TEST_F(EntryTest, AFolderNamedLikeTheResultIsNotPacked) {
-    fixCurrentTime(localTime(2016, 11, 18));
     machine.writeFile(machine.path("Resultado_Benchmark_161118.txt\\inside.txt"), "x");
     EXPECT_EQ(run({"1"}).status, 0);
     EXPECT_EQ(machine.readFile(machine.path("Resultado_Benchmark_161118.txt\\inside.txt")), "x");
@@ -370,7 +365,6 @@ TEST_F(EntryTest, AFolderNamedLikeTheResultIsNotPacked) {
 }
 
 TEST_F(EntryTest, OneRunAtATimePerDesktop) {
-    fixCurrentTime(localTime(2016, 11, 18));
     // Another run holds the Desktop's lock as the packer does.
     const std::string lock = desktop + "\\" + runLockName;
     platform::FileHandle other = platform::createFile(
@@ -394,7 +388,6 @@ TEST_F(EntryTest, OneRunAtATimePerDesktop) {
 // A lock that cannot be taken ends the run before anything is made, and the
 // box names it; a plain file left by a run that died is taken over.
 TEST_F(EntryTest, ALockThatCannotBeTakenEndsTheRun) {
-    fixCurrentTime(localTime(2016, 11, 18));
     const std::string lock = desktop + "\\" + runLockName;
     struct Case {
         const char* what;

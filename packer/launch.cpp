@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "common/benchmark_result.h"
 #include "common/bounded.h"
 #include "common/paths.h"
 #include "platform/platform.h"
@@ -40,11 +41,6 @@ bool isNewerThanXp() {
     char version[50];
     fileVersionText("kernel32.dll", version, sizeof version);
     return versionIsNewerThanXp(version);
-}
-
-bool runCommandAndWait(const char* program, const char* argument) {
-    return platform::runCommandInNewConsole(program, argument) !=
-           platform::CommandOutcome::noBatchFile;
 }
 
 bool findBenchmarkResult(const BenchmarkResultNames& results, char* path) {
@@ -99,13 +95,12 @@ bool locateProgram(const char* name, char* path, char* places, size_t capacity) 
 // Whether BenchMark may write its files in the current folder; a probe that
 // is gone again when closed.
 bool currentFolderTakesWriting() {
-    platform::FileHandle probe = platform::createFile(
+    platform::UniqueFile probe(platform::createFile(
         "ZVZipLog-teste-de-escrita.tmp", platform::genericWrite, platform::shareNone,
-        platform::createNew, platform::fileAttributeNormal | platform::fileFlagDeleteOnClose);
-    if (probe == platform::invalidFile)
+        platform::createNew, platform::fileAttributeNormal | platform::fileFlagDeleteOnClose));
+    if (!probe)
         return platform::lastError() == platform::errorFileExists ||
                platform::lastError() == platform::errorAlreadyExists;
-    platform::closeFile(probe);
     return true;
 }
 
@@ -126,7 +121,7 @@ platform::CommandOutcome runInTemporaryFolder(const char* command, BenchmarkResu
                   "A pasta atual nao aceita escrita; o BenchMark trabalha em %s\n", temporary);
     platform::consoleWrite(line);
     platform::CommandOutcome outcome = platform::runCommandInNewConsole(
-        command, "ZVZipLog", benchmarkTimeLimitMinutes * 60 * 1000);
+        command, benchmarkPackerArgument, benchmarkTimeLimitMinutes * 60 * 1000);
     platform::setCurrentDirectory(current);
     return outcome;
 }
@@ -138,7 +133,7 @@ platform::CommandOutcome runBenchmark(const char* program, BenchmarkResultNames*
     results->benchmarkFolder[0] = '\0';
     if (currentFolderTakesWriting()) {
         platform::CommandOutcome outcome = platform::runCommandInNewConsole(
-            command, "ZVZipLog", benchmarkTimeLimitMinutes * 60 * 1000);
+            command, benchmarkPackerArgument, benchmarkTimeLimitMinutes * 60 * 1000);
         if (outcome != platform::CommandOutcome::noBatchFile) return outcome;
     }
     return runInTemporaryFolder(command, results);

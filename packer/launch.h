@@ -20,10 +20,6 @@ void launchBenchmark(BenchmarkResultNames* results);
 // there as an ordinary file.
 bool findBenchmarkResult(const BenchmarkResultNames& results, char* path);
 
-// Runs "program argument" in a new console and waits. False when the batch
-// file could not be created.
-bool runCommandAndWait(const char* program, const char* argument);
-
 // The module's file version as "major.minor.build.revision", "0.0.0.0" when it
 // has none that can be read.
 void fileVersionText(const char* module, char* output, size_t capacity);

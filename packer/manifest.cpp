@@ -17,22 +17,6 @@ namespace {
 
 const char* const header = "tipo\tentrada\ttamanho\tdata\torigem\tdetalhe\terro";
 
-// A record whose entry is only known once the package roots are: the copy's
-// path is turned into its archive entry when the manifest is written.
-struct Line {
-    std::string kind;
-    std::string path;  // a path on the machine, or already the entry text
-    bool isPath;
-    std::string size, date, source, detail, error;
-};
-
-std::vector<Line> lines;
-std::vector<std::string> roots;
-uint32_t omissions = 0;
-std::string firstOmission;
-uint64_t maskedCards = 0;
-uint32_t maskedFiles = 0;
-
 // Keeps the table's shape whatever a name or argument holds.
 std::string field(const char* text) {
     std::string out = text ? text : "";
@@ -65,10 +49,6 @@ std::string number(uint64_t value) {
     return text;
 }
 
-void runLine(const char* name, const std::string& value) {
-    lines.push_back({"execucao", name, false, "", "", "", field(value.c_str()), ""});
-}
-
 const char* reasonText(Omission reason) {
     switch (reason) {
         case Omission::locked:
@@ -92,12 +72,18 @@ bool startsWithFolder(const std::string& path, const std::string& folder) {
            path[folder.size()] == '\\';
 }
 
+}  // namespace
+
+void Manifest::runLine(const char* name, const std::string& value) {
+    lines_.push_back({"execucao", name, false, "", "", "", field(value.c_str()), ""});
+}
+
 // The archive entry of a path: below a package folder, that folder's name and
 // the rest; anything else goes to the archive's root under its own name. Zip
 // entries separate with "/".
-std::string entryOf(const std::string& path) {
+std::string Manifest::entryOf(const std::string& path) const {
     std::string entry;
-    for (const std::string& root : roots) {
+    for (const std::string& root : roots_) {
         if (!startsWithFolder(path, root)) continue;
         size_t cut = root.find_last_of('\\');
         entry = path.substr(cut == std::string::npos ? 0 : cut + 1);
@@ -114,10 +100,10 @@ std::string entryOf(const std::string& path) {
 
 // Whether this run adds an entry of the same name as an earlier one: a file it
 // took, an export, a folder above one of them, or the manifest itself.
-bool replacedByThisRun(const std::string& earlier) {
+bool Manifest::replacedByThisRun(const std::string& earlier) const {
     if (earlier == manifestName) return true;
     bool folder = !earlier.empty() && earlier.back() == '/';
-    for (const Line& line : lines) {
+    for (const Line& line : lines_) {
         if (line.kind != "arquivo" && line.kind != "exportacao") continue;
         std::string entry = entryOf(line.path);
         if (entry == earlier || (folder && entry.compare(0, earlier.size(), earlier) == 0))
@@ -125,8 +111,6 @@ bool replacedByThisRun(const std::string& earlier) {
     }
     return false;
 }
-
-}  // namespace
 
 Omission omissionFor(uint32_t error) {
     switch (error) {
@@ -142,17 +126,8 @@ Omission omissionFor(uint32_t error) {
     }
 }
 
-void manifestReset() {
-    lines.clear();
-    roots.clear();
-    omissions = 0;
-    firstOmission.clear();
-    maskedCards = 0;
-    maskedFiles = 0;
-}
-
-void manifestBegin(int argc, char** argv) {
-    manifestReset();
+void Manifest::begin(int argc, char** argv, TimeSource now) {
+    now_ = now;
     runLine("versao", "ZVZipLog 18/Nov/2016");
     std::string command;
     for (int i = 0; i < argc; ++i) {
@@ -160,7 +135,7 @@ void manifestBegin(int argc, char** argv) {
         command += ansiField(argv[i]);
     }
     runLine("comando", command);
-    runLine("inicio", dateText(currentTime()));
+    runLine("inicio", dateText(now_()));
     char name[256];
     uint32_t size = sizeof name;
     if (platform::computerName(name, &size)) runLine("computador", name);
@@ -168,80 +143,82 @@ void manifestBegin(int argc, char** argv) {
     if (platform::machinePrefix(prefix, sizeof prefix)) runLine("prefixo Wine", ansiField(prefix));
 }
 
-void manifestPeriod(int firstDay, int firstMonth, int firstYear, int lastDay, int lastMonth,
-                    int lastYear) {
+void Manifest::period(int firstDay, int firstMonth, int firstYear, int lastDay, int lastMonth,
+                      int lastYear) {
     char text[64];
     std::snprintf(text, sizeof text, "%02d/%02d/%04d - %02d/%02d/%04d", firstDay, firstMonth,
                   firstYear, lastDay, lastMonth, lastYear);
     runLine("periodo", text);
 }
 
-void manifestComponent(const char* kind, const char* dataFolder, const char* packageName) {
-    lines.push_back(
+void Manifest::component(const char* kind, const char* dataFolder, const char* packageName) {
+    lines_.push_back(
         {"componente", field(packageName), false, "", "", field(dataFolder), field(kind), ""});
 }
 
-void manifestUnexpandedSetting(const char* setting, const char* value) {
-    lines.push_back({"configuracao", field(setting), false, "", "", field(value),
-                     "variavel de ambiente nao definida nesta maquina; o valor ficou sem expandir",
-                     ""});
+void Manifest::unexpandedSetting(const char* setting, const char* value) {
+    lines_.push_back({"configuracao", field(setting), false, "", "", field(value),
+                      "variavel de ambiente nao definida nesta maquina; o valor ficou sem expandir",
+                      ""});
 }
 
-void manifestPackageRoot(const char* packageFolder) {
-    roots.push_back(packageFolder);
+void Manifest::packageRoot(const char* packageFolder) {
+    roots_.push_back(packageFolder);
 }
 
-void manifestTaken(const char* copyPath, uint64_t size, int64_t lastWriteTime, const char* source) {
-    lines.push_back({"arquivo", field(copyPath), true, number(size), dateText(lastWriteTime),
-                     field(source), "", ""});
+void Manifest::taken(const char* copyPath, uint64_t size, int64_t lastWriteTime,
+                     const char* source) {
+    lines_.push_back({"arquivo", field(copyPath), true, number(size), dateText(lastWriteTime),
+                      field(source), "", ""});
 }
 
-void manifestMasked(const char* copyPath, const CardMaskCounts& counts) {
-    manifestMasked(copyPath, counts, maskWayFor(copyPath));
+void Manifest::masked(const char* copyPath, const CardMaskCounts& counts) {
+    masked(copyPath, counts, maskWayFor(copyPath));
 }
 
-void manifestMasked(const char* copyPath, const CardMaskCounts& counts, MaskWay way) {
+void Manifest::masked(const char* copyPath, const CardMaskCounts& counts, MaskWay way) {
     if (counts.numbers == 0 && counts.tracks == 0) return;
     std::string detail = number(counts.numbers) + " numero(s) de cartao e " +
                          number(counts.tracks) + " trilha(s) mascarados modo=" + maskWayName(way);
-    lines.push_back({"mascarado", field(copyPath), true, "", "", "", detail, ""});
-    maskedCards += counts.numbers + counts.tracks;
-    ++maskedFiles;
+    lines_.push_back({"mascarado", field(copyPath), true, "", "", "", detail, ""});
+    maskedCards_ += counts.numbers + counts.tracks;
+    ++maskedFiles_;
 }
 
-uint64_t manifestMaskedCards(uint32_t* files) {
-    *files = maskedFiles;
-    return maskedCards;
+uint64_t Manifest::maskedCards(uint32_t* files) const {
+    *files = maskedFiles_;
+    return maskedCards_;
 }
 
-void manifestNotTaken(const char* path, Omission reason, uint32_t error) {
-    lines.push_back({"omitido", field(path), false, "", "", "", reasonText(reason), number(error)});
-    if (omissions++ == 0) {
-        firstOmission = field(path) + " (" + reasonText(reason) + ", erro " + number(error) + ")";
+void Manifest::notTaken(const char* path, Omission reason, uint32_t error) {
+    lines_.push_back(
+        {"omitido", field(path), false, "", "", "", reasonText(reason), number(error)});
+    if (omissions_++ == 0) {
+        firstOmission_ = field(path) + " (" + reasonText(reason) + ", erro " + number(error) + ")";
     }
 }
 
-void manifestExport(const char* source, const char* exportPath, uint32_t records,
-                    const char* ending) {
-    lines.push_back({"exportacao", field(exportPath), true, number(records), "", field(source),
-                     field(ending), ""});
+void Manifest::historyExport(const char* source, const char* exportPath, uint32_t records,
+                             const char* ending) {
+    lines_.push_back({"exportacao", field(exportPath), true, number(records), "", field(source),
+                      field(ending), ""});
 }
 
-void manifestArchiverRun(const char* const* arguments, int count, int64_t exitCode) {
+void Manifest::archiverRun(const char* const* arguments, int count, int64_t exitCode) {
     std::string command = "7za";
     for (int i = 0; i < count; ++i) {
         command += ' ';
         command += ansiField(arguments[i]);
     }
-    lines.push_back({"compactador", command, false, "", dateText(currentTime()), "",
-                     exitCode < 0 ? "nao iniciado" : "", exitCode < 0 ? "" : number(exitCode)});
+    lines_.push_back({"compactador", command, false, "", dateText(now_()), "",
+                      exitCode < 0 ? "nao iniciado" : "", exitCode < 0 ? "" : number(exitCode)});
 }
 
-void manifestArchiverLimits(const char* text) {
+void Manifest::archiverLimits(const char* text) {
     runLine("limites 7za", text);
 }
 
-void manifestArchiverOutput(const char* text) {
+void Manifest::archiverOutput(const char* text) {
     std::string line;
     for (const char* p = text;; ++p) {
         if (*p && *p != '\n' && *p != '\r') {
@@ -249,14 +226,14 @@ void manifestArchiverOutput(const char* text) {
             continue;
         }
         if (!line.empty())
-            lines.push_back({"relatorio 7za", "", false, "", "", "", field(line.c_str()), ""});
+            lines_.push_back({"relatorio 7za", "", false, "", "", "", field(line.c_str()), ""});
         line.clear();
         if (!*p) break;
     }
 }
 
-void manifestEarlierEntry(const char* name, uint64_t size) {
-    lines.push_back({"anterior", field(name), false, number(size), "", "", "", ""});
+void Manifest::earlierEntry(const char* name, uint64_t size) {
+    lines_.push_back({"anterior", field(name), false, number(size), "", "", "", ""});
 }
 
 bool isKitManifest(const char* path) {
@@ -269,29 +246,29 @@ bool isKitManifest(const char* path) {
     return got == expected.size() && first == expected;
 }
 
-void manifestEarlierSetAside(const char* setAsideName, const char* why) {
-    lines.push_back({"anterior_separado", field(setAsideName), false, "", "", "", field(why), ""});
+void Manifest::earlierSetAside(const char* setAsideName, const char* why) {
+    lines_.push_back({"anterior_separado", field(setAsideName), false, "", "", "", field(why), ""});
 }
 
-uint32_t manifestEarlierEntriesKept() {
+uint32_t Manifest::earlierEntriesKept() const {
     uint32_t kept = 0;
-    for (const Line& line : lines)
+    for (const Line& line : lines_)
         if (line.kind == "anterior" && !replacedByThisRun(line.path)) ++kept;
     return kept;
 }
 
-uint32_t manifestOmissions(char* first, uint32_t capacity) {
-    copyBounded(first, capacity, firstOmission.c_str());
-    return omissions;
+uint32_t Manifest::omissions(char* first, uint32_t capacity) const {
+    copyBounded(first, capacity, firstOmission_.c_str());
+    return omissions_;
 }
 
-bool writeManifest(const char* path) {
+bool Manifest::write(const char* path) const {
     std::FILE* stream = platform::openStream(path, "wb");
     if (!stream) return false;
     std::string text = header;
     text += "\r\n";
-    std::vector<Line> all = lines;
-    all.push_back({"execucao", "fim", false, "", "", "", dateText(currentTime()), ""});
+    std::vector<Line> all = lines_;
+    all.push_back({"execucao", "fim", false, "", "", "", dateText(now_()), ""});
     for (Line& line : all)
         if (line.kind == "anterior")
             line.detail = replacedByThisRun(line.path) ? "substituida nesta execucao" : "mantida";

@@ -26,31 +26,30 @@ std::vector<std::string> split(const std::string& text, const std::string& separ
 
 TEST(Manifest, ATableOfRecordsWithArchiveEntries) {
     TestMachine machine;
-    fixCurrentTime(localTime(2016, 11, 18, 9, 30));
+    Manifest manifest;
     std::string program = "ZVZipLog", days = "7\tx";
     char* argv[] = {program.data(), days.data()};
-    manifestBegin(2, argv);
-    manifestPeriod(12, 11, 2016, 18, 11, 2016);
-    manifestComponent("servidor", "C:\\Zelvo\\Servidor", "log_ZVSERV_12");
-    manifestPackageRoot("C:\\Desk\\log_ZVSERV_12");
-    manifestTaken("C:\\Desk\\log_ZVSERV_12\\Log\\a.log", 1234, localTime(2016, 11, 17, 8),
-                  "C:\\Zelvo\\Servidor\\Log\\a.log");
-    manifestTaken("C:\\run\\Resultado_Benchmark_161118.txt", 99, localTime(2016, 11, 18, 9),
-                  "C:\\run\\Resultado_Benchmark_161118.txt");
-    manifestNotTaken("C:\\Zelvo\\Servidor\\Log\\b.log", Omission::locked, 32);
-    manifestNotTaken("C:\\Zelvo\\Servidor\\Log\\fifo.log", Omission::notOrdinary, 0);
-    manifestExport("C:\\Zelvo\\Servidor\\Data\\term_07.hst",
-                   "C:\\Desk\\log_ZVSERV_12\\term07_ZV_160820_161118.txt", 3,
-                   "dano no deslocamento 48: registro cortado");
+    manifest.begin(2, argv, testsupport::clockAt(localTime(2016, 11, 18, 9, 30)));
+    manifest.period(12, 11, 2016, 18, 11, 2016);
+    manifest.component("servidor", "C:\\Zelvo\\Servidor", "log_ZVSERV_12");
+    manifest.packageRoot("C:\\Desk\\log_ZVSERV_12");
+    manifest.taken("C:\\Desk\\log_ZVSERV_12\\Log\\a.log", 1234, localTime(2016, 11, 17, 8),
+                   "C:\\Zelvo\\Servidor\\Log\\a.log");
+    manifest.taken("C:\\run\\Resultado_Benchmark_161118.txt", 99, localTime(2016, 11, 18, 9),
+                   "C:\\run\\Resultado_Benchmark_161118.txt");
+    manifest.notTaken("C:\\Zelvo\\Servidor\\Log\\b.log", Omission::locked, 32);
+    manifest.notTaken("C:\\Zelvo\\Servidor\\Log\\fifo.log", Omission::notOrdinary, 0);
+    manifest.historyExport("C:\\Zelvo\\Servidor\\Data\\term_07.hst",
+                           "C:\\Desk\\log_ZVSERV_12\\term07_ZV_160820_161118.txt", 3,
+                           "dano no deslocamento 48: registro cortado");
     const char* arguments[] = {"a", "-ssw", "--", "x.zip", "dir"};
-    manifestArchiverRun(arguments, 5, 0);
+    manifest.archiverRun(arguments, 5, 0);
 
     char first[260];
-    EXPECT_EQ(manifestOmissions(first, sizeof first), 2u);
+    EXPECT_EQ(manifest.omissions(first, sizeof first), 2u);
     EXPECT_STREQ(first, "C:\\Zelvo\\Servidor\\Log\\b.log (bloqueado por outro programa, erro 32)");
 
-    ASSERT_TRUE(writeManifest(machine.path("m.txt").c_str()));
-    clearFixedTime();
+    ASSERT_TRUE(manifest.write(machine.path("m.txt").c_str()));
     const std::string text = machine.readFile(machine.path("m.txt"));
     std::vector<std::string> lines = split(text, "\r\n");
     ASSERT_EQ(lines.back(), "");  // every line ends in CR LF
@@ -83,36 +82,35 @@ TEST(Manifest, ATableOfRecordsWithArchiveEntries) {
             "C:\\Zelvo\\Servidor\\Data\\term_07.hst\tdano no deslocamento 48: registro "
             "cortado\t"));
     EXPECT_TRUE(has("compactador\t7za a -ssw -- x.zip dir\t\t18/11/2016 09:30:00\t\t\t0"));
-    manifestReset();
 }
 
 // The archiver's arguments are the system's own paths (UTF-8 on Linux), and
 // the masker's counts come in per file; the manifest stays Windows-1252.
 TEST(Manifest, ArchiverPathsInWindows1252AndMaskedCounts) {
     TestMachine machine;
+    Manifest manifest;
     const std::string desktop = machine.path("jo\xE3o\\\xC1rea de Trabalho");
     char archive[1040];
     ASSERT_TRUE(platform::nativePath((desktop + "\\x.zip").c_str(), archive, sizeof archive));
     std::string program = "ZVZipLog";
     char* argv[] = {program.data()};
-    manifestBegin(1, argv);
-    manifestPackageRoot((desktop + "\\log_ZVSERV_12").c_str());
+    manifest.begin(1, argv, systemTime);
+    manifest.packageRoot((desktop + "\\log_ZVSERV_12").c_str());
     const char* arguments[] = {"t", "--", archive};
-    manifestArchiverRun(arguments, 3, 0);
-    manifestMasked((desktop + "\\log_ZVSERV_12\\Log\\a.log").c_str(), {2, 1});
-    manifestMasked((desktop + "\\log_ZVSERV_12\\Log\\b.log").c_str(), {0, 0});
-    manifestMasked((desktop + "\\log_ZVSERV_12\\term07.txt").c_str(), {4, 0});
+    manifest.archiverRun(arguments, 3, 0);
+    manifest.masked((desktop + "\\log_ZVSERV_12\\Log\\a.log").c_str(), {2, 1});
+    manifest.masked((desktop + "\\log_ZVSERV_12\\Log\\b.log").c_str(), {0, 0});
+    manifest.masked((desktop + "\\log_ZVSERV_12\\term07.txt").c_str(), {4, 0});
     // The way: given, or read from the copy's own name.
-    manifestMasked((desktop + "\\log_ZVSERV_12\\Data\\term_07.hst").c_str(), {3, 0},
-                   MaskWay::historyFile);
-    manifestMasked((desktop + "\\log_ZVSERV_12\\term07_ZV_160820_161118.txt").c_str(), {1, 0});
+    manifest.masked((desktop + "\\log_ZVSERV_12\\Data\\term_07.hst").c_str(), {3, 0},
+                    MaskWay::historyFile);
+    manifest.masked((desktop + "\\log_ZVSERV_12\\term07_ZV_160820_161118.txt").c_str(), {1, 0});
     uint32_t files = 0;
-    EXPECT_EQ(manifestMaskedCards(&files), 11u);
+    EXPECT_EQ(manifest.maskedCards(&files), 11u);
     EXPECT_EQ(files, 4u);
 
-    ASSERT_TRUE(writeManifest(machine.path("m.txt").c_str()));
+    ASSERT_TRUE(manifest.write(machine.path("m.txt").c_str()));
     const std::string text = machine.readFile(machine.path("m.txt"));
-    manifestReset();
     // UTF-8 would spell these as 0xC3 and a second byte.
     EXPECT_EQ(text.find('\xC3'), std::string::npos);
     // Linux gives the prefix's path with "/", Windows the path itself.
@@ -132,6 +130,40 @@ TEST(Manifest, ArchiverPathsInWindows1252AndMaskedCounts) {
     EXPECT_NE(text.find("\nmascarado\tlog_ZVSERV_12/term07_ZV_160820_161118.txt\t\t\t\t"
                         "1 numero(s) de cartao e 0 trilha(s) mascarados modo=exportacao\t\r"),
               std::string::npos);
+}
+
+// What a row of a file left out says for each Windows error number: a number
+// the packer has no reason for is a failed copy, its number in the last column.
+TEST(Manifest, OmissionRowByWindowsErrorNumber) {
+    TestMachine machine;
+    const struct {
+        uint32_t error;
+        const char* says;
+    } cases[] = {
+        {2, "falha na copia"},
+        {3, "falha na copia"},
+        {5, "acesso negado"},
+        {32, "bloqueado por outro programa"},
+        {33, "bloqueado por outro programa"},
+        {112, "falha na copia"},
+        {206, "caminho longo demais"},
+        {31, "falha na copia"},
+        {4242, "falha na copia"},
+    };
+    Manifest manifest;
+    for (const auto& row : cases) {
+        const std::string path = "C:\\Zelvo\\Log\\e" + std::to_string(row.error) + ".log";
+        manifest.notTaken(path.c_str(), omissionFor(row.error), row.error);
+    }
+    ASSERT_TRUE(manifest.write(machine.path("m.txt").c_str()));
+    const std::string text = machine.readFile(machine.path("m.txt"));
+    for (const auto& row : cases) {
+        const std::string number = std::to_string(row.error);
+        EXPECT_NE(text.find("\nomitido\tC:\\Zelvo\\Log\\e" + number + ".log\t\t\t\t" + row.says +
+                            "\t" + number + "\r\n"),
+                  std::string::npos)
+            << number;
+    }
 }
 
 }  // namespace

@@ -132,10 +132,6 @@ bool createNamedPackageFolders(PackerRun* run) {
     return true;
 }
 
-bool createPackageFolders(PackerRun* run) {
-    return namePackageFolders(run) && createNamedPackageFolders(run);
-}
-
 bool createFreshDirectory(const char* path) {
     for (int attempts = 0;;) {
         if (platform::createDirectory(path)) return true;
@@ -188,8 +184,8 @@ void deleteTree(const char* folder) {
     }
     // A path that does not fit is never acted on: cut, it could name another folder.
     if (!formatPath(pattern, "%s\\*", folder)) return;
-    platform::SearchHandle search = platform::findFirstFile(pattern, &found);
-    if (search != platform::invalidSearch) {
+    platform::UniqueSearch search(pattern, &found);
+    if (search) {
         do {
             if (isDotEntry(found.name)) continue;
             if (!formatPath(entryPath, "%s\\%s", folder, found.name)) continue;
@@ -205,8 +201,7 @@ void deleteTree(const char* folder) {
                 deleteTree(entryPath);
             else
                 platform::deleteFile(entryPath);
-        } while (platform::findNextFile(search, &found));
-        platform::findClose(search);
+        } while (search.next(&found));
     }
     clearReadOnly(folder, own);
     platform::removeDirectory(folder);

@@ -11,9 +11,6 @@ extern const char* const namesTooLongMessage;
 // The error text when the Desktop cannot hold a new folder.
 extern const char* const foldersNotCreatedMessage;
 
-// Names the package folders, then creates them (namePackageFolders, then
-// createNamedPackageFolders).
-bool createPackageFolders(PackerRun* run);
 // Reads the identifiers and applicationNames and forms the package folders and
 // names of the components found. False, with failureMessage set and nothing
 // created, when a folder or a name the packer puts inside it would not fit.

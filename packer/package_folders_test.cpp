@@ -11,6 +11,11 @@ namespace {
 
 using namespace discoverytest;
 
+// The two steps of the run, without what it does between them.
+bool nameAndCreateFolders(PackerRun* run) {
+    return namePackageFolders(run) && createNamedPackageFolders(run);
+}
+
 TEST_F(DiscoveryTest, PackageFolderNames) {
     struct Case {
         std::string address;
@@ -29,8 +34,9 @@ TEST_F(DiscoveryTest, PackageFolderNames) {
         installServer("[CGR]\r\nCGR_Id=\r\n");
         installClient("Cliente", "[Client]\r\nServerAddress=" + c.address + "\r\n");
         start();
-        ASSERT_TRUE(createPackageFolders(&run));
-        EXPECT_EQ(std::string(run.packages.clientPackageDir), desktop + "\\" + c.clientFolder) << c.address;
+        ASSERT_TRUE(nameAndCreateFolders(&run));
+        EXPECT_EQ(std::string(run.packages.clientPackageDir), desktop + "\\" + c.clientFolder)
+            << c.address;
         EXPECT_STREQ(run.packages.clientPackageName, c.clientFolder);
         EXPECT_STREQ(run.packages.serverPackageName, "log_ZVSERV_XXXX");
         EXPECT_TRUE(machine.exists(run.packages.clientPackageDir)) << c.address;
@@ -42,7 +48,7 @@ TEST_F(DiscoveryTest, ClientSettingsInDataSubfolderAndProtectedServerIdentifier)
     installServer("[CGR]\r\n" + protectedLine("CGR", "CGR_Id", "12"));
     installClient("Cliente\\Data", "[Client]\r\nServerAddress=10.0.0.1:443\r\n");
     start();
-    ASSERT_TRUE(createPackageFolders(&run));
+    ASSERT_TRUE(nameAndCreateFolders(&run));
     EXPECT_STREQ(run.packages.clientPackageName, "log_ZVCli_443");
     EXPECT_STREQ(run.packages.serverPackageName, "log_ZVSERV_12");
 }
@@ -54,14 +60,15 @@ TEST_F(DiscoveryTest, TubrixFolderInsideServerPackageOrInItsOwnDataFolder) {
     machine.makeFolder(machine.path("Tubrix"));
     uint32_t components = start();
     ASSERT_EQ(components, componentTubrix);
-    ASSERT_TRUE(createPackageFolders(&run));
+    ASSERT_TRUE(nameAndCreateFolders(&run));
     EXPECT_EQ(std::string(run.packages.tubrixPackageDir), machine.path("Tubrix\\Log_Tubrix"));
     EXPECT_TRUE(machine.exists(run.packages.tubrixPackageDir));
 
     installServer("");
     components = start();
-    ASSERT_TRUE(createPackageFolders(&run));
-    EXPECT_EQ(std::string(run.packages.tubrixPackageDir), desktop + "\\log_ZVSERV_XXXX\\Log_Tubrix");
+    ASSERT_TRUE(nameAndCreateFolders(&run));
+    EXPECT_EQ(std::string(run.packages.tubrixPackageDir),
+              desktop + "\\log_ZVSERV_XXXX\\Log_Tubrix");
     EXPECT_TRUE(machine.exists(run.packages.tubrixPackageDir));
 }
 
@@ -73,7 +80,7 @@ TEST_F(DiscoveryTest, NetworkNamesFilteredBySolution) {
         installServer(terminal + "[Manager]\r\n" +
                       protectedLine("Manager", "SolutionIdx", std::to_string(solution).c_str()));
         start();
-        ASSERT_TRUE(createPackageFolders(&run));
+        ASSERT_TRUE(nameAndCreateFolders(&run));
         EXPECT_STREQ(run.applicationNames[0], "CIELO");
         EXPECT_STREQ(run.applicationNames[1], solution == 1 ? "" : "REDE1");
         EXPECT_STREQ(run.applicationNames[2], "CIELO");
@@ -88,7 +95,7 @@ TEST_F(DiscoveryTest, LeftoverPackageFolderIsEmptiedAndFolderFailureReported) {
     installServer("");
     machine.writeFile(desktop + "\\log_ZVSERV_XXXX\\Log\\old.log", "old");
     start();
-    ASSERT_TRUE(createPackageFolders(&run));
+    ASSERT_TRUE(nameAndCreateFolders(&run));
     EXPECT_TRUE(machine.exists(desktop + "\\log_ZVSERV_XXXX"));
     EXPECT_FALSE(machine.exists(desktop + "\\log_ZVSERV_XXXX\\Log"));
 
@@ -99,7 +106,7 @@ TEST_F(DiscoveryTest, LeftoverPackageFolderIsEmptiedAndFolderFailureReported) {
         "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Desktop",
         machine.path("NotAFolder\\Desktop"));
     run.failureMessage[0] = '\0';
-    EXPECT_FALSE(createPackageFolders(&run));
+    EXPECT_FALSE(nameAndCreateFolders(&run));
     EXPECT_STREQ(run.failureMessage,
                  "N\xE3o foi possivel criar as pastas no Desktop ( \xC1rea de Trabalho )");
 }
@@ -144,7 +151,7 @@ TEST_F(DiscoveryTest, ReadOnlyLeftoversDoNotBlockTheNextRun) {
     const std::string copy = desktop + "\\log_ZVSERV_XXXX\\Log\\locked.log";
     machine.writeFile(copy, "old");
     ASSERT_TRUE(platform::setFileAttributes(copy.c_str(), platform::fileAttributeReadOnly));
-    ASSERT_TRUE((start(), createPackageFolders(&run)));
+    ASSERT_TRUE((start(), nameAndCreateFolders(&run)));
     EXPECT_FALSE(machine.exists(copy));
 }
 
@@ -156,7 +163,7 @@ TEST_F(DiscoveryTest, OutsideTheDesktopNothingIsReplaced) {
     const std::string notes = machine.path("Servidor\\log_ZVSERV_XXXX\\notes.txt");
     machine.writeFile(notes, "the shop's own notes");
     run.failureMessage[0] = '\0';
-    EXPECT_FALSE((start(), createPackageFolders(&run)));
+    EXPECT_FALSE((start(), nameAndCreateFolders(&run)));
     EXPECT_EQ(machine.readFile(notes), "the shop's own notes");
     EXPECT_EQ(std::string(run.failureMessage),
               "A pasta " + machine.path("Servidor\\log_ZVSERV_XXXX") +
@@ -172,10 +179,9 @@ TEST_F(DiscoveryTest, TunnelFolderInItsDataFolderIsOnlyTakenOverWhenEmpty) {
                               machine.path("Tubrix"));
     machine.makeFolder(machine.path("Tubrix\\Log_Tubrix"));
     ASSERT_EQ(start(), componentTubrix);
-    EXPECT_TRUE((run.found.components = componentTubrix, createPackageFolders(&run)));
+    EXPECT_TRUE((run.found.components = componentTubrix, nameAndCreateFolders(&run)));
     machine.writeFile(machine.path("Tubrix\\Log_Tubrix\\mine.txt"), "mine");
-    EXPECT_FALSE(
-        (run.found.components = componentTubrix, createPackageFolders(&run)));
+    EXPECT_FALSE((run.found.components = componentTubrix, nameAndCreateFolders(&run)));
     EXPECT_EQ(machine.readFile(machine.path("Tubrix\\Log_Tubrix\\mine.txt")), "mine");
 }
 
@@ -206,8 +212,7 @@ TEST_F(DiscoveryTest, NamesThatDoNotFitCreateNothing) {
         machine.makeFolder(desktop);
         const auto before = machine.snapshot(machine.root());
         run.failureMessage[0] = '\0';
-        EXPECT_EQ(createPackageFolders(&run),
-                  c.fits)
+        EXPECT_EQ(nameAndCreateFolders(&run), c.fits)
             << c.serverIdentifier << " " << c.clientIdentifier;
         if (c.fits) continue;
         EXPECT_STREQ(run.failureMessage, namesTooLongMessage);

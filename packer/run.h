@@ -1,13 +1,16 @@
 // What one run of the packer knows, gathered in one place: the components
 // found, the package folders and names, the period, the archive and result
-// names and the failure message. Each step takes the parts it uses.
+// names, the failure message, the manifest and the copying. Each step takes the parts it uses.
 #pragma once
 
 #include <cstdint>
 
+#include "common/clock.h"
 #include "common/paths.h"
 #include "history/history_export.h"
 #include "packer/calendar.h"
+#include "packer/manifest.h"
+#include "packer/selection.h"
 
 enum : uint32_t {
     componentServer = 1,
@@ -70,6 +73,9 @@ struct EarlierArchive {
 };
 
 struct PackerRun {
+    // Where the run takes "now" from: today, the period's default and the
+    // manifest's times.
+    TimeSource now = systemTime;
     ComponentFolders found;
     PackageFolders packages;
     // Payment-network names by a history record's network index.
@@ -80,4 +86,8 @@ struct PackerRun {
     EarlierArchive earlier;
     // The error box's text when the run fails.
     char failureMessage[2 * pathCapacity] = "";
+    // What the run took, left out and ran, for the archive and the console.
+    Manifest manifest;
+    // The copying's progress line and whether it met a full disk.
+    CopySession copies;
 };

@@ -17,12 +17,13 @@ namespace {
 struct PatternAction {
     const char* destination;
     CopyTotal* total;
+    const CopyRecords* records;
 };
 
 int countMatchingFiles(const char* prefix, const char* pattern, CopyTotal* total) {
     platform::FindData found;
-    platform::SearchHandle search = platform::findFirstFile(pattern, &found);
-    if (search == platform::invalidSearch) return 0;
+    platform::UniqueSearch search(pattern, &found);
+    if (!search) return 0;
     do {
         if (isDotEntry(found.name) || (found.attributes & platform::fileAttributeDirectory) ||
             (found.attributes & platform::fileAttributeDevice) ||
@@ -30,14 +31,13 @@ int countMatchingFiles(const char* prefix, const char* pattern, CopyTotal* total
             continue;
         ++total->files;
         total->bytes += found.size;
-    } while (platform::findNextFile(search, &found));
-    platform::findClose(search);
+    } while (search.next(&found));
     return 1;
 }
 
 int applyPattern(const PatternAction& action, const char* prefix, const char* pattern) {
     return action.total ? countMatchingFiles(prefix, pattern, action.total)
-                        : copyMatchingFiles(prefix, action.destination, pattern);
+                        : copyMatchingFiles(*action.records, prefix, action.destination, pattern);
 }
 
 // One step per pattern of the day; true when any matched.
@@ -100,59 +100,46 @@ int walkTubrixLogs(const char* sourceFolder, const PatternAction& action) {
     return found;
 }
 
-// Copy progress of the component being filled, one console line rewritten in place.
-struct Progress {
-    const char* label = nullptr;
-    uint32_t files = 0;
-    uint64_t bytes = 0;
-    uint32_t shownAt = 0;
-    bool shown = false;
-};
-Progress progress;
-bool diskFull = false;
+}  // namespace
 
-void showProgress(bool last) {
-    if (!progress.label) return;
+void CopySession::show(bool last) {
+    if (!progress_.label) return;
     uint32_t now = platform::tickCount();
     // A few times a second is enough for a person, and costs nothing.
-    if (!last && progress.shown && now - progress.shownAt < 250) return;
+    if (!last && progress_.shown && now - progress_.shownAt < 250) return;
     char line[160];
-    formatText(line, sizeof line, "\r  %s: %u arquivo(s), %u KB copiados%s", progress.label,
-               progress.files, static_cast<unsigned>((progress.bytes + 1023) / 1024),
+    formatText(line, sizeof line, "\r  %s: %u arquivo(s), %u KB copiados%s", progress_.label,
+               progress_.files, static_cast<unsigned>((progress_.bytes + 1023) / 1024),
                last ? "\n" : "");
     platform::consoleWrite(line);
     platform::consoleFlush();
-    progress.shownAt = now;
-    progress.shown = true;
+    progress_.shownAt = now;
+    progress_.shown = true;
 }
 
-}  // namespace
-
-void startCopyProgress(const char* label) {
-    progress = Progress{};
-    progress.label = label;
-    showProgress(false);
+void CopySession::startProgress(const char* label) {
+    progress_ = Progress{};
+    progress_.label = label;
+    show(false);
 }
 
-void endCopyProgress() {
-    showProgress(true);
-    progress = Progress{};
+void CopySession::endProgress() {
+    show(true);
+    progress_ = Progress{};
 }
 
-bool copiesHitFullDisk() {
-    return diskFull;
+void CopySession::copied(uint64_t bytes) {
+    ++progress_.files;
+    progress_.bytes += bytes;
+    show(false);
 }
 
-void resetCopyState() {
-    diskFull = false;
-    progress = Progress{};
-}
-
-int copyMatchingFiles(const char* sourcePrefix, const char* destinationFolder,
-                      const char* pattern) {
+int copyMatchingFiles(const CopyRecords& records, const char* sourcePrefix,
+                      const char* destinationFolder, const char* pattern) {
+    Manifest& manifest = records.manifest;
     platform::FindData found;
-    platform::SearchHandle search = platform::findFirstFile(pattern, &found);
-    if (search == platform::invalidSearch) return 0;
+    platform::UniqueSearch search(pattern, &found);
+    if (!search) return 0;
     char source[pathCapacity];
     char target[pathCapacity];
     do {
@@ -162,21 +149,21 @@ int copyMatchingFiles(const char* sourcePrefix, const char* destinationFolder,
         if (!named) {
             char shown[pathCapacity];
             formatText(shown, sizeof shown, "%s%s", sourcePrefix, found.name);
-            manifestNotTaken(shown, Omission::pathTooLong, platform::errorFilenameTooLong);
+            manifest.notTaken(shown, Omission::pathTooLong, platform::errorFilenameTooLong);
             continue;
         }
         // Folders cannot be copied as files, and a FIFO or device would block
         // the copy and the archiver: only ordinary files are taken.
         if ((found.attributes & platform::fileAttributeDirectory) ||
             (found.attributes & platform::fileAttributeDevice)) {
-            manifestNotTaken(source, Omission::notOrdinary, 0);
+            manifest.notTaken(source, Omission::notOrdinary, 0);
             continue;
         }
         if (!formatPath(target, "%s\\%s", destinationFolder, found.name)) {
-            manifestNotTaken(source, Omission::pathTooLong, platform::errorFilenameTooLong);
+            manifest.notTaken(source, Omission::pathTooLong, platform::errorFilenameTooLong);
             continue;
         }
-        if (diskFull) continue;
+        if (records.session.hitFullDisk()) continue;
         // The manifest gives the size written: a log may grow while it is read.
         // History files by their structure, the rest (logs) as text.
         MaskedCopy copy;
@@ -185,45 +172,44 @@ int copyMatchingFiles(const char* sourcePrefix, const char* destinationFolder,
             // The copy is the packer's own: a read-only attribute carried over
             // from the product's file would keep the package folder from going.
             clearReadOnly(target, found.attributes);
-            manifestTaken(target, copy.size, found.lastWriteTime, source);
-            manifestMasked(target, copy.counts, way);
-            ++progress.files;
-            progress.bytes += copy.size;
-            showProgress(false);
+            manifest.taken(target, copy.size, found.lastWriteTime, source);
+            manifest.masked(target, copy.counts, way);
+            records.session.copied(copy.size);
             continue;
         }
         uint32_t error = platform::lastError();
         // Taken already by another pattern of the same day.
         if (error == platform::errorFileExists || error == platform::errorAlreadyExists) continue;
-        if (error == platform::errorDiskFull) diskFull = true;
-        manifestNotTaken(source, omissionFor(error), error);
-    } while (platform::findNextFile(search, &found));
-    platform::findClose(search);
+        if (error == platform::errorDiskFull) records.session.fullDisk();
+        manifest.notTaken(source, omissionFor(error), error);
+    } while (search.next(&found));
     return 1;
 }
 
-int selectPeriodLogs(const char* sourceFolder, ComponentKind kind, const char* destinationFolder,
-                     const CollectionPeriod& period) {
-    return walkPeriodLogs(sourceFolder, kind, {destinationFolder, nullptr}, period);
+int selectPeriodLogs(const CopyRecords& records, const char* sourceFolder, ComponentKind kind,
+                     const char* destinationFolder, const CollectionPeriod& period) {
+    return walkPeriodLogs(sourceFolder, kind, {destinationFolder, nullptr, &records}, period);
 }
 
-int copyHistoryFiles(const char* sourceFolder, const char* destinationFolder) {
-    return walkHistoryFiles(sourceFolder, {destinationFolder, nullptr});
+int copyHistoryFiles(const CopyRecords& records, const char* sourceFolder,
+                     const char* destinationFolder) {
+    return walkHistoryFiles(sourceFolder, {destinationFolder, nullptr, &records});
 }
 
-int copyTubrixLogs(const char* sourceFolder, const char* destinationFolder) {
-    return walkTubrixLogs(sourceFolder, {destinationFolder, nullptr});
+int copyTubrixLogs(const CopyRecords& records, const char* sourceFolder,
+                   const char* destinationFolder) {
+    return walkTubrixLogs(sourceFolder, {destinationFolder, nullptr, &records});
 }
 
 void countPeriodLogs(const char* sourceFolder, ComponentKind kind, const CollectionPeriod& period,
                      CopyTotal* total) {
-    walkPeriodLogs(sourceFolder, kind, {nullptr, total}, period);
+    walkPeriodLogs(sourceFolder, kind, {nullptr, total, nullptr}, period);
 }
 
 void countHistoryFiles(const char* sourceFolder, CopyTotal* total) {
-    walkHistoryFiles(sourceFolder, {nullptr, total});
+    walkHistoryFiles(sourceFolder, {nullptr, total, nullptr});
 }
 
 void countTubrixLogs(const char* sourceFolder, CopyTotal* total) {
-    walkTubrixLogs(sourceFolder, {nullptr, total});
+    walkTubrixLogs(sourceFolder, {nullptr, total, nullptr});
 }

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "common/clock.h"
 #include "common/paths.h"
 #include "packer/calendar.h"
 #include "packer/manifest.h"
@@ -23,7 +24,7 @@ using testsupport::TestMachine;
 class SelectionTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        computeDefaultPeriod(&chosen);
+        computeDefaultPeriod(&chosen, systemTime());
         source = machine.path("Log");
         target = machine.path("Package");
         machine.makeFolder(source);
@@ -42,9 +43,23 @@ class SelectionTest : public ::testing::Test {
         return names;
     }
 
+    int selectPeriodLogs(const char* folder, ComponentKind kind, const char* destination,
+                         const CollectionPeriod& period) {
+        return ::selectPeriodLogs(records, folder, kind, destination, period);
+    }
+    int copyHistoryFiles(const char* folder, const char* destination) {
+        return ::copyHistoryFiles(records, folder, destination);
+    }
+    int copyTubrixLogs(const char* folder, const char* destination) {
+        return ::copyTubrixLogs(records, folder, destination);
+    }
+
     TestMachine machine;
     std::string source, target;
     CollectionPeriod chosen;
+    Manifest manifest;
+    CopySession session;
+    CopyRecords records = {manifest, session};
 };
 
 TEST_F(SelectionTest, ServerDayPatternAndFixedLogs) {
@@ -199,19 +214,17 @@ TEST_F(SelectionTest, HistoryFilesMaskedByTheirElementsAndLogsAsText) {
     const std::string data = machine.path("Data"), tubrix = machine.path("Tubrix");
     machine.writeFile(data + "\\term_03.hst", historywriter::historyFile({record}));
     machine.writeFile(tubrix + "\\log\\Tubrix.log", "cartao " + visa + "\r\n");
-    manifestReset();
     EXPECT_EQ(copyHistoryFiles(data.c_str(), target.c_str()), 1);
     EXPECT_EQ(copyTubrixLogs(tubrix.c_str(), target.c_str()), 1);
     EXPECT_EQ(machine.readFile(target + "\\term_03.hst").find(visa), std::string::npos);
     EXPECT_EQ(machine.readFile(target + "\\Tubrix.log"), "cartao 411111******1111\r\n");
-    ASSERT_TRUE(writeManifest(machine.path("m.txt").c_str()));
-    const std::string manifest = machine.readFile(machine.path("m.txt"));
-    manifestReset();
-    EXPECT_NE(manifest.find("term_03.hst\t\t\t\t1 numero(s) de cartao e 0 trilha(s) mascarados "
-                            "modo=historico\t"),
+    ASSERT_TRUE(manifest.write(machine.path("m.txt").c_str()));
+    const std::string written = machine.readFile(machine.path("m.txt"));
+    EXPECT_NE(written.find("term_03.hst\t\t\t\t1 numero(s) de cartao e 0 trilha(s) mascarados "
+                           "modo=historico\t"),
               std::string::npos);
-    EXPECT_NE(manifest.find("Tubrix.log\t\t\t\t1 numero(s) de cartao e 0 trilha(s) mascarados "
-                            "modo=texto\t"),
+    EXPECT_NE(written.find("Tubrix.log\t\t\t\t1 numero(s) de cartao e 0 trilha(s) mascarados "
+                           "modo=texto\t"),
               std::string::npos);
 }
 
@@ -235,7 +248,6 @@ TEST_F(SelectionTest, FoldersMatchingAPatternAreNotCopied) {
 }
 
 TEST_F(SelectionTest, WhatCannotBeTakenIsNamedWithItsReason) {
-    manifestReset();
     machine.makeFolder(source + "\\PPfnc_dir.log");
     sources({"PPfnc_a.log", "PPfnc_locked.log"});
     // A name whose copy would not fit the 260-byte path while the log itself does.
@@ -254,15 +266,14 @@ TEST_F(SelectionTest, WhatCannotBeTakenIsNamedWithItsReason) {
     EXPECT_EQ(copied(), (std::set<std::string>{"PPfnc_a.log"}));
 
     char first[pathCapacity];
-    EXPECT_EQ(manifestOmissions(first, sizeof first), 3u);
-    ASSERT_TRUE(writeManifest(machine.path("m.txt").c_str()));
-    const std::string manifest = machine.readFile(machine.path("m.txt"));
+    EXPECT_EQ(manifest.omissions(first, sizeof first), 3u);
+    ASSERT_TRUE(manifest.write(machine.path("m.txt").c_str()));
+    const std::string written = machine.readFile(machine.path("m.txt"));
     for (const std::string& line :
          {"omitido\t" + source + "\\PPfnc_dir.log\t\t\t\tnao e um arquivo comum\t0\r\n",
           "omitido\t" + locked + "\t\t\t\tbloqueado por outro programa\t32\r\n",
           "omitido\t" + source + "\\" + longName + "\t\t\t\tcaminho longo demais\t206\r\n"})
-        EXPECT_NE(manifest.find(line), std::string::npos) << line;
-    manifestReset();
+        EXPECT_NE(written.find(line), std::string::npos) << line;
 }
 
 }  // namespace

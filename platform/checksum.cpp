@@ -36,16 +36,13 @@ bool hashFile(FileHandle file, Sha256& hash) {
 static_assert(sha256TextSize == 2 * Sha256::digestSize + 1);
 
 bool fileSha256(const char* path, char text[sha256TextSize]) {
-    FileHandle file = createFile(path, genericRead, shareRead, openExisting, 0);
-    if (file == invalidFile) return false;
+    UniqueFile file(createFile(path, genericRead, shareRead, openExisting, 0));
+    if (!file) return false;
     Sha256 hash;
     unsigned char digest[Sha256::digestSize];
-    bool ok = hash.started() && hashFile(file, hash) && hash.finish(digest);
-    uint32_t error = lastError();
-    closeFile(file);
-    setLastError(error);
-    if (ok) writeHex(digest, text);
-    return ok;
+    if (!hash.started() || !hashFile(file.get(), hash) || !hash.finish(digest)) return false;
+    writeHex(digest, text);
+    return true;
 }
 
 }  // namespace platform

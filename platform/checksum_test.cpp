@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/failures.h"
 #include "platform/platform.h"
 #include "tests/support/test_machine.h"
 
@@ -13,7 +14,8 @@ using testsupport::TestMachine;
 
 std::string sha256(const std::string& path) {
     char text[platform::sha256TextSize] = {};
-    if (!platform::fileSha256(path.c_str(), text)) return "failed " + std::to_string(platform::lastError());
+    if (!platform::fileSha256(path.c_str(), text))
+        return "failed " + std::to_string(platform::lastError());
     return text;
 }
 
@@ -40,9 +42,9 @@ TEST(FileSha256, FailuresSayWhy) {
     TestMachine machine;
     EXPECT_EQ(sha256(machine.path("missing.zip")), "failed 2");
     machine.writeFile(machine.path("file.zip"), std::string(300000, 'x'));
-    platform::failCalls(platform::FailingCall::readFile, platform::errorDiskFull, 1);
+    platform::FailingCalls faults;
+    faults.fail(platform::FailingCall::readFile, platform::errorDiskFull, 1);
     EXPECT_EQ(sha256(machine.path("file.zip")), "failed 112");
-    platform::clearFailedCalls();
 }
 
 TEST(FileSha256, SameAsTheSystemTool) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/fault_points.h"
 #include "platform/platform.h"
 
 namespace platform {

@@ -1,11 +1,23 @@
 // Calls made to fail on purpose by tests; one table for both platform layers.
+// Built into the tests' platform library only: the table is the library's,
+// because callFails in the platform sources reads it; tests reach it only
+// through FailingCalls.
+#include "platform/failures.h"
+
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/platform.h"
+
+#ifndef ZV_FAULT_POINTS
+#error "failures.cpp belongs to the platform build with fault points"
+#endif
 
 namespace platform {
 
 namespace {
 
-constexpr int callKinds = static_cast<int>(FailingCall::memoryStatus) + 1;
+constexpr int callKinds = static_cast<int>(FailingCall::spawnSetup) + 1;
 
 struct Failure {
     bool armed;
@@ -15,14 +27,27 @@ struct Failure {
 
 Failure failures[callKinds] = {};
 
+// Whether a FailingCalls lives. Checked in every build: the Windows test
+// builds are release builds, where assert would be gone.
+bool alive = false;
+
 }  // namespace
 
-void failCalls(FailingCall call, uint32_t error, uint32_t after) {
-    failures[static_cast<int>(call)] = {true, error, after};
+FailingCalls::FailingCalls() {
+    if (alive) {
+        std::fputs("FailingCalls: another one is still alive\n", stderr);
+        std::abort();
+    }
+    alive = true;
 }
 
-void clearFailedCalls() {
+FailingCalls::~FailingCalls() {
     for (Failure& failure : failures) failure = {};
+    alive = false;
+}
+
+void FailingCalls::fail(FailingCall call, uint32_t error, uint32_t after) {
+    failures[static_cast<int>(call)] = {true, error, after};
 }
 
 bool callFails(FailingCall call) {

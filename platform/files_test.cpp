@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "platform/platform.h"
 #include "tests/support/test_machine.h"
@@ -18,11 +21,10 @@ using testsupport::TestMachine;
 std::set<std::string> search(const std::string& pattern) {
     std::set<std::string> names;
     platform::FindData found;
-    platform::SearchHandle handle = platform::findFirstFile(pattern.c_str(), &found);
-    if (handle == platform::invalidSearch) return names;
+    platform::UniqueSearch handle(pattern.c_str(), &found);
+    if (!handle) return names;
     do names.insert(found.name);
-    while (platform::findNextFile(handle, &found));
-    platform::findClose(handle);
+    while (handle.next(&found));
     return names;
 }
 
@@ -320,3 +322,140 @@ TEST(Files, CopyThroughFilterSaysWhetherTheSourceGrew) {
 }
 
 }  // namespace
+
+namespace {
+
+platform::FileHandle openExclusive(const std::string& path) {
+    return platform::createFile(path.c_str(), platform::genericRead | platform::genericWrite,
+                                platform::shareNone, platform::openAlways, 0);
+}
+
+}  // namespace
+
+TEST(Handles, FileClosesWhenItsOwnerGoesAndKeepsTheLastError) {
+    TestMachine machine;
+    const std::string path = machine.path("held.txt");
+    {
+        platform::UniqueFile held(openExclusive(path));
+        ASSERT_TRUE(held);
+        EXPECT_FALSE(platform::UniqueFile(openExclusive(path)).valid());
+        EXPECT_EQ(platform::lastError(), platform::errorSharingViolation);
+        // Moving hands the one handle over: the moved-from owner closes nothing.
+        platform::UniqueFile moved(std::move(held));
+        EXPECT_FALSE(held.valid());
+        EXPECT_TRUE(moved.valid());
+        platform::setLastError(platform::errorDiskFull);
+    }
+    // The failure a caller reports outlives the handle's close.
+    EXPECT_EQ(platform::lastError(), platform::errorDiskFull);
+    platform::UniqueFile again(openExclusive(path));
+    ASSERT_TRUE(again);
+    platform::UniqueFile other(openExclusive(machine.path("other.txt")));
+    ASSERT_TRUE(other);
+    again = std::move(other);  // the first is closed by the assignment
+    EXPECT_TRUE(platform::UniqueFile(openExclusive(path)).valid());
+    EXPECT_TRUE(again.close());
+    EXPECT_FALSE(again.valid());
+    EXPECT_FALSE(again.close());
+    EXPECT_EQ(platform::lastError(), platform::errorInvalidHandle);
+}
+
+TEST(Handles, ReleasedFileStaysOpen) {
+    TestMachine machine;
+    const std::string path = machine.path("kept.txt");
+    platform::FileHandle raw;
+    {
+        platform::UniqueFile owner(openExclusive(path));
+        raw = owner.release();
+    }
+    EXPECT_FALSE(platform::UniqueFile(openExclusive(path)).valid());
+    EXPECT_TRUE(platform::closeFile(raw));
+}
+
+TEST(Handles, SearchListsEveryEntryAndEndsWithNoMoreFiles) {
+    TestMachine machine;
+    for (const char* name : {"a.log", "b.log", "c.log"})
+        machine.writeFile(machine.path(std::string("s\\") + name), "x");
+    platform::FindData found;
+    platform::UniqueSearch search(machine.path("s\\*.log").c_str(), &found);
+    ASSERT_TRUE(search);
+    std::set<std::string> names{found.name};
+    while (search.next(&found)) names.insert(found.name);
+    EXPECT_EQ(platform::lastError(), platform::errorNoMoreFiles);
+    EXPECT_EQ(names, (std::set<std::string>{"a.log", "b.log", "c.log"}));
+
+    platform::UniqueSearch none(machine.path("s\\*.txt").c_str(), &found);
+    EXPECT_FALSE(none);
+    EXPECT_EQ(platform::lastError(), platform::errorFileNotFound);
+    EXPECT_FALSE(none.next(&found));
+    EXPECT_EQ(platform::lastError(), platform::errorInvalidHandle);
+    platform::UniqueSearch taken(std::move(search));
+    EXPECT_FALSE(search.valid());
+    EXPECT_TRUE(taken.valid());
+}
+
+TEST(Files, FailedStreamOpenKeepsItsOwnReason) {
+    TestMachine machine;
+    const std::string held = machine.path("held.txt");
+    machine.writeFile(held, "x");
+    platform::UniqueFile holder(platform::createFile(
+        held.c_str(), platform::genericRead, platform::shareNone, platform::openExisting, 0));
+    ASSERT_TRUE(holder);
+    struct Case {
+        std::string path;
+        const char* mode;
+        uint32_t error;
+    } cases[] = {
+        {machine.path("none.txt"), "rb", platform::errorFileNotFound},
+        {machine.path("none\\x.txt"), "wb", platform::errorPathNotFound},
+        {held, "rb", platform::errorSharingViolation},
+    };
+    for (const Case& c : cases) {
+        std::FILE* other = platform::openStream(machine.path("other.txt").c_str(), "wb");
+        ASSERT_NE(other, nullptr);
+        platform::setLastError(platform::errorSuccess);
+        EXPECT_EQ(platform::openStream(c.path.c_str(), c.mode), nullptr);
+        // A close between the failure and its report changes errno, not the reason.
+        std::fclose(other);
+        EXPECT_EQ(platform::lastError(), c.error) << c.path;
+    }
+}
+
+TEST(Files, InfoOfAFileAFolderAndWhatIsMissing) {
+    TestMachine machine;
+    const std::string file = machine.path("f\\data.txt");
+    machine.writeFile(file, "hello");
+    platform::FileInfo info{};
+    ASSERT_TRUE(platform::fileInfo(file.c_str(), &info));
+    EXPECT_FALSE(info.attributes & platform::fileAttributeDirectory);
+    EXPECT_EQ(info.size, 5u);
+    // The same time of last write as the folder's listing gives.
+    platform::FindData found;
+    ASSERT_TRUE(platform::UniqueSearch(file.c_str(), &found));
+    EXPECT_EQ(info.lastWriteTime, found.lastWriteTime);
+    EXPECT_LT(std::abs(info.lastWriteTime - static_cast<int64_t>(std::time(nullptr))), 86400);
+
+    ASSERT_TRUE(platform::fileInfo(machine.path("f").c_str(), &info));
+    EXPECT_TRUE(info.attributes & platform::fileAttributeDirectory);
+    EXPECT_EQ(info.size, 0u);
+
+    EXPECT_FALSE(platform::fileInfo(machine.path("f\\none.txt").c_str(), &info));
+    EXPECT_EQ(platform::lastError(), platform::errorFileNotFound);
+    EXPECT_FALSE(platform::fileInfo(machine.path("none\\data.txt").c_str(), &info));
+    EXPECT_EQ(platform::lastError(), platform::errorPathNotFound);
+}
+
+TEST(Files, InfoOfAFilePastFourGigabytes) {
+    // Cheap only where a file may be sparse: on Linux; Wine's would be written out.
+    if (*platform::programSuffix != '\0') GTEST_SKIP() << "needs a sparse file";
+    TestMachine machine;
+    const std::string file = machine.path("big.bin");
+    machine.writeFile(file, "");
+    const uint64_t size = (uint64_t{5} << 30) + 3;
+    std::error_code failed;
+    std::filesystem::resize_file(machine.native(file), size, failed);
+    if (failed) GTEST_SKIP() << "no room for a sparse file: " << failed.message();
+    platform::FileInfo info{};
+    ASSERT_TRUE(platform::fileInfo(file.c_str(), &info));
+    EXPECT_EQ(info.size, size);
+}

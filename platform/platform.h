@@ -19,27 +19,37 @@ enum : uint32_t {
     errorSuccess = 0,
     errorFileNotFound = 2,
     errorPathNotFound = 3,
+    errorTooManyOpenFiles = 4,
     errorAccessDenied = 5,
     errorInvalidHandle = 6,
     errorNotEnoughMemory = 8,
     errorInvalidData = 13,
+    errorNotSameDevice = 17,
+    errorNoMoreFiles = 18,
+    errorWriteProtect = 19,
+    // ERROR_GEN_FAILURE: what a system failure without a Windows counterpart reads as.
+    errorGenFailure = 31,
     errorSharingViolation = 32,
+    errorLockViolation = 33,
     errorHandleEof = 38,
-    errorDiskFull = 112,
+    errorNotSupported = 50,
+    errorFileExists = 80,
     errorInvalidParameter = 87,
+    errorDiskFull = 112,
     errorInsufficientBuffer = 122,
     errorInvalidName = 123,
-    errorDirNotEmpty = 145,
-    errorFileExists = 80,
-    errorAlreadyExists = 183,
-    errorMoreData = 234,
-    errorNoMoreFiles = 18,
-    errorLockViolation = 33,
     errorNegativeSeek = 131,
     errorDirNotRoot = 144,
+    errorDirNotEmpty = 145,
     errorBadPathname = 161,
+    errorAlreadyExists = 183,
+    errorBadExeFormat = 193,
     errorFilenameTooLong = 206,
+    errorFileTooLarge = 223,
+    errorMoreData = 234,
     errorDirectory = 267,
+    errorIoDevice = 1117,
+    errorCantResolveFilename = 1921,
 };
 
 enum : uint32_t {
@@ -156,6 +166,49 @@ SearchHandle findFirstFile(const char* pattern, FindData* found);
 bool findNextFile(SearchHandle search, FindData* found);
 void findClose(SearchHandle search);
 
+// A search that ends itself: findFirstFile at construction, findClose at
+// destruction. found holds the first entry when valid().
+class UniqueSearch {
+  public:
+    UniqueSearch(const char* pattern, FindData* found) : search_(findFirstFile(pattern, found)) {}
+    ~UniqueSearch() { reset(); }
+    UniqueSearch(UniqueSearch&& other) noexcept : search_(other.search_) {
+        other.search_ = invalidSearch;
+    }
+    UniqueSearch& operator=(UniqueSearch&& other) noexcept {
+        if (this != &other) {
+            reset();
+            search_ = other.search_;
+            other.search_ = invalidSearch;
+        }
+        return *this;
+    }
+    UniqueSearch(const UniqueSearch&) = delete;
+    UniqueSearch& operator=(const UniqueSearch&) = delete;
+
+    bool valid() const { return search_ != invalidSearch; }
+    explicit operator bool() const { return valid(); }
+    // findNextFile: false at the end (error 18) or on failure.
+    bool next(FindData* found) {
+        if (!valid()) {
+            setLastError(errorInvalidHandle);
+            return false;
+        }
+        return findNextFile(search_, found);
+    }
+
+  private:
+    // The caller reads the last error of its own failed call after this runs.
+    void reset() {
+        if (!valid()) return;
+        const uint32_t error = lastError();
+        findClose(search_);
+        search_ = invalidSearch;
+        setLastError(error);
+    }
+    SearchHandle search_;
+};
+
 // ---- Files and folders by name ---------------------------------------------
 
 bool copyFile(const char* from, const char* to, bool failIfExists);
@@ -187,6 +240,16 @@ bool moveFile(const char* from, const char* to);
 // followed (fileAttributeReparsePoint, with fileAttributeDirectory when it
 // points to a folder).
 uint32_t fileAttributes(const char* path);
+// GetFileAttributesExA: one entry's attributes (as fileAttributes gives them),
+// size (0 for a folder or link) and time of last write, in seconds since
+// 1 January 1970 (UTC); a link is not followed. False with the last error
+// set: 2 or 3 when the entry or a folder on the way is missing.
+struct FileInfo {
+    uint32_t attributes;
+    uint64_t size;
+    int64_t lastWriteTime;
+};
+bool fileInfo(const char* path, FileInfo* info);
 // SetFileAttributesA; on POSIX only the read-only attribute means anything.
 bool setFileAttributes(const char* path, uint32_t attributes);
 
@@ -220,7 +283,55 @@ bool fileSizeEx(FileHandle file, uint64_t* size);
 bool flushFile(FileHandle file);
 bool closeFile(FileHandle file);
 
-// fopen of the C library on a Windows path; errno tells why it failed.
+// An open file that closes itself. The destructor keeps the last error as it
+// was, so a failure's number survives the handle's going out of scope; a
+// caller that must know whether the close itself succeeded (a file written)
+// calls close().
+class UniqueFile {
+  public:
+    UniqueFile() = default;
+    explicit UniqueFile(FileHandle file) : file_(file) {}
+    ~UniqueFile() {
+        if (!valid()) return;
+        const uint32_t error = lastError();
+        closeFile(file_);
+        setLastError(error);
+    }
+    UniqueFile(UniqueFile&& other) noexcept : file_(other.release()) {}
+    UniqueFile& operator=(UniqueFile&& other) noexcept {
+        if (this != &other) {
+            UniqueFile old(file_);
+            file_ = other.release();
+        }
+        return *this;
+    }
+    UniqueFile(const UniqueFile&) = delete;
+    UniqueFile& operator=(const UniqueFile&) = delete;
+
+    FileHandle get() const { return file_; }
+    bool valid() const { return file_ != invalidFile && file_ != nullptr; }
+    explicit operator bool() const { return valid(); }
+    // Gives the handle up without closing it.
+    FileHandle release() {
+        FileHandle file = file_;
+        file_ = invalidFile;
+        return file;
+    }
+    // closeFile's answer; the handle is given up either way.
+    bool close() {
+        if (!valid()) {
+            setLastError(errorInvalidHandle);
+            return false;
+        }
+        return closeFile(release());
+    }
+
+  private:
+    FileHandle file_ = invalidFile;
+};
+
+// fopen of the C library on a Windows path. On failure errno is the C
+// library's reason and the last error the system's, as for the other calls.
 std::FILE* openStream(const char* path, const char* mode);
 
 // The path as the system's own programs take it on their command line: the
@@ -272,12 +383,21 @@ struct ProgramRun {
     uint32_t stallLimit = noTimeLimit;
 };
 
-enum class RunOutcome { finished, notStarted, timedOut, stalled };
+enum class RunOutcome { finished, notStarted, timedOut, stalled, lostTrack };
 
 // As runProgram above. finished: *exitCode is the program's. notStarted: the
-// last error says why (the program, or the output file). timedOut, stalled:
-// the program was ended at its time or stall limit, and *exitCode is left as it was.
+// last error says why (the program, the output file, or the start's set-up).
+// timedOut, stalled: the program was ended at its time or stall limit, and
+// *exitCode is left as it was. lostTrack: the program was started but waiting
+// for it failed, so how it ended is unknown; *exitCode is left as it was and
+// the last error says why (on POSIX the child was reaped by no one of ours:
+// SIGCHLD ignored, see prepareProcess).
 RunOutcome runProgram(const ProgramRun& run, uint32_t* exitCode);
+
+// The first call of every program's main that starts others. POSIX: SIGCHLD
+// back to its default, as a program started with it ignored would get no exit
+// code of its children. Windows: nothing.
+void prepareProcess();
 
 // How the system names programs: ".exe" on Windows, nothing on POSIX.
 extern const char* const programSuffix;
@@ -396,30 +516,5 @@ constexpr unsigned sha256TextSize = 65;
 // NTE_FAIL: the crypto library failed for a reason of its own.
 constexpr uint32_t errorCryptFailure = 0x80090020u;
 bool fileSha256(const char* path, char text[sha256TextSize]);
-
-// ---- Failures on purpose, for tests ------------------------------------------
-
-// The calls that tests can make fail, to reach failure paths no real machine
-// gives on demand (a disk that fails a flush, a name that cannot be read).
-enum class FailingCall {
-    readFile,
-    writeFile,
-    flushFile,
-    closeFile,
-    computerName,
-    osVersion,
-    diskFreeSpace,
-    memoryStatus,
-};
-
-// After `after` more successful calls, the next call of `call` fails once with
-// `error` as its last error, without doing its work (closeFile still releases
-// the handle). clearFailedCalls disarms what has not failed yet. Programs never
-// call these.
-void failCalls(FailingCall call, uint32_t error, uint32_t after = 0);
-void clearFailedCalls();
-
-// Whether this call of `call` is to fail; sets the last error when it is.
-bool callFails(FailingCall call);
 
 }  // namespace platform

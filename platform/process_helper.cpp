@@ -73,6 +73,7 @@ int readInput() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::prepareProcess();
     if (argc >= 3 && std::strcmp(argv[1], "exit") == 0) {
         std::printf("to standard output\n");
         std::fflush(stdout);

@@ -69,8 +69,7 @@ int __gettimeofday64(struct timeval64* now, void* zone) {
 
 time64 __time64(time64* now) {
     time64 seconds = time(0);
-    if (now)
-        *now = seconds;
+    if (now) *now = seconds;
     return seconds;
 }
 #endif

@@ -28,12 +28,28 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt install -y "${missing[@]}"
 fi
 
-# The Windows archiver, placed beside the Windows programs by the build.
-if [ ! -f tools/vendor/node_modules/7zip-bin/win/x64/7za.exe ]; then
-  echo "Fetching the Windows archiver (npm package 7zip-bin) into tools/vendor"
+# The Windows archiver, placed beside the Windows programs by the build; the
+# 32-bit one ships in the kit. Each is checked against the SHA-256 it had when
+# this version of the package was taken in, fetched now or earlier, so that
+# the kit never ships an archiver nobody has looked at.
+archiver_package=7zip-bin@5.2.0
+archiver_sha256=(
+  "31fd52f8996986623cf52c3b4d0f7ac74a9dec63fc16c902cef673eed550c435  tools/vendor/node_modules/7zip-bin/win/ia32/7za.exe"
+  "b0cfdeaf429f5cc53f85123dd8f5a5feb92c19d31aa34df257edf9a26be05f95  tools/vendor/node_modules/7zip-bin/win/x64/7za.exe"
+)
+if [ ! -f tools/vendor/node_modules/7zip-bin/win/x64/7za.exe ] ||
+   [ ! -f tools/vendor/node_modules/7zip-bin/win/ia32/7za.exe ]; then
+  echo "Fetching the Windows archiver (npm package $archiver_package) into tools/vendor"
   mkdir -p tools/vendor
-  (cd tools/vendor && npm install --no-save --no-audit --no-fund --silent 7zip-bin@5.2.0 >/dev/null)
+  (cd tools/vendor && npm install --no-save --no-audit --no-fund --silent "$archiver_package" >/dev/null)
 fi
+if ! printf '%s\n' "${archiver_sha256[@]}" | sha256sum --quiet -c -; then
+  echo "The Windows archiver in tools/vendor is not the one of $archiver_package that the kit" >&2
+  echo "ships (SHA-256 above): remove tools/vendor/node_modules/7zip-bin and run this again;" >&2
+  echo "if it still differs, the package has changed and must be looked at before the kit ships it." >&2
+  exit 1
+fi
+echo "Windows archiver: $archiver_package, SHA-256 checked"
 
 # 32-bit Wine for the shipped programs, and faketime's 32-bit library for it.
 # Where the CPU refuses 32-bit code, qemu-user emulates it: version 10 or

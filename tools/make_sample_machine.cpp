@@ -39,11 +39,16 @@ std::string protectedValue(const char* section, const char* key, const char* val
     return hex;
 }
 
+// The format is the caller's ("%y%m%d" among them: the product's names do
+// use two-digit years).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 std::string day(const std::tm& date, const char* format) {
     char text[64];
     std::strftime(text, sizeof text, format, &date);
     return text;
 }
+#pragma GCC diagnostic pop
 
 // A few lines of a log, so the files are not empty.
 std::string logLines(const std::string& name, int lines) {
@@ -55,7 +60,8 @@ std::string logLines(const std::string& name, int lines) {
 
 std::string historyOf(uint32_t seed, int records) {
     std::vector<historywriter::Record> list;
-    for (int i = 0; i < records; ++i) list.push_back(historywriter::realisticRecord(seed * 7919 + i));
+    for (int i = 0; i < records; ++i)
+        list.push_back(historywriter::realisticRecord(seed * 7919 + i));
     return historywriter::historyFile(list);
 }
 
@@ -93,18 +99,21 @@ int main(int argc, char** argv) {
     write(prefix / "user.reg",
           "WINE REGISTRY Version 2\n;; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000\n\n"
           "#arch=win64\n\n"
-          "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer\\\\Shell Folders] 1797424307\n"
-          "\"Desktop\"=\"" + desktop + "\"\n");
+          "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer\\\\Shell Folders] "
+          "1797424307\n"
+          "\"Desktop\"=\"" +
+              desktop + "\"\n");
     fs::create_directories(c / "users" / user / "Desktop");
 
     fs::path server = c / "Zelvo" / "Servidor";
     write(server / "Zelvo.ini",
           "[CGR]\r\nCGR_Id=" + protectedValue("CGR", "CGR_Id", "12") + "\r\n\r\n" +
-          "[Manager]\r\nSolutionIdx=" + protectedValue("Manager", "SolutionIdx", "0") + "\r\n\r\n" +
-          "[Terminal]\r\nApp00=CIELO, 1\r\nApp01=REDE\r\nApp02=GETNET\r\nApp03=STONE\r\n"
-          "App04=SAFRAPAY\r\nApp05=BANRISUL\r\nApp06=SICREDI\r\nApp07=  VERO , 2\r\n"
-          "App08=ELO\r\nApp09=AMEX\r\nApp10=HIPERCARD\r\n"
-          "MuxxApp128=SODEXO\r\nMuxxApp129=TICKET\r\n");
+              "[Manager]\r\nSolutionIdx=" + protectedValue("Manager", "SolutionIdx", "0") +
+              "\r\n\r\n" +
+              "[Terminal]\r\nApp00=CIELO, 1\r\nApp01=REDE\r\nApp02=GETNET\r\nApp03=STONE\r\n"
+              "App04=SAFRAPAY\r\nApp05=BANRISUL\r\nApp06=SICREDI\r\nApp07=  VERO , 2\r\n"
+              "App08=ELO\r\nApp09=AMEX\r\nApp10=HIPERCARD\r\n"
+              "MuxxApp128=SODEXO\r\nMuxxApp129=TICKET\r\n");
     fs::path client = c / "Zelvo" / "Cliente";
     write(client / "Zelvo.ini", "[Client]\r\nServerAddress=192.168.0.10:777\r\n");
 
@@ -129,7 +138,8 @@ int main(int argc, char** argv) {
     for (uint32_t terminal : {0u, 1u, 2u, 7u, 50u}) {
         char name[16];
         std::snprintf(name, sizeof name, "term_%02u.hst", terminal);
-        write(server / "Data" / name, historyOf(terminal + 1, 150 + static_cast<int>(terminal) * 10));
+        write(server / "Data" / name,
+              historyOf(terminal + 1, 150 + static_cast<int>(terminal) * 10));
     }
     write(client / "Data" / "term_10.hst", historyOf(99, 40));
 

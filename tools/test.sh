@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the kit and runs the whole test suite on each build: natively on Linux
-# (with AddressSanitizer and UndefinedBehaviorSanitizer), then the shipped
+# Checks the sources' layout, builds the kit and runs the whole test suite on
+# each build: natively on Linux (with AddressSanitizer and
+# UndefinedBehaviorSanitizer), then the shipped
 # 32-bit Windows build under 32-bit Wine, then the 64-bit Windows build under
 # wine64. Where the CPU refuses 32-bit code, 32-bit Wine runs on qemu-user's
 # emulated CPU; that registration does not survive a restart, so it is made
@@ -18,7 +19,8 @@ trap 'rm -rf "$logs"' EXIT
 step() { echo; echo "=== $*"; }
 
 # suite <name> <how it runs> <test preset> [ctest options...]: runs one suite
-# and keeps its counts and time for the summary.
+# and keeps its counts and time for the summary. On Linux each GoogleTest case
+# counts as a test, under Wine each test program.
 suite() {
   local name=$1 how=$2 preset=$3
   shift 3
@@ -29,7 +31,11 @@ suite() {
   counts=$(grep -E '^[0-9]+% tests passed' "$logs/$preset" | tail -1)
   seconds=$(sed -n 's/^Total Test time (real) = *\([0-9.]*\) sec$/\1/p' "$logs/$preset" | tail -1)
   summary+=("$name, $how: ${counts:-no test ran}${seconds:+, $seconds s}")
-  [ "$result" -eq 0 ] || status=1
+  [ "$result" -eq 0 ] && return
+  status=1
+  # Under Wine a test program is one entry; its failing cases are named here.
+  [ ! -d "build/$preset/test-results" ] ||
+    summary+=("  the failing cases of its test programs: build/$preset/test-results/<program>.xml")
 }
 
 # 32-bit programs: natively, or on an emulated CPU registered now.
@@ -48,6 +54,21 @@ case $how32 in
   *natively*) wine32_how="32-bit Wine, natively" ;;
   ?*) wine32_how="32-bit Wine on an emulated CPU, ${how32#*: }" ;;
 esac
+
+# The layout of the sources first: a difference fails the run, but the
+# builds and tests still run, so one run shows everything.
+step "Formatting (clang-format 14)"
+bash tools/check-format.sh 2>&1 | tee "$logs/format"
+format_result=${PIPESTATUS[0]}
+format_said=$(sed -n 's/^Formatting: //p' "$logs/format" | tail -1)
+format_said=${format_said%:}
+[ -n "$format_said" ] || format_said=$(tail -1 "$logs/format")
+if [ "$format_result" -eq 0 ]; then
+  summary+=("Formatting: $format_said")
+else
+  summary+=("Formatting: FAILED, $format_said (tools/check-format.sh lists them)")
+  status=1
+fi
 
 # Everything is built first: some Linux tests also run the Windows builds.
 step "Linux build"

@@ -111,9 +111,9 @@ char ansiOfUnit(char16_t unit, BestFit bestFit) {
     if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) return static_cast<char>(unit);
     if (bestFit == BestFit::nearest) {
         const BestFitRow* end = std::end(bestFitRows);
-        const BestFitRow* row = std::lower_bound(
-            std::begin(bestFitRows), end, unit,
-            [](const BestFitRow& r, char16_t u) { return r.unit < u; });
+        const BestFitRow* row =
+            std::lower_bound(std::begin(bestFitRows), end, unit,
+                             [](const BestFitRow& r, char16_t u) { return r.unit < u; });
         return row != end && row->unit == unit ? static_cast<char>(row->ansi) : '?';
     }
     for (int m = 0; m < 32; ++m)

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/copy_through.h"
+#include "platform/fault_points.h"
 #include "platform/platform.h"
 #include "platform/posix/prefix.h"
 
@@ -469,13 +470,10 @@ bool deleteFile(const char* path) {
     return true;
 }
 
-uint32_t fileAttributes(const char* path) {
-    std::string target = unixPath(path);
-    struct stat info;
-    if (target.empty() || lstat(target.c_str(), &info) != 0) {
-        failFor(target);
-        return invalidFileAttributes;
-    }
+namespace {
+
+// GetFileAttributesA's answer for an entry lstat described.
+uint32_t attributesOf(const std::string& target, const struct stat& info) {
     if (S_ISLNK(info.st_mode)) {
         struct stat pointed;
         bool folder = stat(target.c_str(), &pointed) == 0 && S_ISDIR(pointed.st_mode);
@@ -485,6 +483,36 @@ uint32_t fileAttributes(const char* path) {
     if (S_ISDIR(info.st_mode)) attributes |= fileAttributeDirectory;
     if (isReadOnly(info)) attributes |= fileAttributeReadOnly;
     return attributes ? attributes : fileAttributeNormal;
+}
+
+// lstat of a Windows path, false with the last error set as Windows sets it.
+bool entryStat(const char* path, std::string* target, struct stat* info) {
+    *target = unixPath(path);
+    if (target->empty()) {
+        // No Linux place (a drive without its link): as a missing folder.
+        setLastError(errorPathNotFound);
+        return false;
+    }
+    return lstat(target->c_str(), info) == 0 || failFor(*target);
+}
+
+}  // namespace
+
+uint32_t fileAttributes(const char* path) {
+    std::string target;
+    struct stat info;
+    if (!entryStat(path, &target, &info)) return invalidFileAttributes;
+    return attributesOf(target, info);
+}
+
+bool fileInfo(const char* path, FileInfo* info) {
+    std::string target;
+    struct stat entry;
+    if (!entryStat(path, &target, &entry)) return false;
+    info->attributes = attributesOf(target, entry);
+    info->size = S_ISREG(entry.st_mode) ? static_cast<uint64_t>(entry.st_size) : 0;
+    info->lastWriteTime = entry.st_mtim.tv_sec;
+    return true;
 }
 
 bool setFileAttributes(const char* path, uint32_t attributes) {
@@ -549,12 +577,27 @@ int closeText(void* cookie) {
 
 }  // namespace
 
+namespace {
+
+// What fopen needs of the layer: errno set as the C library sets it, and the
+// last error set from it, so that a caller reads the open's own reason even
+// after other calls changed errno.
+std::FILE* failStream(int error, uint32_t windowsCode) {
+    setLastError(windowsCode);
+    errno = error;
+    return nullptr;
+}
+
+std::FILE* failStream(int error) {
+    return failStream(error, windowsError(error));
+}
+
+}  // namespace
+
 std::FILE* openStream(const char* path, const char* mode) {
     std::string target = unixPath(path);
-    if (target.empty() || !mode || !*mode) {
-        errno = EINVAL;
-        return nullptr;
-    }
+    if (target.empty()) return failStream(EINVAL, errorBadPathname);
+    if (!mode || !*mode) return failStream(EINVAL);
     bool plus = std::strchr(mode, '+') != nullptr;
     bool binary = std::strchr(mode, 'b') != nullptr;
     int flags = O_CLOEXEC;
@@ -569,43 +612,45 @@ std::FILE* openStream(const char* path, const char* mode) {
             flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
             break;
         default:
-            errno = EINVAL;
-            return nullptr;
+            return failStream(EINVAL);
     }
     bool existed = access(target.c_str(), F_OK) == 0;
     int fd = open(target.c_str(), flags, 0666);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        const int error = errno;
+        // As CreateFileA: a missing folder on the way is "path not found".
+        failFor(target);
+        return failStream(error, lastError());
+    }
     if (!existed) posix::noteEntryAdded(target);
     // The C library shares files with everyone, so only an exclusive holder
-    // stops it; it reports that as EACCES.
+    // stops it; it reports that as EACCES, the system as a sharing violation.
     if (!lockShared(fd, shareRead)) {
         close(fd);
-        errno = EACCES;
-        return nullptr;
+        return failStream(EACCES, errorSharingViolation);
     }
     if (mode[0] == 'w' && ftruncate(fd, 0) != 0) {
-        int saved = errno;
+        const int error = errno;
         close(fd);
-        errno = saved;
-        return nullptr;
+        return failStream(error);
     }
+    std::FILE* stream = nullptr;
     if (binary || mode[0] == 'r') {
         // Reading in text mode is not needed by the programs; it reads as binary.
-        std::FILE* stream = fdopen(fd, mode);
-        if (!stream) close(fd);
-        return stream;
+        stream = fdopen(fd, mode);
+    } else {
+        cookie_io_functions_t functions{};
+        functions.write = writeText;
+        functions.close = closeText;
+        stream = fopencookie(reinterpret_cast<void*>(static_cast<intptr_t>(fd)), mode, functions);
+        // Large writes: the conversion and the system calls then come in few pieces.
+        if (stream) setvbuf(stream, nullptr, _IOFBF, 65536);
     }
-    cookie_io_functions_t functions{};
-    functions.write = writeText;
-    functions.close = closeText;
-    std::FILE* stream =
-        fopencookie(reinterpret_cast<void*>(static_cast<intptr_t>(fd)), mode, functions);
     if (!stream) {
+        const int error = errno;
         close(fd);
-        return nullptr;
+        return failStream(error);
     }
-    // Large writes: the conversion and the system calls then come in few pieces.
-    setvbuf(stream, nullptr, _IOFBF, 65536);
     return stream;
 }
 

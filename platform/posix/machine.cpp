@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/fault_points.h"
 #include "platform/platform.h"
 #include "platform/posix/prefix.h"
 

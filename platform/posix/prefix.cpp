@@ -251,7 +251,8 @@ std::string unixPath(const char* windowsPath) {
         if (rest.empty() || isSeparator(rest[0]) || rest[0] == '?' || rest[0] == '.') return {};
         base = prefixRoot() + "/dosdevices/unc";
         pos = 2;
-    } else if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+    } else if (path.size() >= 2 && path[1] == ':' &&
+               std::isalpha(static_cast<unsigned char>(path[0]))) {
         char letter = path[0];
         base = driveRoot(letter);
         if (base.empty() && std::tolower(static_cast<unsigned char>(letter)) != 'z') return {};
@@ -306,44 +307,6 @@ std::string windowsPath(const std::string& linuxPath) {
     for (char c : rest) result += c == '/' ? '\\' : c;
     if (result.size() == 2) result += '\\';
     return ansiFromUtf8(result);
-}
-
-uint32_t windowsError(int error, uint32_t existsCode) {
-    switch (error) {
-        case 0:
-            return errorSuccess;
-        case ENOENT:
-            return errorFileNotFound;
-        case ENOTDIR:
-            return errorPathNotFound;
-        case EACCES:
-        case EPERM:
-        case EISDIR:
-        case EROFS:
-            return errorAccessDenied;
-        case EEXIST:
-            return existsCode;
-        case ENOSPC:
-        case EDQUOT:
-            return errorDiskFull;
-        case ENOTEMPTY:
-            return errorDirNotEmpty;
-        case ENAMETOOLONG:
-            return errorBadPathname;
-        case EWOULDBLOCK:
-            return errorSharingViolation;
-        case EBADF:
-            return errorInvalidHandle;
-        case ENOMEM:
-            return errorNotEnoughMemory;
-        default:
-            return static_cast<uint32_t>(error);
-    }
-}
-
-bool failWithErrno(uint32_t existsCode) {
-    setLastError(windowsError(errno, existsCode));
-    return false;
 }
 
 }  // namespace platform::posix

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fault_points.h"
 #include "platform/platform.h"
 #include "platform/posix/prefix.h"
 
@@ -48,18 +49,37 @@ std::string findProgram(const char* program) {
     return {};
 }
 
+// One posix_spawn set-up call's result: false, with the last error set, when
+// it failed (or a test made it fail).
+template <typename Call>
+bool setUp(Call call) {
+    if (callFails(FailingCall::spawnSetup)) return false;
+    const int error = call();
+    if (error == 0) return true;
+    setLastError(posix::windowsError(error));
+    return false;
+}
+
 // What the child's standard streams become: closed-off input, the output file.
 class ChildStreams {
   public:
-    ChildStreams() { posix_spawn_file_actions_init(&actions_); }
-    ~ChildStreams() { posix_spawn_file_actions_destroy(&actions_); }
+    ChildStreams() = default;
+    ~ChildStreams() {
+        if (initialised_) posix_spawn_file_actions_destroy(&actions_);
+        closeOutput();
+    }
     ChildStreams(const ChildStreams&) = delete;
     ChildStreams& operator=(const ChildStreams&) = delete;
 
-    // False, with the last error set, when the output file cannot be made.
+    // False, with the last error set, when the output file cannot be made or
+    // the actions cannot be set up.
     bool prepare(const ProgramRun& run) {
-        if (run.input == ProgramInput::empty)
-            posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
+        if (!setUp([this] { return posix_spawn_file_actions_init(&actions_); })) return false;
+        initialised_ = true;
+        if (run.input == ProgramInput::empty && !setUp([this] {
+                return posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
+            }))
+            return false;
         if (!run.outputFile) return true;
         // Opened here rather than in the child, so that a failure is the caller's to report.
         std::string path = posix::unixPath(run.outputFile);
@@ -73,9 +93,8 @@ class ChildStreams {
         }
         posix::noteEntryAdded(path);
         output_ = output;
-        posix_spawn_file_actions_adddup2(&actions_, output_, 1);
-        posix_spawn_file_actions_adddup2(&actions_, output_, 2);
-        return true;
+        return setUp([this] { return posix_spawn_file_actions_adddup2(&actions_, output_, 1); }) &&
+               setUp([this] { return posix_spawn_file_actions_adddup2(&actions_, output_, 2); });
     }
     void closeOutput() {
         if (output_ >= 0) close(output_);
@@ -85,7 +104,37 @@ class ChildStreams {
 
   private:
     posix_spawn_file_actions_t actions_;
+    bool initialised_ = false;
     int output_ = -1;
+};
+
+// The child's process group: a limited run gets one of its own, so that
+// ending it ends what it started too. Unlimited runs stay in the caller's
+// group, where the terminal's Ctrl+C reaches them.
+class SpawnAttributes {
+  public:
+    SpawnAttributes() = default;
+    ~SpawnAttributes() {
+        if (initialised_) posix_spawnattr_destroy(&attributes_);
+    }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+
+    // False, with the last error set, when they cannot be set up.
+    bool prepare(bool ownGroup) {
+        if (!setUp([this] { return posix_spawnattr_init(&attributes_); })) return false;
+        initialised_ = true;
+        if (!ownGroup) return true;
+        return setUp([this] {
+                   return posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETPGROUP);
+               }) &&
+               setUp([this] { return posix_spawnattr_setpgroup(&attributes_, 0); });
+    }
+    const posix_spawnattr_t* get() const { return &attributes_; }
+
+  private:
+    posix_spawnattr_t attributes_;
+    bool initialised_ = false;
 };
 
 int64_t monotonicMilliseconds() {
@@ -190,22 +239,15 @@ RunOutcome runProgram(const ProgramRun& run, uint32_t* exitCode) {
 
     ChildStreams streams;
     if (!streams.prepare(run)) return RunOutcome::notStarted;
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // A limited run gets a process group of its own, so that ending it ends
-    // what it started too. Unlimited runs stay in the caller's group, where
-    // the terminal's Ctrl+C reaches them.
-    if (run.timeLimit != noTimeLimit || run.stallLimit != noTimeLimit) {
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attributes, 0);
-    }
+    const bool limited = run.timeLimit != noTimeLimit || run.stallLimit != noTimeLimit;
+    SpawnAttributes attributes;
+    if (!attributes.prepare(limited)) return RunOutcome::notStarted;
     // The sizes before the start: a file the program makes at once is progress.
     ProgressWatch watch(run);
     std::fflush(nullptr);
     pid_t child;
-    int error =
-        posix_spawn(&child, path.c_str(), streams.actions(), &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
+    int error = posix_spawn(&child, path.c_str(), streams.actions(), attributes.get(), argv.data(),
+                            environ);
     streams.closeOutput();
     if (error != 0) {
         setLastError(posix::windowsError(error));
@@ -213,6 +255,13 @@ RunOutcome runProgram(const ProgramRun& run, uint32_t* exitCode) {
     }
     int status = 0;
     const Wait wait = waitWithin(child, run, &watch, &status);
+    if (wait == Wait::failed) {
+        // The child is no longer ours to wait for (SIGCHLD ignored, see
+        // prepareProcess): what it started in its own group still goes.
+        setLastError(posix::windowsError(errno));
+        if (limited) endProcessGroup(child);
+        return RunOutcome::lostTrack;
+    }
     if (wait != Wait::ended) {
         endProcessGroup(child);
         return wait == Wait::stalled ? RunOutcome::stalled : RunOutcome::timedOut;
@@ -252,10 +301,23 @@ CommandOutcome runCommandInNewConsole(const char* program, const char* argument,
         case RunOutcome::timedOut:
         case RunOutcome::stalled:
             return CommandOutcome::timedOut;
+        // Its exit code is not looked at, and a child the system no longer
+        // lets us wait for has ended.
+        case RunOutcome::lostTrack:
+            return CommandOutcome::finished;
         case RunOutcome::notStarted:
             break;
     }
     return CommandOutcome::notStarted;
+}
+
+void prepareProcess() {
+    // A child's exit code can only be waited for while SIGCHLD is not ignored,
+    // and an ignored signal stays ignored across exec.
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGCHLD, &action, nullptr);
 }
 
 bool moduleFileVersion(const char* module, uint16_t parts[4]) {

@@ -129,7 +129,6 @@ uint32_t copyDefault(const char* defaultValue, char* buffer, uint32_t size) {
     return copyCut(unquoted(fallback), buffer, size);
 }
 
-
 // A caller's Windows-1252 name as the file's UTF-16 names are spelled.
 std::u16string wideName(const char* name) {
     std::u16string wide;
@@ -172,8 +171,8 @@ uint32_t profileStringFromText(std::string_view fileText, const char* section, c
     if (unicodeText(fileText, &wide)) {
         std::u16string wideSection = wideName(section), wideKey = wideName(key);
         std::u16string_view value;
-        if (findSetting<char16_t>(wide, trimmed<char16_t>(wideSection),
-                                  trimmed<char16_t>(wideKey), &value))
+        if (findSetting<char16_t>(wide, trimmed<char16_t>(wideSection), trimmed<char16_t>(wideKey),
+                                  &value))
             return copyCut(ansiFromUtf16(value, BestFit::nearest), buffer, size);
         return copyDefault(defaultValue, buffer, size);
     }

@@ -1,8 +1,10 @@
 // Files, folders and directory search: the Win32 calls themselves.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/copy_through.h"
+#include "platform/fault_points.h"
 #include "platform/platform.h"
 #include "platform/win32/api.h"
 
@@ -25,6 +27,14 @@ struct Win32FindDataA {
     char cFileName[platform::pathCapacity];
     char cAlternateFileName[14];
 };
+
+// WIN32_FILE_ATTRIBUTE_DATA, GetFileAttributesExA's GetFileExInfoStandard.
+struct Win32FileAttributeData {
+    DWORD dwFileAttributes;
+    FileTime ftCreationTime, ftLastAccessTime, ftLastWriteTime;
+    DWORD nFileSizeHigh, nFileSizeLow;
+};
+constexpr int getFileExInfoStandard = 0;
 
 }  // namespace
 
@@ -53,6 +63,8 @@ ZV_IMPORT BOOL ZV_WINAPI RemoveDirectoryA(const char* path);
 ZV_IMPORT BOOL ZV_WINAPI DeleteFileA(const char* path);
 ZV_IMPORT BOOL ZV_WINAPI MoveFileA(const char* from, const char* to);
 ZV_IMPORT DWORD ZV_WINAPI GetFileAttributesA(const char* path);
+ZV_IMPORT BOOL ZV_WINAPI GetFileAttributesExA(const char* path, int level,
+                                              Win32FileAttributeData* data);
 ZV_IMPORT BOOL ZV_WINAPI SetFileAttributesA(const char* path, DWORD attributes);
 ZV_IMPORT DWORD ZV_WINAPI GetCurrentDirectoryA(DWORD size, char* buffer);
 ZV_IMPORT HANDLE ZV_WINAPI FindFirstFileA(const char* pattern, Win32FindDataA* found);
@@ -65,12 +77,16 @@ namespace platform {
 
 namespace {
 
+// 100-nanosecond steps since 1601 to seconds since 1970.
+int64_t unixSeconds(const FileTime& time) {
+    uint64_t ticks = (uint64_t{time.high} << 32) | time.low;
+    return static_cast<int64_t>(ticks / 10000000u) - 11644473600LL;
+}
+
 void copyFound(const Win32FindDataA& from, FindData* to) {
     to->attributes = from.dwFileAttributes;
     to->size = (uint64_t{from.nFileSizeHigh} << 32) | from.nFileSizeLow;
-    // 100-nanosecond steps since 1601 to seconds since 1970.
-    uint64_t ticks = (uint64_t{from.ftLastWriteTime.high} << 32) | from.ftLastWriteTime.low;
-    to->lastWriteTime = static_cast<int64_t>(ticks / 10000000u) - 11644473600LL;
+    to->lastWriteTime = unixSeconds(from.ftLastWriteTime);
     std::memcpy(to->name, from.cFileName, sizeof to->name);
     to->name[sizeof to->name - 1] = '\0';
 }
@@ -144,7 +160,19 @@ bool closeFile(FileHandle file) {
 }
 
 std::FILE* openStream(const char* path, const char* mode) {
-    return std::fopen(path, mode);
+    SetLastError(errorSuccess);
+    std::FILE* stream = std::fopen(path, mode);
+    // The C runtime's own refusals (a bad mode, no free stream) reach no
+    // system call: their reason is only in errno.
+    if (!stream && GetLastError() == errorSuccess) {
+        const int error = errno;
+        SetLastError(error == EMFILE   ? errorTooManyOpenFiles
+                     : error == EINVAL ? errorInvalidParameter
+                     : error == ENOENT ? errorFileNotFound
+                     : error == EACCES ? errorAccessDenied
+                                       : errorGenFailure);
+    }
+    return stream;
 }
 
 bool copyFile(const char* from, const char* to, bool failIfExists) {
@@ -153,27 +181,21 @@ bool copyFile(const char* from, const char* to, bool failIfExists) {
 
 bool copyFileThrough(const char* from, const char* to, const CopyFilter& filter,
                      uint64_t* written) {
-    HANDLE in =
-        CreateFileA(from, genericRead, shareRead | shareWrite, nullptr, openExisting, 0, nullptr);
-    if (in == invalidFile) return false;
-    HANDLE out =
-        CreateFileA(to, genericWrite, shareNone, nullptr, createNew, fileAttributeNormal, nullptr);
-    if (out == invalidFile) {
-        DWORD error = GetLastError();
-        CloseHandle(in);
-        SetLastError(error);
-        return false;
-    }
-    auto readSome = [in](char* buffer, size_t count, size_t* got) {
+    UniqueFile in(createFile(from, genericRead, shareRead | shareWrite, openExisting, 0));
+    if (!in) return false;
+    UniqueFile out(createFile(to, genericWrite, shareNone, createNew, fileAttributeNormal));
+    if (!out) return false;
+    auto readSome = [&in](char* buffer, size_t count, size_t* got) {
         DWORD done = 0;
-        if (!ReadFile(in, buffer, static_cast<DWORD>(count), &done, nullptr)) return false;
+        if (!ReadFile(in.get(), buffer, static_cast<DWORD>(count), &done, nullptr)) return false;
         *got = done;
         return true;
     };
-    auto writeAll = [out](const char* buffer, size_t count) {
+    auto writeAll = [&out](const char* buffer, size_t count) {
         for (size_t done = 0; done < count;) {
             DWORD put = 0;
-            if (!WriteFile(out, buffer + done, static_cast<DWORD>(count - done), &put, nullptr))
+            if (!WriteFile(out.get(), buffer + done, static_cast<DWORD>(count - done), &put,
+                           nullptr))
                 return false;
             if (put == 0) {
                 SetLastError(errorDiskFull);
@@ -185,22 +207,20 @@ bool copyFileThrough(const char* from, const char* to, const CopyFilter& filter,
     };
     // As CopyFile: the copy gets the source's time of last write.
     FileTime lastWrite = {0, 0};
-    auto sizeNow = [in](uint64_t* bytes) {
+    auto sizeNow = [&in](uint64_t* bytes) {
         LARGE_INTEGER now = 0;
-        if (!GetFileSizeEx(in, &now)) return false;
+        if (!GetFileSizeEx(in.get(), &now)) return false;
         *bytes = static_cast<uint64_t>(now);
         return true;
     };
     bool ok = copyThroughFilter(readSome, writeAll, sizeNow, filter, written) &&
-              GetFileTime(in, nullptr, nullptr, &lastWrite) &&
-              SetFileTime(out, nullptr, nullptr, &lastWrite);
+              GetFileTime(in.get(), nullptr, nullptr, &lastWrite) &&
+              SetFileTime(out.get(), nullptr, nullptr, &lastWrite);
     DWORD error = GetLastError();
-    CloseHandle(in);
-    if (!CloseHandle(out) && ok) {
-        ok = false;
-        error = GetLastError();
-    }
-    if (ok) return true;
+    // The copy is whole only once its handle closed without failure.
+    const bool closed = out.close();
+    if (ok && closed) return true;
+    if (ok) error = GetLastError();
     DeleteFileA(to);
     SetLastError(error);
     return false;
@@ -219,6 +239,16 @@ bool moveFile(const char* from, const char* to) {
 }
 uint32_t fileAttributes(const char* path) {
     return GetFileAttributesA(path);
+}
+bool fileInfo(const char* path, FileInfo* info) {
+    Win32FileAttributeData data;
+    if (!GetFileAttributesExA(path, getFileExInfoStandard, &data)) return false;
+    const bool file =
+        (data.dwFileAttributes & (fileAttributeDirectory | fileAttributeReparsePoint)) == 0;
+    info->attributes = data.dwFileAttributes;
+    info->size = file ? (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow : 0;
+    info->lastWriteTime = unixSeconds(data.ftLastWriteTime);
+    return true;
 }
 bool setFileAttributes(const char* path, uint32_t attributes) {
     return SetFileAttributesA(path, attributes) != 0;

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/fault_points.h"
 #include "platform/platform.h"
 #include "platform/win32/api.h"
 

@@ -45,6 +45,7 @@ enum : DWORD {
     infinite = 0xFFFFFFFFu,
     startfUseStdHandles = 0x100,
     waitTimeout = 0x102,
+    waitFailed = 0xFFFFFFFFu,
     // The exit code an interrupted archiver gives: what a cut-off run reads as.
     interruptedExitCode = 255,
     // How long a terminated program may take to go.
@@ -105,6 +106,7 @@ ZV_IMPORT BOOL ZV_WINAPI WriteFile(HANDLE file, const void* buffer, DWORD count,
                                    void* overlapped);
 ZV_IMPORT BOOL ZV_WINAPI DeleteFileA(const char* path);
 ZV_IMPORT DWORD ZV_WINAPI GetLastError();
+ZV_IMPORT void ZV_WINAPI SetLastError(DWORD code);
 ZV_IMPORT BOOL ZV_WINAPI GetFileSizeEx(HANDLE file, win32::LARGE_INTEGER* size);
 ZV_IMPORT DWORD ZV_WINAPI GetFileVersionInfoSizeA(const char* module, DWORD* handle);
 ZV_IMPORT BOOL ZV_WINAPI GetFileVersionInfoA(const char* module, DWORD handle, DWORD size,
@@ -175,12 +177,18 @@ struct RunLimits {
     bool any() const { return timeLimit != infinite || stallLimit != infinite; }
 };
 
+// WaitForSingleObject's answer as a run's outcome: finished when it ended,
+// lostTrack when the wait itself failed; timeout when it goes on.
+platform::RunOutcome waitOutcome(DWORD result, platform::RunOutcome timeout) {
+    if (result == waitTimeout) return timeout;
+    return result == waitFailed ? platform::RunOutcome::lostTrack : platform::RunOutcome::finished;
+}
+
 // Waits for the process within the limits; finished when it ended.
 platform::RunOutcome waitWithin(HANDLE process, const RunLimits& limits, ProgressWatch* watch) {
     if (limits.stallLimit == infinite)
-        return WaitForSingleObject(process, limits.timeLimit) == waitTimeout
-                   ? platform::RunOutcome::timedOut
-                   : platform::RunOutcome::finished;
+        return waitOutcome(WaitForSingleObject(process, limits.timeLimit),
+                           platform::RunOutcome::timedOut);
     // The tick count wraps after 49 days: differences of it do not.
     const DWORD start = platform::tickCount();
     DWORD lastProgress = start;
@@ -191,8 +199,9 @@ platform::RunOutcome waitWithin(HANDLE process, const RunLimits& limits, Progres
             if (spent >= limits.timeLimit) return platform::RunOutcome::timedOut;
             wait = limits.timeLimit - spent < wait ? limits.timeLimit - spent : wait;
         }
-        if (WaitForSingleObject(process, wait) != waitTimeout)
-            return platform::RunOutcome::finished;
+        const platform::RunOutcome waited =
+            waitOutcome(WaitForSingleObject(process, wait), platform::RunOutcome::timedOut);
+        if (waited != platform::RunOutcome::timedOut) return waited;
         const DWORD now = platform::tickCount();
         if (watch->changed())
             lastProgress = now;
@@ -232,12 +241,14 @@ class LimitedRun {
         inJob_ = job_ && AssignProcessToJobObject(job_, information.hProcess);
         if (flags & createSuspended) ResumeThread(information.hThread);
         CloseHandle(information.hThread);
-        const platform::RunOutcome outcome = waitWithin(information.hProcess, limits_, watch);
+        platform::RunOutcome outcome = waitWithin(information.hProcess, limits_, watch);
         if (outcome != platform::RunOutcome::finished)
             end(information.hProcess);
-        else if (exitCode)
-            GetExitCodeProcess(information.hProcess, exitCode);
+        else if (exitCode && !GetExitCodeProcess(information.hProcess, exitCode))
+            outcome = platform::RunOutcome::lostTrack;
+        const DWORD error = GetLastError();
         CloseHandle(information.hProcess);
+        SetLastError(error);
         return outcome;
     }
 
@@ -422,8 +433,13 @@ CommandOutcome runCommandInNewConsole(const char* program, const char* argument,
             .startAndWait(line, createNewConsole, 0, &startup, &nothingWatched, nullptr);
     DeleteFileA(batchName);
     if (outcome == RunOutcome::timedOut) return CommandOutcome::timedOut;
-    return outcome == RunOutcome::finished ? CommandOutcome::finished : CommandOutcome::notStarted;
+    // The exit code is not looked at: a program whose wait failed was started.
+    return outcome == RunOutcome::finished || outcome == RunOutcome::lostTrack
+               ? CommandOutcome::finished
+               : CommandOutcome::notStarted;
 }
+
+void prepareProcess() {}
 
 bool moduleFileVersion(const char* module, uint16_t parts[4]) {
     DWORD handle = 0;

@@ -1,6 +1,11 @@
-# Sourced by the whole-program scripts that run ZVZipLog on a sample machine:
-# the fixed clock, the sanitizers' leave for the preloaded clock, and the checks.
-faketime=$here/../../tools/faketime.sh  # reaches 32-bit Wine too
+# Sourced by the whole-program scripts (tests/cli, tests/kit, benchmark/):
+# the work folder, the fixed clock and the sanitizers' leave for the preloaded
+# clock, the sample machine, the checks, and the snapshots that show what a
+# run changed. Set-up steps go through `setup`: the first that fails ends the
+# run as a failure that names it, before any check could report on a machine
+# that was never made.
+zv_tests=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+faketime=$zv_tests/../tools/faketime.sh  # reaches 32-bit Wine too
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
 # The clock starts at the fixed day and runs on, so BenchMark's phases end.
 export FAKETIME_DONT_FAKE_MONOTONIC=1  # GetTickCount stays the real clock
@@ -8,3 +13,62 @@ start='2016-11-18 12:00:00'
 user=$(id -un)
 failures=0
 check() { if [ "$2" -eq 0 ]; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi; }
+
+# setup <what> <command...>: a step the checks rely on; its failure ends the run.
+setup() {
+  local what=$1
+  shift
+  "$@" && return
+  echo "FAILED: set-up: $what (status $?); the checks cannot run"
+  exit 1
+}
+# require <check> <status>: a check the later ones rely on; its failure ends the run.
+require() {
+  check "$1" "$2"
+  [ "$2" -eq 0 ] || { echo "$failures failed (stopped: the later checks need this one)"; exit 1; }
+}
+# needs <file> <what>: skips the test (status 77) when another build has not made it.
+needs() {
+  [ -e "$1" ] && return
+  echo "skipped: $2 is missing ($1)"
+  exit 77
+}
+# finish: the count of failed checks, and the script's status.
+finish() {
+  echo "$failures failed"
+  [ "$failures" -eq 0 ]
+  exit
+}
+
+# The work folder, removed on exit with what Wine started there. Sets work.
+make_work() {
+  work=$(mktemp -d) || { echo "FAILED: set-up: no temporary folder"; exit 1; }
+  trap remove_work EXIT
+}
+remove_work() {
+  [ -n "${emulator:-}" ] && WINEPREFIX=$work/machine "$(dirname "$emulator")/wineserver64" -k 2>/dev/null
+  chmod -R u+w "$work" 2>/dev/null
+  rm -rf "$work"
+}
+
+# make_machine <builder>: the sample machine at $work/machine for the fixed
+# day, its drive in c and its user's Desktop in desktop.
+make_machine() {
+  machine=$work/machine
+  c=$machine/drive_c
+  desktop=$c/users/$user/Desktop
+  setup "the sample machine is made" quietly "$faketime" "$start" "$1" "$machine" "$user"
+}
+quietly() { "$@" >/dev/null; }
+# Under Wine, the prefix's update is over before a run (and its clock) starts.
+update_prefix() {
+  [ -n "${emulator:-}" ] || return 0
+  $emulator wineboot -u </dev/null >/dev/null 2>&1
+  "$(dirname "$emulator")/wineserver64" -w
+}
+
+# The product's files: their contents, links and modes.
+product_snapshot() {
+  (cd "$c" && find Zelvo Welmar \( -type f -o -type l \) -exec sha256sum {} + | sort
+   find Zelvo Welmar -printf '%p %m\n' | sort)
+}

@@ -6,49 +6,42 @@
 # outside the Desktop changed and that the product's files are byte-identical.
 #   zvziplog_hostile.sh <ZVZipLog> <make_sample_machine> <archiver_standin> [emulator]
 set -u
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/common.sh"
+needs "$2" "the sample-machine builder of a Linux build"
 program=$(realpath "$1")
 builder=$(realpath "$2")
 standin=$(realpath "$3")
 emulator=${4:-}
-here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
+make_work
 cleanup() {
-  mountpoint -q "$work/machine/drive_c/users/$user/Desktop" 2>/dev/null &&
-    umount "$work/machine/drive_c/users/$user/Desktop"
-  [ -n "$emulator" ] && WINEPREFIX=$work/machine "$(dirname "$emulator")/wineserver64" -k 2>/dev/null
-  chmod -R u+w "$work" 2>/dev/null
-  rm -rf "$work"
+  [ -n "${desktop:-}" ] && mountpoint -q "$desktop" 2>/dev/null && umount "$desktop"
+  remove_work
 }
 trap cleanup EXIT
-. "$here/common.sh"
 
-machine=$work/machine
-"$faketime" "$start" "$builder" "$machine" "$user" >/dev/null || exit 1
+make_machine "$builder"
 export WINEPREFIX=$machine
-c=$machine/drive_c
-desktop=$c/users/$user/Desktop
 outside=$work/outside  # what links point to: never the packer's to touch
-mkdir -p "$outside/sub"
-echo keep >"$outside/keep.txt"
-echo deep >"$outside/sub/deep.txt"
+setup "the folder outside the machine" mkdir -p "$outside/sub"
+setup "files outside the machine" sh -c 'echo keep >"$1/keep.txt" && echo deep >"$1/sub/deep.txt"' - "$outside"
 
 # The folder the packer runs in holds its own copy, as a technician's folder
 # does, so that a stand-in archiver there is found first on both builds.
 run=$work/run
-mkdir -p "$run"
-cp "$program" "$run/"
+setup "the run folder" mkdir -p "$run"
+setup "the program in the run folder" cp "$program" "$run/"
 program=$run/$(basename "$program")
 if [ -n "$emulator" ]; then
-  cp "$(dirname "$1")/7za.exe" "$run/7za.exe"
+  setup "the archiver in the run folder" cp "$(dirname "$1")/7za.exe" "$run/7za.exe"
   wineserver=$(dirname "$emulator")/wineserver64
   # The prefix's update must be over before the clock is faked for a run.
-  $emulator wineboot -u </dev/null >/dev/null 2>&1
-  "$wineserver" -w
+  update_prefix
   real_archiver=$run/7za-real.exe
-  cp "$run/7za.exe" "$real_archiver"
+  setup "the real archiver beside the stand-in" cp "$run/7za.exe" "$real_archiver"
 else
   real_archiver=$run/7za-real
-  ln -s "$(command -v 7za)" "$real_archiver"
+  setup "the real archiver beside the stand-in" ln -s "$(command -v 7za)" "$real_archiver"
 fi
 
 # A path as the program under test takes it: through drive Z: under Wine.
@@ -67,7 +60,6 @@ open(path, "w", encoding="latin-1").write(text)
 EOF
 }
 
-product() { (cd "$c" && find Zelvo Welmar \( -type f -o -type l \) -exec sha256sum {} + | sort; find Zelvo Welmar -printf '%p %m\n' | sort); }
 # Everything but the Desktop, the run folder and what Wine keeps for itself.
 elsewhere() {
   (cd "$work" && find outside -printf '%p %y %l\n' -type f -exec sha256sum {} + | sort)
@@ -76,7 +68,7 @@ elsewhere() {
       -o -printf '%p %y %l\n' | sort)
   ls "$run"
 }
-product_before=$(product)
+product_before=$(product_snapshot)
 
 input=/dev/null  # what the run reads as its input
 pack() {  # pack [env...]: runs "ZVZipLog 7" in the run folder; sets status, err
@@ -100,7 +92,7 @@ row() {  # row <name> <expected status> <box text (Linux) or -> [env...]
   fi
   [ "$before" = "$(elsewhere)" ]
   check "$name: nothing outside the Desktop changed" $?
-  [ "$product_before" = "$(product)" ]
+  [ "$product_before" = "$(product_snapshot)" ]
   check "$name: the product's files are byte-identical" $?
 }
 reset_desktop() {
@@ -158,7 +150,7 @@ cp -p "$ini" "$work/ini"
 length=$((259 - 28 - ${#desktop_value}))
 printf '[Client]\r\nServerAddress=192.168.0.10:%s\r\n' "$(printf 'c%.0s' $(seq $length))" >"$ini"
 product_saved=$product_before
-product_before=$(product)
+product_before=$(product_snapshot)
 row "identifiers too long for the archive name" 1 "os nomes das pastas e do arquivo são longos demais"
 [ -z "$(ls -A "$desktop")" ]
 check "names too long: nothing made on the Desktop" $?
@@ -176,7 +168,7 @@ import sys
 text = open(sys.argv[1], "rb").read().decode("cp1252")
 open(sys.argv[1], "wb").write(b"\xff\xfe" + text.encode("utf-16-le"))
 EOF2
-product_before=$(product)
+product_before=$(product_snapshot)
 row "server settings in UTF-16" 0 -
 [ -f "$archive" ]
 check "UTF-16 settings: the archive is named by the identifiers" $?
@@ -202,7 +194,7 @@ product_before=$product_saved
 reset_desktop
 readonly_log=$c/Zelvo/Servidor/Log/ZVServ_161118.log
 chmod a-w "$readonly_log"
-product_before=$(product)
+product_before=$(product_snapshot)
 row "read-only log, first run" 0 -
 row "read-only log, second run" 0 -
 [ "$(ls "$desktop")" = "$(basename "$archive")" ]
@@ -348,7 +340,7 @@ for old, new in ((b"R" * 18, b" 4111111111111111 "), (b"TRANSACAO APROVADA", b"X
     data = data.replace(old, new, 1)
 open(path, "wb").write(data)
 EOF2
-product_before=$(product)
+product_before=$(product_snapshot)
 row "card numbers in a log and a history file" 0 -
 python3 - "$archive" <<'EOF2'
 import sys, zipfile
@@ -431,7 +423,7 @@ check "older archive with a card number: the console says so" $?
 reset_desktop
 cp -p "$history" "$work/term_07.hst"
 truncate -s -10 "$history"
-product_before=$(product)
+product_before=$(product_snapshot)
 row "history file cut short" 0 -
 manifest_rows "$archive" exportacao | grep -q "^exportacao	log_ZVSERV_12/term07_ZV_160820_161118.txt	[0-9]*		.*term_07.hst	dano no deslocamento [0-9]*: registro cortado	$"
 check "cut history: the export names the damaged offset" $?
@@ -570,7 +562,7 @@ reset_desktop
 client_log=$c/Zelvo/Cliente/Log
 mv "$client_log" "$work/client_log"
 printf 'nao e uma pasta\r\n' >"$client_log"
-product_before=$(product)
+product_before=$(product_snapshot)
 row "client's Log that is a file" 0 -
 manifest_rows "$archive" omitido | grep -q "Cliente.Log	.*	pasta nao encontrada	267$"
 check "client's Log that is a file: named in the manifest" $?
@@ -682,5 +674,4 @@ else
 fi
 rm -f "$run/BenchMark" "$run/BenchMark.exe"
 
-echo "$failures failed"
-[ $failures -eq 0 ]
+finish

@@ -5,32 +5,24 @@
 # With an emulator (the Windows build), the program runs under it and the
 # Wine prefix of the test run is the machine.
 set -u
+. "$(dirname "$0")/common.sh"
 program=$(realpath "$1")
 emulator=${2:-}
-faketime=$(cd "$(dirname "$0")/../../tools" && pwd)/faketime.sh  # reaches 32-bit Wine too
-failures=0
-# faketime preloads itself; the sanitizers of the test build must let it.
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-touch Zelvo.ini
+make_work
+setup "the work folder" cd "$work"
+setup "a Zelvo.ini in the current folder" touch Zelvo.ini
 if [ -z "$emulator" ]; then
   export WINEPREFIX="$work/prefix"
-  mkdir -p "$WINEPREFIX/drive_c"
+  setup "an empty prefix" mkdir -p "$WINEPREFIX/drive_c"
 fi
 
 run() {  # run <stdin text> <args...>: sets out, status
   local input=$1
   shift
   printf '%s' "$input" >"$work/stdin"
-  "$faketime" '2016-11-18 12:00:00' $emulator "$program" "$@" <"$work/stdin" >"$work/stdout" 2>/dev/null
+  "$faketime" "$start" $emulator "$program" "$@" <"$work/stdin" >"$work/stdout" 2>/dev/null
   status=$?
   out=$(tr -d '\r' <"$work/stdout")
-}
-
-check() {  # check <description> <condition status>
-  if [ "$2" -eq 0 ]; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
 }
 
 error_line='E obrigatorio fornecer uma quantidade valida de dias (Entre 1 e 90)'
@@ -65,5 +57,4 @@ run '7x
 run '' 90
 [[ "$out" == *"Periodo: [De: 21/08/2016 Ate: 18/11/2016]"* ]]; check "one argument 90" $?
 
-echo "$failures failed"
-[ "$failures" -eq 0 ]
+finish

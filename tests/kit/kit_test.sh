@@ -8,31 +8,26 @@
 #   kit_test.sh <kit zip> <make_sample_machine> <emulator>
 # The kit holds Windows programs, so it runs under the emulator (Wine) only.
 set -u
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../cli/common.sh"
+needs "$2" "the sample-machine builder of a Linux build"
 kit=$(realpath "$1")
 builder=$(realpath "$2")
 emulator=$3
-here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-cleanup() {
-  WINEPREFIX=$work/machine "$(dirname "$emulator")/wineserver64" -k 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-. "$here/../cli/common.sh"
+make_work
 
 (cd "$(dirname "$kit")" && sha256sum --quiet -c "$(basename "$kit").sha256")
 check "the checksum file matches the kit" $?
 
-machine=$work/machine
-"$faketime" "$start" "$builder" "$machine" "$user" >/dev/null || exit 1
-folder=$machine/drive_c/SuporteZelvo
-mkdir "$folder"
+make_machine "$builder"
+folder=$c/SuporteZelvo
+setup "the folder the kit is unpacked into" mkdir "$folder"
 unzip -q "$kit" -d "$folder"
-check "the kit unpacks" $?
+require "the kit unpacks" $?
 # One top folder, so that unpacking "here" does not scatter the files.
 top=$(basename "$kit" | sed 's/-win32\.zip$//')
 [ "$(cd "$folder" && ls | xargs)" = "$top" ]
-check "the kit unpacks into its one folder $top: $(cd "$folder" && ls | xargs)" $?
+require "the kit unpacks into its one folder $top: $(cd "$folder" && ls | xargs)" $?
 folder=$folder/$top
 expected="7-Zip-Licenca.txt 7za.exe BenchMark.exe LEIA-ME.txt VadarAvidED.exe ZVZipLog.exe"
 [ "$(cd "$folder" && ls | sort | xargs)" = "$expected" ]
@@ -51,8 +46,7 @@ EOF
 check "LEIA-ME.txt is Windows-1252 with CR LF lines" $?
 
 export WINEPREFIX=$machine
-$emulator wineboot -u </dev/null >/dev/null 2>&1
-desktop=$machine/drive_c/users/$user/Desktop
+update_prefix
 # Everything on the Windows drive but Wine's own folders and the Desktop.
 snapshot() {
   (cd "$machine/drive_c" && find . \( -path ./windows -o -path ./users -o -path ./ProgramData \
@@ -61,9 +55,9 @@ snapshot() {
 
 # Where technicians unpack it: a folder with spaces and accents.
 technician="$machine/drive_c/Suporte Técnico/Kit Zelvo 1.0"
-mkdir -p "$(dirname "$technician")"
-mv "$folder" "$technician"
-rmdir "$machine/drive_c/SuporteZelvo"
+setup "the technician's folder" mkdir -p "$(dirname "$technician")"
+setup "the kit moved to the technician's folder" mv "$folder" "$technician"
+setup "the first folder emptied" rmdir "$c/SuporteZelvo"
 folder=$technician
 before=$(snapshot)
 
@@ -112,9 +106,9 @@ fi
 
 # ZVZipLog.exe alone, as when it is double-clicked inside the zip viewer: it
 # says what is missing, and nothing of the product's changes.
-alone=$machine/drive_c/Sozinho
-mkdir "$alone"
-cp "$folder/ZVZipLog.exe" "$alone/"
+alone=$c/Sozinho
+setup "a folder for ZVZipLog.exe alone" mkdir "$alone"
+setup "ZVZipLog.exe alone in it" cp "$folder/ZVZipLog.exe" "$alone/"
 before=$(snapshot)
 run "ZVZipLog.exe alone" "$alone" ZVZipLog.exe
 check "ZVZipLog.exe alone: exit status 1 (was $status)" $([ $status -eq 1 ]; echo $?)
@@ -125,5 +119,4 @@ check "ZVZipLog.exe alone: the error stream says the archiver was not found" $?
 [ "$before" = "$(snapshot)" ]
 check "ZVZipLog.exe alone: the product's files and its folder are unchanged" $?
 
-echo "$failures failed"
-[ $failures -eq 0 ]
+finish

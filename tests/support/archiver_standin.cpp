@@ -95,6 +95,7 @@ int hold(const char* path, uint32_t seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::prepareProcess();
     std::string mode = setting("ZV_STANDIN", "");
     uint32_t seconds = static_cast<uint32_t>(std::atoi(setting("ZV_STANDIN_SECONDS", "4")));
     if (mode == "hold") return argc > 1 ? hold(argv[1], seconds) : 2;

@@ -23,6 +23,15 @@ std::time_t localTime(int year, int month, int day, int hour, int minute, int se
     return std::mktime(&record);
 }
 
+namespace {
+std::time_t stoppedAt = 0;
+}  // namespace
+
+TimeSource clockAt(std::time_t t) {
+    stoppedAt = t;
+    return [] { return stoppedAt; };
+}
+
 TimeZone::TimeZone(const char* zone) {
     if (const char* current = std::getenv("TZ")) {
         had_ = true;

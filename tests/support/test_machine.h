@@ -11,12 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "common/clock.h"
 #include "platform/platform.h"
 
 namespace testsupport {
 
 // A local date and time as the clock's value, for tests that fix "now".
 std::time_t localTime(int year, int month, int day, int hour = 12, int minute = 0, int second = 0);
+
+// A clock for the code under test that stands at t. There is one such time:
+// each call moves every clock it gave before to the new t.
+TimeSource clockAt(std::time_t t);
 
 // The names of a zip file's entries, read from its central directory (an
 // independent reader: not the archiver that wrote it). Empty when it is no zip.
