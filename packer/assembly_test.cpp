@@ -99,6 +99,17 @@ class Shop {
         }
         return false;
     }
+    // The server installed, an archive of the same name on the Desktop that
+    // holds a card number in clear, and one set aside by the user before.
+    // Returns the older archive's bytes.
+    std::string withOlderArchiveHoldingACard() {
+        install(componentServer);
+        const std::string older =
+            testsupport::storedZip("log_ZVSERV_XXXX/Log/caixa.log", "pan=4111111111111111\r\n");
+        machine.writeFile(desktop + "\\log_ZVSERV_XXXX.zip", older);
+        machine.writeFile(desktop + "\\log_ZVSERV_XXXX-anterior.zip", "do usuario");
+        return older;
+    }
 
     TestMachine machine;
     std::string desktop;
@@ -254,11 +265,7 @@ TEST(Assembly, AnEarlierEntryThisRunReplacesIsNotCountedAsKept) {
 TEST(Assembly, AnOlderArchiveWithACardNumberIsSetAsideUnchanged) {
     Shop shop;
     TestMachine& machine = shop.machine;
-    shop.install(componentServer);
-    const std::string older =
-        testsupport::storedZip("log_ZVSERV_XXXX/Log/caixa.log", "pan=4111111111111111\r\n");
-    machine.writeFile(shop.desktop + "\\log_ZVSERV_XXXX.zip", older);
-    machine.writeFile(shop.desktop + "\\log_ZVSERV_XXXX-anterior.zip", "do usuario");
+    const std::string older = shop.withOlderArchiveHoldingACard();
     ::testing::internal::CaptureStdout();
     const bool assembled = assemblePackages(&shop.run);
     const std::string console = ::testing::internal::GetCapturedStdout();
@@ -282,11 +289,7 @@ TEST(Assembly, AnOlderArchiveWithACardNumberIsSetAsideUnchanged) {
 TEST(Assembly, AnOlderArchiveThatCannotBeSetAsideIsSaidWithItsError) {
     Shop shop;
     TestMachine& machine = shop.machine;
-    shop.install(componentServer);
-    const std::string older =
-        testsupport::storedZip("log_ZVSERV_XXXX/Log/caixa.log", "pan=4111111111111111\r\n");
-    machine.writeFile(shop.desktop + "\\log_ZVSERV_XXXX.zip", older);
-    machine.writeFile(shop.desktop + "\\log_ZVSERV_XXXX-anterior.zip", "do usuario");
+    const std::string older = shop.withOlderArchiveHoldingACard();
     for (int number = 2; number <= 99; ++number)
         machine.writeFile(
             shop.desktop + "\\log_ZVSERV_XXXX-anterior" + std::to_string(number) + ".zip", "x");
