@@ -9,13 +9,10 @@
 #include "common/bounded.h"
 #include "common/clock.h"
 #include "common/formatter.h"
+#include "common/manifest_records.h"
 #include "platform/platform.h"
 
-const char* const manifestName = "ZVZipLog_Manifesto.txt";
-
 namespace {
-
-const char* const header = "tipo\tentrada\ttamanho\tdata\torigem\tdetalhe\terro";
 
 // Keeps the table's shape whatever a name or argument holds.
 std::string field(const char* text) {
@@ -75,7 +72,7 @@ bool startsWithFolder(const std::string& path, const std::string& folder) {
 }  // namespace
 
 void Manifest::runLine(const char* name, const std::string& value) {
-    lines_.push_back({"execucao", name, false, "", "", "", field(value.c_str()), ""});
+    lines_.push_back({ManifestKind::run, name, false, "", "", "", field(value.c_str()), ""});
 }
 
 // The archive entry of a path: below a package folder, that folder's name and
@@ -104,7 +101,7 @@ bool Manifest::replacedByThisRun(const std::string& earlier) const {
     if (earlier == manifestName) return true;
     bool folder = !earlier.empty() && earlier.back() == '/';
     for (const Line& line : lines_) {
-        if (line.kind != "arquivo" && line.kind != "exportacao") continue;
+        if (line.kind != ManifestKind::file && line.kind != ManifestKind::historyExport) continue;
         std::string entry = entryOf(line.path);
         if (entry == earlier || (folder && entry.compare(0, earlier.size(), earlier) == 0))
             return true;
@@ -128,19 +125,20 @@ Omission omissionFor(uint32_t error) {
 
 void Manifest::begin(int argc, char** argv, TimeSource now) {
     now_ = now;
-    runLine("versao", "ZVZipLog 18/Nov/2016");
+    runLine(manifestRun::version, "ZVZipLog 18/Nov/2016");
     std::string command;
     for (int i = 0; i < argc; ++i) {
         if (i) command += ' ';
         command += ansiField(argv[i]);
     }
-    runLine("comando", command);
-    runLine("inicio", dateText(now_()));
+    runLine(manifestRun::command, command);
+    runLine(manifestRun::start, dateText(now_()));
     char name[256];
     uint32_t size = sizeof name;
-    if (platform::computerName(name, &size)) runLine("computador", name);
+    if (platform::computerName(name, &size)) runLine(manifestRun::computer, name);
     char prefix[1024];
-    if (platform::machinePrefix(prefix, sizeof prefix)) runLine("prefixo Wine", ansiField(prefix));
+    if (platform::machinePrefix(prefix, sizeof prefix))
+        runLine(manifestRun::winePrefix, ansiField(prefix));
 }
 
 void Manifest::period(int firstDay, int firstMonth, int firstYear, int lastDay, int lastMonth,
@@ -148,16 +146,16 @@ void Manifest::period(int firstDay, int firstMonth, int firstYear, int lastDay, 
     char text[64];
     std::snprintf(text, sizeof text, "%02d/%02d/%04d - %02d/%02d/%04d", firstDay, firstMonth,
                   firstYear, lastDay, lastMonth, lastYear);
-    runLine("periodo", text);
+    runLine(manifestRun::period, text);
 }
 
 void Manifest::component(const char* kind, const char* dataFolder, const char* packageName) {
-    lines_.push_back(
-        {"componente", field(packageName), false, "", "", field(dataFolder), field(kind), ""});
+    lines_.push_back({ManifestKind::component, field(packageName), false, "", "", field(dataFolder),
+                      field(kind), ""});
 }
 
 void Manifest::unexpandedSetting(const char* setting, const char* value) {
-    lines_.push_back({"configuracao", field(setting), false, "", "", field(value),
+    lines_.push_back({ManifestKind::setting, field(setting), false, "", "", field(value),
                       "variavel de ambiente nao definida nesta maquina; o valor ficou sem expandir",
                       ""});
 }
@@ -168,8 +166,8 @@ void Manifest::packageRoot(const char* packageFolder) {
 
 void Manifest::taken(const char* copyPath, uint64_t size, int64_t lastWriteTime,
                      const char* source) {
-    lines_.push_back({"arquivo", field(copyPath), true, number(size), dateText(lastWriteTime),
-                      field(source), "", ""});
+    lines_.push_back({ManifestKind::file, field(copyPath), true, number(size),
+                      dateText(lastWriteTime), field(source), "", ""});
 }
 
 void Manifest::masked(const char* copyPath, const CardMaskCounts& counts) {
@@ -180,7 +178,7 @@ void Manifest::masked(const char* copyPath, const CardMaskCounts& counts, MaskWa
     if (counts.numbers == 0 && counts.tracks == 0) return;
     std::string detail = number(counts.numbers) + " numero(s) de cartao e " +
                          number(counts.tracks) + " trilha(s) mascarados modo=" + maskWayName(way);
-    lines_.push_back({"mascarado", field(copyPath), true, "", "", "", detail, ""});
+    lines_.push_back({ManifestKind::masked, field(copyPath), true, "", "", "", detail, ""});
     maskedCards_ += counts.numbers + counts.tracks;
     ++maskedFiles_;
 }
@@ -192,7 +190,7 @@ uint64_t Manifest::maskedCards(uint32_t* files) const {
 
 void Manifest::notTaken(const char* path, Omission reason, uint32_t error) {
     lines_.push_back(
-        {"omitido", field(path), false, "", "", "", reasonText(reason), number(error)});
+        {ManifestKind::omitted, field(path), false, "", "", "", reasonText(reason), number(error)});
     if (omissions_++ == 0) {
         firstOmission_ = field(path) + " (" + reasonText(reason) + ", erro " + number(error) + ")";
     }
@@ -200,8 +198,8 @@ void Manifest::notTaken(const char* path, Omission reason, uint32_t error) {
 
 void Manifest::historyExport(const char* source, const char* exportPath, uint32_t records,
                              const char* ending) {
-    lines_.push_back({"exportacao", field(exportPath), true, number(records), "", field(source),
-                      field(ending), ""});
+    lines_.push_back({ManifestKind::historyExport, field(exportPath), true, number(records), "",
+                      field(source), field(ending), ""});
 }
 
 void Manifest::archiverRun(const char* const* arguments, int count, int64_t exitCode) {
@@ -210,12 +208,12 @@ void Manifest::archiverRun(const char* const* arguments, int count, int64_t exit
         command += ' ';
         command += ansiField(arguments[i]);
     }
-    lines_.push_back({"compactador", command, false, "", dateText(now_()), "",
+    lines_.push_back({ManifestKind::archiver, command, false, "", dateText(now_()), "",
                       exitCode < 0 ? "nao iniciado" : "", exitCode < 0 ? "" : number(exitCode)});
 }
 
 void Manifest::archiverLimits(const char* text) {
-    runLine("limites 7za", text);
+    runLine(manifestRun::archiverLimits, text);
 }
 
 void Manifest::archiverOutput(const char* text) {
@@ -226,20 +224,21 @@ void Manifest::archiverOutput(const char* text) {
             continue;
         }
         if (!line.empty())
-            lines_.push_back({"relatorio 7za", "", false, "", "", "", field(line.c_str()), ""});
+            lines_.push_back(
+                {ManifestKind::archiverReport, "", false, "", "", "", field(line.c_str()), ""});
         line.clear();
         if (!*p) break;
     }
 }
 
 void Manifest::earlierEntry(const char* name, uint64_t size) {
-    lines_.push_back({"anterior", field(name), false, number(size), "", "", "", ""});
+    lines_.push_back({ManifestKind::earlier, field(name), false, number(size), "", "", "", ""});
 }
 
 bool isKitManifest(const char* path) {
     std::FILE* stream = platform::openStream(path, "rb");
     if (!stream) return false;
-    const std::string expected = std::string(header) + "\r\n";
+    const std::string expected = std::string(manifestHeader) + "\r\n";
     std::string first(expected.size(), '\0');
     const size_t got = std::fread(first.data(), 1, first.size(), stream);
     std::fclose(stream);
@@ -247,13 +246,14 @@ bool isKitManifest(const char* path) {
 }
 
 void Manifest::earlierSetAside(const char* setAsideName, const char* why) {
-    lines_.push_back({"anterior_separado", field(setAsideName), false, "", "", "", field(why), ""});
+    lines_.push_back(
+        {ManifestKind::earlierSetAside, field(setAsideName), false, "", "", "", field(why), ""});
 }
 
 uint32_t Manifest::earlierEntriesKept() const {
     uint32_t kept = 0;
     for (const Line& line : lines_)
-        if (line.kind == "anterior" && !replacedByThisRun(line.path)) ++kept;
+        if (line.kind == ManifestKind::earlier && !replacedByThisRun(line.path)) ++kept;
     return kept;
 }
 
@@ -265,17 +265,17 @@ uint32_t Manifest::omissions(char* first, uint32_t capacity) const {
 bool Manifest::write(const char* path) const {
     std::FILE* stream = platform::openStream(path, "wb");
     if (!stream) return false;
-    std::string text = header;
+    std::string text = manifestHeader;
     text += "\r\n";
     std::vector<Line> all = lines_;
-    all.push_back({"execucao", "fim", false, "", "", "", dateText(now_()), ""});
+    all.push_back({ManifestKind::run, manifestRun::end, false, "", "", "", dateText(now_()), ""});
     for (Line& line : all)
-        if (line.kind == "anterior")
+        if (line.kind == ManifestKind::earlier)
             line.detail = replacedByThisRun(line.path) ? "substituida nesta execucao" : "mantida";
     for (const Line& line : all) {
-        text += line.kind + '\t' + (line.isPath ? entryOf(line.path) : line.path) + '\t' +
-                line.size + '\t' + line.date + '\t' + line.source + '\t' + line.detail + '\t' +
-                line.error + "\r\n";
+        text += std::string(manifestKindName(line.kind)) + '\t' +
+                (line.isPath ? entryOf(line.path) : line.path) + '\t' + line.size + '\t' +
+                line.date + '\t' + line.source + '\t' + line.detail + '\t' + line.error + "\r\n";
     }
     bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
     return (std::fclose(stream) == 0) && written;

@@ -11,9 +11,8 @@
 
 #include "common/card_mask.h"
 #include "common/clock.h"
+#include "common/manifest_records.h"
 #include "history/masked_files.h"
-
-extern const char* const manifestName;
 
 // Whether the file at path is a manifest the kit wrote: it begins with the
 // manifest's header line.
@@ -87,7 +86,7 @@ class Manifest {
     // A record whose entry is only known once the package roots are: the
     // copy's path is turned into its archive entry when the manifest is written.
     struct Line {
-        std::string kind;
+        ManifestKind kind;
         std::string path;  // a path on the machine, or already the entry text
         bool isPath;
         std::string size, date, source, detail, error;
