@@ -341,6 +341,11 @@ bool nativePath(const char* windowsPath, char* buffer, uint32_t size);
 // line's argument): as Windows-1252, a character it cannot hold as '?'. The
 // same text on Windows. It is never longer than native; cut to size - 1.
 void ansiFromNative(const char* native, char* buffer, uint32_t size);
+// A path a user typed on the command line, as a Windows path: the same text
+// on Windows; on POSIX a Linux path (absolute, or relative to the current
+// folder) as the prefix's drives see it (Z: for the rest of the file system),
+// in Windows-1252. False when it does not fit (error 206).
+bool pathFromArgument(const char* argument, char* buffer, uint32_t size);
 
 // ---- Processes ---------------------------------------------------------------
 
@@ -438,6 +443,11 @@ uint32_t programFolder(char* buffer, uint32_t size);
 // GetTempPathA without its trailing backslash: TMP, TEMP, USERPROFILE or the
 // Windows directory, the first that is set. The same length rule.
 uint32_t temporaryFolder(char* buffer, uint32_t size);
+// The folder for a program's own scratch files on this computer, which needs
+// no Zelvo installation: GetTempPathA on Windows; on POSIX $TMPDIR, or /tmp,
+// as a Windows path (not the Wine prefix's temporary folder, which a desk
+// without Wine lacks). The same length rule.
+uint32_t scratchFolder(char* buffer, uint32_t size);
 
 // SetCurrentDirectoryA.
 bool setCurrentDirectory(const char* path);

@@ -178,6 +178,11 @@ uint32_t temporaryFolder(char* buffer, uint32_t size) {
     return 0;
 }
 
+uint32_t scratchFolder(char* buffer, uint32_t size) {
+    const char* folder = std::getenv("TMPDIR");
+    return deliver(posix::windowsPath(folder && folder[0] == '/' ? folder : "/tmp"), buffer, size);
+}
+
 bool setCurrentDirectory(const char* path) {
     std::string native = posix::unixPath(path);
     if (native.empty()) {

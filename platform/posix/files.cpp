@@ -672,6 +672,22 @@ void ansiFromNative(const char* native, char* buffer, uint32_t size) {
     buffer[length] = '\0';
 }
 
+bool pathFromArgument(const char* argument, char* buffer, uint32_t size) {
+    std::string path = argument;
+    if (path.empty() || path[0] != '/') {
+        char cwd[PATH_MAX];
+        if (!getcwd(cwd, sizeof cwd)) return failWithErrno();
+        path = std::string(cwd) + "/" + path;
+    }
+    const std::string windows = posix::windowsPath(path);
+    if (windows.size() + 1 > size) {
+        setLastError(errorFilenameTooLong);
+        return false;
+    }
+    std::memcpy(buffer, windows.c_str(), windows.size() + 1);
+    return true;
+}
+
 uint32_t currentDirectory(char* buffer, uint32_t size) {
     char cwd[PATH_MAX];
     if (!getcwd(cwd, sizeof cwd)) {

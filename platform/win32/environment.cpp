@@ -55,6 +55,10 @@ uint32_t temporaryFolder(char* buffer, uint32_t size) {
     return deliver(folder, buffer, size);
 }
 
+uint32_t scratchFolder(char* buffer, uint32_t size) {
+    return temporaryFolder(buffer, size);
+}
+
 bool setCurrentDirectory(const char* path) {
     return SetCurrentDirectoryA(path) != 0;
 }

@@ -272,6 +272,16 @@ bool nativePath(const char* windowsPath, char* buffer, uint32_t size) {
     return true;
 }
 
+bool pathFromArgument(const char* argument, char* buffer, uint32_t size) {
+    const size_t length = std::strlen(argument);
+    if (length + 1 > size) {
+        SetLastError(errorFilenameTooLong);
+        return false;
+    }
+    std::memcpy(buffer, argument, length + 1);
+    return true;
+}
+
 void ansiFromNative(const char* native, char* buffer, uint32_t size) {
     if (size == 0) return;
     size_t length = std::strlen(native);

@@ -1,0 +1,44 @@
+// A bundle as the desk receives it: the zip's directory, read by the kit's
+// own zip reader (zlib), and the manifest it carries, read back. The reader
+// never writes into a bundle, and never trusts what its directory claims
+// further than the bytes that are there.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/manifest_records.h"
+#include "common/zip_directory.h"
+#include "platform/platform.h"
+
+struct Bundle {
+    std::string path;  // a Windows path, as the platform takes it
+    platform::UniqueFile file;
+    std::vector<ZipStoredEntry> entries;
+    // Each entry's name as Windows-1252 text, the manifest's spelling, in
+    // the order of entries; a name no character of which Windows-1252 holds
+    // keeps '?' there.
+    std::vector<std::string> names;
+    bool hasManifest = false;
+    ManifestReading manifest;
+};
+
+// The most bytes of a manifest the reader holds. A run of 90 days with
+// 100,000 files writes about 20 MB.
+constexpr uint64_t bundleManifestMostBytes = 256ull << 20;
+
+enum class BundleOpening {
+    opened,              // a zip, with or without a manifest
+    unreadable,          // the file cannot be opened (the last error says why)
+    notZip,              // no zip directory can be read
+    manifestUnreadable,  // it has a manifest whose data or header cannot be read
+};
+BundleOpening openBundle(const char* path, Bundle* bundle);
+
+// The index of the entry of a name (Windows-1252, "/" between folders), or -1.
+int64_t findBundleEntry(const Bundle& bundle, const std::string& name);
+
+// Whether a name is one an archive may hold: relative, without "..", a drive
+// or an empty part, so that nobody who unpacks it writes outside the folder.
+bool isSafeEntryName(const std::string& name);

@@ -1,0 +1,87 @@
+// ZVLeitor: the support desk's reader of the bundles ZVZipLog makes.
+#include <cstring>
+
+#include "common/paths.h"
+#include "platform/platform.h"
+#include "reader/commands.h"
+#include "reader/reader_status.h"
+
+namespace {
+
+const char* const usage =
+    "Uso: ZVLeitor <comando> <pacote.zip> [op\xE7\xF5"
+    "es]\n"
+    "\n"
+    "  verificar <pacote.zip> [--sha256 <hex>]\n"
+    "      Confere se o pacote est\xE1 inteiro e sem n\xFAmeros de cart\xE3o em claro.\n"
+    "  resumo <pacote.zip>\n"
+    "      Mostra o que o pacote cont\xE9m, com os alertas primeiro.\n"
+    "  relatorio <pacote.zip> [-o <pagina.html>] [--substituir]\n"
+    "      Grava o resumo como uma p\xE1gina HTML que abre sem internet.\n"
+    "\n"
+    "Sa\xED"
+    "da: 0 tudo certo; 1 algo n\xE3o confere ou n\xE3o p\xF4"
+    "de ser feito;\n"
+    "2 o arquivo n\xE3o \xE9 um zip leg\xEDvel ou o seu manifesto n\xE3o p\xF4"
+    "de ser lido.\n";
+
+struct Arguments {
+    const char* command = nullptr;
+    const char* bundle = nullptr;
+    const char* sha256 = nullptr;
+    const char* page = nullptr;
+    ReplaceExisting replace = ReplaceExisting::no;
+};
+
+bool is(const char* text, const char* word) {
+    return std::strcmp(text, word) == 0;
+}
+
+// False when an option is unknown, lacks its value or does not belong to the command.
+bool parse(int argc, char** argv, Arguments* arguments) {
+    if (argc < 3) return false;
+    arguments->command = argv[1];
+    arguments->bundle = argv[2];
+    const bool verify = is(argv[1], "verificar"), report = is(argv[1], "relatorio");
+    for (int i = 3; i < argc; ++i) {
+        if (verify && is(argv[i], "--sha256") && i + 1 < argc && !arguments->sha256) {
+            arguments->sha256 = argv[++i];
+        } else if (report && is(argv[i], "-o") && i + 1 < argc && !arguments->page) {
+            arguments->page = argv[++i];
+        } else if (report && is(argv[i], "--substituir")) {
+            arguments->replace = ReplaceExisting::yes;
+        } else {
+            return false;
+        }
+    }
+    return verify || report || is(argv[1], "resumo");
+}
+
+int run(const Arguments& arguments) {
+    char bundle[pathCapacity];
+    char page[pathCapacity];
+    if (!platform::pathFromArgument(arguments.bundle, bundle, sizeof bundle) ||
+        (arguments.page && !platform::pathFromArgument(arguments.page, page, sizeof page))) {
+        platform::consoleWriteError("ZVLeitor: caminho longo demais.\n");
+        return readerStatusUnreadable;
+    }
+    if (is(arguments.command, "verificar")) return verifyBundleCommand(bundle, arguments.sha256);
+    if (is(arguments.command, "resumo")) return summarizeBundleCommand(bundle);
+    return reportBundleCommand(bundle, arguments.page ? page : nullptr, arguments.replace);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    platform::prepareProcess();
+    if (argc == 1 || (argc == 2 && is(argv[1], "--ajuda"))) {
+        platform::consoleWrite(usage);
+        return readerStatusWhole;
+    }
+    Arguments arguments;
+    if (!parse(argc, argv, &arguments)) {
+        platform::consoleWriteError(usage);
+        return readerStatusUnreadable;
+    }
+    return run(arguments);
+}
