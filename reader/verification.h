@@ -1,0 +1,34 @@
+// Every check of "verificar" on an opened bundle, as lines a person reads and
+// an exit status. The summary and the page show the same verdict.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "reader/bundle.h"
+#include "reader/work_folder.h"
+
+enum class CheckResult { fail, warn, pass };
+
+struct CheckLine {
+    CheckResult result = CheckResult::pass;
+    std::string text;  // Windows-1252, without a line end; never a card number's digits
+};
+
+// A history file of the bundle written out whole into the work folder while
+// it was checked, so that whoever reads its records next need not inflate it
+// again.
+struct ExtractedHistory {
+    size_t entry = 0;  // index into Bundle::entries
+    std::string path;  // in the work folder
+};
+
+struct Verification {
+    int status = 0;                // a ReaderStatus
+    std::vector<CheckLine> lines;  // failures first, then warnings, then what held
+    std::vector<ExtractedHistory> histories;
+};
+
+// expectedSha256: what the technician read out (case and blanks ignored), or null.
+Verification verifyBundle(const Bundle& bundle, ReaderWorkFolder& work, const char* expectedSha256);
