@@ -95,4 +95,39 @@ TEST(ProgramPlaces, OwnFolderAndTheSearchPath) {
     EXPECT_FALSE(platform::findOnSearchPath("zv-no-such-program.exe", found, sizeof found));
 }
 
+// The desk's reader takes paths as a user types them and works in a scratch
+// folder that needs no Zelvo installation.
+TEST(ProgramPlaces, ArgumentPathsAndTheScratchFolder) {
+    TestMachine machine;
+    const std::string file = machine.path("pacote \xE1.zip");
+    machine.writeFile(file, "zip");
+    char native[platform::pathCapacity];
+    ASSERT_TRUE(platform::nativePath(file.c_str(), native, sizeof native));
+    char path[platform::pathCapacity];
+    ASSERT_TRUE(platform::pathFromArgument(native, path, sizeof path));
+    EXPECT_NE(platform::fileAttributes(path), platform::invalidFileAttributes) << path;
+
+    char here[platform::pathCapacity];
+    ASSERT_GT(platform::currentDirectory(here, sizeof here), 0u);
+    ASSERT_TRUE(platform::setCurrentDirectory(machine.path("").c_str()));
+    // The name as the system spells it: UTF-8 on Linux.
+    const std::string name =
+        std::string(native).substr(std::string(native).find_last_of("/\\") + 1);
+    // On Windows the path stays relative: it is checked before the folder changes back.
+    const bool relative = platform::pathFromArgument(name.c_str(), path, sizeof path);
+    const uint32_t attributes = platform::fileAttributes(path);
+    platform::setCurrentDirectory(here);
+    ASSERT_TRUE(relative);
+    EXPECT_NE(attributes, platform::invalidFileAttributes) << path;
+
+    EXPECT_FALSE(platform::pathFromArgument(native, path, 4));
+    EXPECT_EQ(platform::lastError(), platform::errorFilenameTooLong);
+
+    char scratch[platform::pathCapacity];
+    ASSERT_GT(platform::scratchFolder(scratch, sizeof scratch), 0u);
+    const std::string folder = std::string(scratch) + "\\zv-scratch-test";
+    ASSERT_TRUE(platform::createDirectory(folder.c_str())) << folder;
+    EXPECT_TRUE(platform::removeDirectory(folder.c_str()));
+}
+
 }  // namespace
