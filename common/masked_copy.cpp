@@ -17,11 +17,15 @@ size_t passMasked(void* context, char* data, size_t size, platform::CopyEnd end)
 
 }  // namespace
 
+platform::CopyFilter textMaskFilter(CardMaskStream* stream) {
+    return {stream, passMasked, cardMaskMaxHeld};
+}
+
 bool copyFileMasked(const char* source, const char* target, MaskedCopy* copy) {
     *copy = MaskedCopy{};
     CardMaskStream stream;
-    const platform::CopyFilter filter = {&stream, passMasked, cardMaskMaxHeld};
-    if (!platform::copyFileThrough(source, target, filter, &copy->size)) return false;
+    if (!platform::copyFileThrough(source, target, textMaskFilter(&stream), &copy->size))
+        return false;
     copy->counts = stream.counts;
     return true;
 }

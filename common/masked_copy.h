@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "common/card_mask.h"
+#include "platform/platform.h"
 
 // What a copy wrote: its size and what was masked in it.
 struct MaskedCopy {
@@ -23,6 +24,10 @@ struct MaskedCopy {
 // (error 112) among them, the partial copy is deleted and the last error says
 // why.
 bool copyFileMasked(const char* source, const char* target, MaskedCopy* copy);
+
+// The text masker as a copy filter over one file's bytes: stream counts what
+// it masked. copyFileMasked copies through it; the desk's reader scans with it.
+platform::CopyFilter textMaskFilter(CardMaskStream* stream);
 
 // A text written into a stream through the masker, for copies made line by
 // line. Bytes the masker has not decided yet wait in the buffer.

@@ -40,14 +40,6 @@ bool isHistoryExportName(const char* name) {
            startsWith(name + 6, "_zv_") && endsWith(name + 10, length - 10, ".txt");
 }
 
-// An export's columns between buffers: the column being read and the scan of
-// its text so far.
-struct ExportColumns {
-    int column = 0;
-    CardMaskStream field;
-    CardMaskCounts counts;
-};
-
 bool isFieldEnd(char c) {
     return c == '\t' || c == '\n' || c == '\r';
 }
@@ -59,7 +51,7 @@ void addCounts(CardMaskCounts& to, const CardMaskCounts& from) {
 
 // Ends the column being read at data[from, to): its last bytes masked when it
 // is scanned, and the next field's scan begun afresh.
-void endColumn(ExportColumns& state, char* data, size_t from, size_t to, CardStreamEnd end) {
+void endColumn(ExportMaskState& state, char* data, size_t from, size_t to, CardStreamEnd end) {
     if (!historyColumnKeptWhole(state.column))
         maskCardsAtEnd(state.field, data + from, to - from, end);
     addCounts(state.counts, state.field.counts);
@@ -67,7 +59,7 @@ void endColumn(ExportColumns& state, char* data, size_t from, size_t to, CardStr
 }
 
 size_t passExportColumns(void* context, char* data, size_t size, platform::CopyEnd end) {
-    ExportColumns& state = *static_cast<ExportColumns*>(context);
+    ExportMaskState& state = *static_cast<ExportMaskState*>(context);
     size_t from = 0;
     for (size_t at = 0; at < size; ++at) {
         if (!isFieldEnd(data[at])) continue;
@@ -87,14 +79,18 @@ size_t passExportColumns(void* context, char* data, size_t size, platform::CopyE
 
 bool copyExportMasked(const char* source, const char* target, MaskedCopy* copy) {
     *copy = MaskedCopy{};
-    ExportColumns state;
-    const platform::CopyFilter filter = {&state, passExportColumns, cardMaskMaxHeld};
-    if (!platform::copyFileThrough(source, target, filter, &copy->size)) return false;
+    ExportMaskState state;
+    if (!platform::copyFileThrough(source, target, exportMaskFilter(&state), &copy->size))
+        return false;
     copy->counts = state.counts;
     return true;
 }
 
 }  // namespace
+
+platform::CopyFilter exportMaskFilter(ExportMaskState* state) {
+    return {state, passExportColumns, cardMaskMaxHeld};
+}
 
 MaskWay maskWayFor(const char* fileName) {
     const char* name = nameAfterLastSeparator(fileName);

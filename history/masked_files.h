@@ -17,6 +17,17 @@ MaskWay maskWayFor(const char* fileName);
 // The way's name in the manifest: "texto", "historico" or "exportacao".
 const char* maskWayName(MaskWay way);
 
+// An export's columns between buffers: the column being read, the scan of its
+// text so far, and what was masked in the export.
+struct ExportMaskState {
+    int column = 0;
+    CardMaskStream field;
+    CardMaskCounts counts;
+};
+
+// The export's column masker as a copy filter over one export's bytes.
+platform::CopyFilter exportMaskFilter(ExportMaskState* state);
+
 // copyFileMasked's copy (error 80 when target is there, the source's time of
 // last write, no partial copy left) the given way. historyExport re-masks an
 // export text an older kit wrote, column by column with the tag table: the

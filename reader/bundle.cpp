@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "reader/reader_status.h"
+
 namespace {
 
 std::string ansiName(const ZipStoredEntry& entry) {
@@ -52,6 +54,30 @@ BundleOpening openBundle(const char* path, Bundle* bundle) {
         !readManifestText(bytes.text.data(), bytes.text.size(), &bundle->manifest))
         return BundleOpening::manifestUnreadable;
     return BundleOpening::opened;
+}
+
+int openBundleForCommand(const char* path, Bundle* bundle) {
+    std::string why;
+    switch (openBundle(path, bundle)) {
+        case BundleOpening::opened:
+            return readerStatusWhole;
+        case BundleOpening::unreadable:
+            why = "n\xE3o foi poss\xEDvel abrir o arquivo (erro " +
+                  std::to_string(platform::lastError()) + ")";
+            break;
+        case BundleOpening::notZip:
+            why = "n\xE3o \xE9 um zip leg\xEDvel (diret\xF3rio ausente, cortado ou danificado)";
+            break;
+        case BundleOpening::manifestUnreadable:
+            why = std::string("o manifesto (") + manifestName +
+                  ") n\xE3o p\xF4"
+                  "de ser lido: sem a linha de cabe\xE7"
+                  "alho, danificado ou grande "
+                  "demais";
+            break;
+    }
+    platform::consoleWriteError(("ZVLeitor: " + std::string(path) + ": " + why + ".\n").c_str());
+    return readerStatusUnreadable;
 }
 
 int64_t findBundleEntry(const Bundle& bundle, const std::string& name) {

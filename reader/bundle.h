@@ -36,6 +36,11 @@ enum class BundleOpening {
 };
 BundleOpening openBundle(const char* path, Bundle* bundle);
 
+// openBundle for a command: a bundle that cannot be read says why on the
+// error stream. Gives the command's status so far: whole when opened, the
+// ReaderStatus to end with otherwise.
+int openBundleForCommand(const char* path, Bundle* bundle);
+
 // The index of the entry of a name (Windows-1252, "/" between folders), or -1.
 int64_t findBundleEntry(const Bundle& bundle, const std::string& name);
 

@@ -11,6 +11,9 @@
 
 enum class CheckResult { fail, warn, pass };
 
+// "FALHA", "AVISO" or "OK": how a line begins on the console and the page.
+const char* checkResultLabel(CheckResult result);
+
 struct CheckLine {
     CheckResult result = CheckResult::pass;
     std::string text;  // Windows-1252, without a line end; never a card number's digits
@@ -26,9 +29,14 @@ struct ExtractedHistory {
 
 struct Verification {
     int status = 0;                // a ReaderStatus
+    std::string sha256;            // the bundle's, 64 lowercase hex digits; empty when unread
     std::vector<CheckLine> lines;  // failures first, then warnings, then what held
     std::vector<ExtractedHistory> histories;
 };
 
 // expectedSha256: what the technician read out (case and blanks ignored), or null.
+// The work folder receives the history files, read whole (histories).
 Verification verifyBundle(const Bundle& bundle, ReaderWorkFolder& work, const char* expectedSha256);
+
+// Prints the verification as verificar does: the SHA-256 line, then a line a check.
+void printVerification(const Verification& verification);

@@ -1,16 +1,155 @@
+#include <algorithm>
+#include <cctype>
+#include <string>
+
 #include "platform/platform.h"
+#include "reader/bundle.h"
 #include "reader/commands.h"
+#include "reader/entry_check.h"
+#include "reader/manifest_checks.h"
 #include "reader/reader_status.h"
 #include "reader/verification.h"
 
-Verification verifyBundle(const Bundle&, ReaderWorkFolder&, const char*) {
+namespace {
+
+std::string decimal(uint64_t value) {
+    return std::to_string(value);
+}
+
+// What the technician read out, without blanks and in lowercase.
+std::string spokenHash(const char* text) {
+    std::string hash;
+    for (const char* c = text; *c; ++c)
+        if (!std::isspace(static_cast<unsigned char>(*c)))
+            hash += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    return hash;
+}
+
+void checkHash(const Bundle& bundle, const char* expected, Verification* verification) {
+    char text[platform::sha256TextSize];
+    if (!platform::fileSha256(bundle.path.c_str(), text)) {
+        verification->lines.push_back(
+            {CheckResult::fail, "n\xE3o foi poss\xEDvel calcular o SHA-256 do pacote (erro " +
+                                    decimal(platform::lastError()) + ")"});
+        return;
+    }
+    verification->sha256 = text;
+    if (!expected) return;
+    const std::string given = spokenHash(expected);
+    if (given.size() != 64 || given.find_first_not_of("0123456789abcdef") != std::string::npos)
+        verification->lines.push_back(
+            {CheckResult::fail, "o SHA-256 informado n\xE3o tem 64 d\xEDgitos hexadecimais"});
+    else if (given != verification->sha256)
+        verification->lines.push_back(
+            {CheckResult::fail,
+             "o SHA-256 do pacote n\xE3o confere com o informado (" + given + ")"});
+    else
+        verification->lines.push_back({CheckResult::pass, "o SHA-256 confere com o informado"});
+}
+
+const char* dataProblem(ZipDataError error) {
+    switch (error) {
+        case ZipDataError::damaged:
+            return "dados danificados: n\xE3o conferem com o tamanho e o CRC-32 do pacote";
+        case ZipDataError::encrypted:
+            return "entrada cifrada, que o leitor n\xE3o l\xEA";
+        case ZipDataError::unknownMethod:
+            return "m\xE9todo de compress\xE3o desconhecido";
+        case ZipDataError::tooLong:
+            return "os dados descompactados passam do tamanho declarado";
+        case ZipDataError::unreadable:
+        case ZipDataError::none:
+            break;
+    }
+    return "n\xE3o p\xF4"
+           "de ser lida";
+}
+
+// The lines of one entry's own checks; false when any failed.
+bool entryLines(const std::string& name, const ZipStoredEntry& entry, const EntryCheck& check,
+                Verification* verification) {
+    const size_t before = verification->lines.size();
+    auto fail = [&](const std::string& text) {
+        verification->lines.push_back({CheckResult::fail, name + ": " + text});
+    };
+    if (!isSafeEntryName(name))
+        fail("nome que sairia da pasta ao descompactar (caminho absoluto, unidade ou ..)");
+    if (check.claim == EntryClaim::beyondLimit)
+        fail("declara " + decimal(entry.size) +
+             " bytes, mais do que o leitor aceita; n\xE3o foi descompactada");
+    if (check.claim == EntryClaim::beyondDeflate)
+        fail("declara " + decimal(entry.size) + " bytes em " + decimal(entry.compressedSize) +
+             " comprimidos, o que o deflate n\xE3o produz; n\xE3o foi descompactada");
+    if (check.read && check.data != ZipDataError::none) fail(dataProblem(check.data));
+    if (check.cards.numbers + check.cards.tracks > 0)
+        fail("n\xFAmero de cart\xE3o em claro a partir da posi\xE7\xE3o " +
+             decimal(check.firstCard) + " (" + decimal(check.cards.numbers) + " n\xFAmero(s) e " +
+             decimal(check.cards.tracks) + " trilha(s))");
+    return verification->lines.size() == before;
+}
+
+void checkEntryLines(const Bundle& bundle, const std::vector<EntryCheck>& checks,
+                     Verification* verification) {
+    uint64_t whole = 0;
+    for (size_t at = 0; at < checks.size(); ++at)
+        if (entryLines(bundle.names[at], bundle.entries[at], checks[at], verification)) ++whole;
+    if (whole == checks.size())
+        verification->lines.push_back(
+            {CheckResult::pass, "as " + decimal(whole) +
+                                    " entradas conferem com o seu CRC-32 e nenhuma tem "
+                                    "n\xFAmero de cart\xE3o em claro"});
+}
+
+}  // namespace
+
+const char* checkResultLabel(CheckResult result) {
+    switch (result) {
+        case CheckResult::fail:
+            return "FALHA";
+        case CheckResult::warn:
+            return "AVISO";
+        case CheckResult::pass:
+            break;
+    }
+    return "OK";
+}
+
+Verification verifyBundle(const Bundle& bundle, ReaderWorkFolder& work,
+                          const char* expectedSha256) {
     Verification verification;
-    verification.status = readerStatusFailed;
-    verification.lines.push_back({CheckResult::fail, "verificacao ainda nao existe"});
+    checkHash(bundle, expectedSha256, &verification);
+    const std::vector<EntryCheck> checks = checkEntries(bundle, work, &verification.histories);
+    checkEntryLines(bundle, checks, &verification);
+    checkManifest(bundle, checks, &verification);
+    std::stable_sort(verification.lines.begin(), verification.lines.end(),
+                     [](const CheckLine& a, const CheckLine& b) { return a.result < b.result; });
+    const bool failed =
+        !verification.lines.empty() && verification.lines.front().result == CheckResult::fail;
+    verification.status = failed ? readerStatusFailed : readerStatusWhole;
     return verification;
 }
 
-int verifyBundleCommand(const char*, const char*) {
-    platform::consoleWriteError("ZVLeitor: verificar ainda nao existe.\n");
-    return readerStatusFailed;
+void printVerification(const Verification& verification) {
+    if (!verification.sha256.empty())
+        platform::consoleWrite(("SHA-256: " + verification.sha256 + "\n").c_str());
+    for (const CheckLine& line : verification.lines)
+        platform::consoleWrite(
+            (std::string(checkResultLabel(line.result)) + ": " + line.text + "\n").c_str());
+}
+
+int verifyBundleCommand(const char* bundlePath, const char* expectedSha256) {
+    Bundle bundle;
+    const int opened = openBundleForCommand(bundlePath, &bundle);
+    if (opened != readerStatusWhole) return opened;
+    ReaderWorkFolder work;
+    if (!work.make()) {
+        platform::consoleWriteError(
+            ("ZVLeitor: n\xE3o foi poss\xEDvel criar a pasta de trabalho (erro " +
+             decimal(platform::lastError()) + ").\n")
+                .c_str());
+        return readerStatusFailed;
+    }
+    const Verification verification = verifyBundle(bundle, work, expectedSha256);
+    printVerification(verification);
+    return verification.status;
 }

@@ -1,0 +1,117 @@
+#include "reader/entry_check.h"
+
+#include <memory>
+
+#include "common/card_mask.h"
+#include "common/masked_copy.h"
+#include "history/history_copy.h"
+#include "history/history_reader.h"
+#include "reader/mask_scan.h"
+
+namespace {
+
+bool giveToScan(void* context, const char* data, size_t size) {
+    static_cast<MaskScan*>(context)->feed(data, size);
+    return true;
+}
+
+void addCounts(CardMaskCounts& to, const CardMaskCounts& from) {
+    to.numbers += from.numbers;
+    to.tracks += from.tracks;
+}
+
+void noteScan(const MaskScan& scan, const CardMaskCounts& counts, EntryCheck* check) {
+    check->cards = counts;
+    if (scan.foundNumber()) check->firstCard = scan.firstChange();
+    // A masker that changed bytes always counts what it masked; should it not,
+    // the change still stands for one number.
+    if (scan.foundNumber() && counts.numbers == 0 && counts.tracks == 0) check->cards.numbers = 1;
+}
+
+// A log, an export or anything else read straight from the archive into the scan.
+void checkStreamed(const Bundle& bundle, size_t index, EntryCheck* check) {
+    CardMaskStream text;
+    ExportMaskState columns;
+    const bool isExport = check->way == MaskWay::historyExport;
+    MaskScan scan(isExport ? exportMaskFilter(&columns) : textMaskFilter(&text));
+    check->data = readZipEntryData(bundle.file.get(), bundle.entries[index], giveToScan, &scan);
+    check->read = true;
+    if (check->data != ZipDataError::none) return;
+    scan.finish();
+    noteScan(scan, isExport ? columns.counts : text.counts, check);
+}
+
+void skipRecord(void*, const uint8_t*, unsigned) {}
+
+// The chain walked as the export walks it.
+int64_t countRecords(const char* path) {
+    platform::UniqueFile file(platform::createFile(path, platform::genericRead, platform::shareRead,
+                                                   platform::openExisting, 0));
+    if (!file) return -1;
+    auto reader = std::make_unique<HistoryReader>();
+    return walkHistoryFile(*reader, file.get(), 0, skipRecord, nullptr).records;
+}
+
+// The masked history copy's scan over a file the work folder holds.
+bool scanHistoryFile(const char* path, EntryCheck* check) {
+    HistoryCopyState state;
+    if (!findHistoryRecords(path, &state.places)) return false;
+    platform::UniqueFile file(platform::createFile(path, platform::genericRead, platform::shareRead,
+                                                   platform::openExisting, 0));
+    if (!file) return false;
+    MaskScan scan(historyCopyFilter(&state));
+    std::unique_ptr<char[]> piece(new char[65536]);
+    uint32_t got = 0;
+    do {
+        if (!platform::readFile(file.get(), piece.get(), 65536, &got)) return false;
+        scan.feed(piece.get(), got);
+    } while (got > 0);
+    scan.finish();
+    CardMaskCounts counts = state.strict.counts;
+    addCounts(counts, state.values);
+    noteScan(scan, counts, check);
+    return true;
+}
+
+void checkHistory(const Bundle& bundle, size_t index, ReaderWorkFolder& work, EntryCheck* check,
+                  std::vector<ExtractedHistory>* histories) {
+    std::string path;
+    check->read = true;
+    check->data = work.extract(bundle, index, historyMostBytes, &path);
+    if (check->data != ZipDataError::none) return;
+    if (!scanHistoryFile(path.c_str(), check)) {
+        check->data = ZipDataError::unreadable;
+        return;
+    }
+    check->historyRecords = countRecords(path.c_str());
+    histories->push_back({index, path});
+}
+
+}  // namespace
+
+EntryClaim judgeClaim(const ZipStoredEntry& entry, MaskWay way) {
+    const uint64_t most = way == MaskWay::historyFile ? historyMostBytes : entryMostBytes;
+    if (entry.size > most) return EntryClaim::beyondLimit;
+    if (entry.method == 8 && entry.size / deflateMostRatio > entry.compressedSize + 1)
+        return EntryClaim::beyondDeflate;
+    return EntryClaim::believable;
+}
+
+std::vector<EntryCheck> checkEntries(const Bundle& bundle, ReaderWorkFolder& work,
+                                     std::vector<ExtractedHistory>* histories) {
+    std::vector<EntryCheck> checks(bundle.entries.size());
+    for (size_t index = 0; index < checks.size(); ++index) {
+        const ZipStoredEntry& entry = bundle.entries[index];
+        EntryCheck& check = checks[index];
+        check.isFolder = !entry.name.empty() && entry.name.back() == '/';
+        check.way = maskWayFor(bundle.names[index].c_str());
+        check.claim = judgeClaim(entry, check.way);
+        if (check.isFolder && entry.size == 0) continue;
+        if (check.claim != EntryClaim::believable) continue;
+        if (check.way == MaskWay::historyFile)
+            checkHistory(bundle, index, work, &check, histories);
+        else
+            checkStreamed(bundle, index, &check);
+    }
+    return checks;
+}

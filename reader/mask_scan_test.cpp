@@ -1,0 +1,50 @@
+#include "reader/mask_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/card_mask.h"
+#include "common/masked_copy.h"
+
+namespace {
+
+struct Scanned {
+    bool found;
+    uint64_t at;
+    uint64_t numbers;
+};
+
+// The text masker's scan of text fed in pieces of the given size.
+Scanned scanText(const std::string& text, size_t piece) {
+    CardMaskStream stream;
+    MaskScan scan(textMaskFilter(&stream));
+    for (size_t at = 0; at < text.size(); at += piece)
+        scan.feed(text.data() + at, std::min(piece, text.size() - at));
+    scan.finish();
+    return {scan.foundNumber(), scan.firstChange(), stream.counts.numbers};
+}
+
+TEST(MaskScan, FindsWhereTheMaskerWouldFirstChangeAByteWhereverThePiecesEnd) {
+    const std::string before(65536 - 8, 'x');
+    // The PAN straddles the scan's own buffer and every piece size's edge.
+    const std::string text = before + " 4111111111111111 e 5555555555554444\r\n";
+    for (size_t piece : {1u, 7u, 4096u, 65536u, 1u << 20}) {
+        const Scanned scanned = scanText(text, piece);
+        EXPECT_TRUE(scanned.found) << piece;
+        // Its first six digits stay: the first change is the seventh.
+        EXPECT_EQ(scanned.at, before.size() + 1 + 6) << piece;
+        EXPECT_EQ(scanned.numbers, 2u) << piece;
+    }
+}
+
+TEST(MaskScan, WhatTheMaskerLeavesAloneIsNoFinding) {
+    for (const char* text : {"", "411111******1111 ja mascarado", "NF-e 3516 0612 3456 7800 0199",
+                             "valor 4111111111111112 invalido pelo Luhn"}) {
+        const Scanned scanned = scanText(text, 3);
+        EXPECT_FALSE(scanned.found) << text;
+        EXPECT_EQ(scanned.numbers, 0u) << text;
+    }
+}
+
+}  // namespace
