@@ -8,6 +8,7 @@
 #include "reader/entry_check.h"
 #include "reader/manifest_checks.h"
 #include "reader/reader_status.h"
+#include "reader/shown_text.h"
 #include "reader/verification.h"
 
 namespace {
@@ -130,11 +131,9 @@ Verification verifyBundle(const Bundle& bundle, ReaderWorkFolder& work,
 }
 
 void printVerification(const Verification& verification) {
-    if (!verification.sha256.empty())
-        platform::consoleWrite(("SHA-256: " + verification.sha256 + "\n").c_str());
+    if (!verification.sha256.empty()) writeShownLine("SHA-256: " + verification.sha256);
     for (const CheckLine& line : verification.lines)
-        platform::consoleWrite(
-            (std::string(checkResultLabel(line.result)) + ": " + line.text + "\n").c_str());
+        writeShownLine(std::string(checkResultLabel(line.result)) + ": " + line.text);
 }
 
 int verifyBundleCommand(const char* bundlePath, const char* expectedSha256) {
