@@ -111,8 +111,8 @@ void checkUnnamedEntries(RowChecks& rows) {
         ++unnamed;
     }
     if (unnamed == 0)
-        rows.pass("as " + decimal(rows.bundle.names.size()) +
-                  " entradas do pacote constam do manifesto");
+        rows.pass("entradas do pacote: " + decimal(rows.bundle.names.size()) +
+                  ", todas no manifesto");
 }
 
 void checkRows(RowChecks& rows) {
@@ -148,9 +148,8 @@ void checkManifest(const Bundle& bundle, const std::vector<EntryCheck>& checks,
     for (size_t at = before; at < verification->lines.size(); ++at)
         if (verification->lines[at].result == CheckResult::fail) filesHeld = false;
     if (filesHeld)
-        rows.pass("os " + decimal(rows.files) + " arquivos e as " + decimal(rows.exports) +
-                  " exporta\xE7\xF5"
-                  "es do manifesto conferem com o pacote");
+        rows.pass("arquivos do manifesto: " + decimal(rows.files) + ", exporta\xE7\xF5" +
+                  "es: " + decimal(rows.exports) + "; todos conferem com o pacote");
     if (rows.filesWithoutCrc > 0)
         rows.warn(decimal(rows.filesWithoutCrc) +
                   " arquivo(s) do manifesto sem CRC-32 (pacote de um kit anterior): conferidos "

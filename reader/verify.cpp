@@ -96,8 +96,8 @@ void checkEntryLines(const Bundle& bundle, const std::vector<EntryCheck>& checks
         if (entryLines(bundle.names[at], bundle.entries[at], checks[at], verification)) ++whole;
     if (whole == checks.size())
         verification->lines.push_back(
-            {CheckResult::pass, "as " + decimal(whole) +
-                                    " entradas conferem com o seu CRC-32 e nenhuma tem "
+            {CheckResult::pass, "entradas lidas: " + decimal(whole) +
+                                    ", todas conferem com o seu CRC-32 e nenhuma tem "
                                     "n\xFAmero de cart\xE3o em claro"});
 }
 
