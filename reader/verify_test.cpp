@@ -99,7 +99,11 @@ Checked verify(const std::string& zipBytes, const char* sha256 = nullptr) {
 }
 
 TEST(Verify, AWholeBundleHoldsEveryCheck) {
-    const Checked checked = verify(Shop().zip());
+    Shop shop;
+    // An older archive's entry that this run replaced has this run's size.
+    shop.rows.push_back(
+        "anterior\tlog_ZVSERV_1/Log/PPfnc_a.log\t99\t\t\tsubstituida nesta execucao\t");
+    const Checked checked = verify(shop.zip());
     EXPECT_EQ(checked.verification.status, readerStatusWhole) << checked.all;
     EXPECT_EQ(checked.all.find("FALHA"), std::string::npos) << checked.all;
     EXPECT_EQ(checked.verification.sha256.size(), 64u);
@@ -160,6 +164,11 @@ TEST(Verify, EachDamageIsAFailureNamingItsEntry) {
              s.entries.push_back({"maior.log", std::string(4096, 'a'), 8, 0, 100});
          },
          "maior.log: os dados descompactados passam do tamanho declarado"},
+        {"an entry kept from an older archive whose size differs",
+         [](Shop& s) {
+             s.rows.push_back("anterior\tlog_ZVSERV_1/Log/PPfnc_a.log\t99\t\t\tmantida\t");
+         },
+         "PPfnc_a.log: o manifesto diz 99 bytes"},
         {"a manifest row of six columns", [](Shop& s) { s.rows.push_back("arquivo\ta\t1\t\t\t"); },
          "manifesto, linha 5"},
         {"a manifest row outside Windows-1252",
