@@ -195,9 +195,11 @@ TEST(Verify, TheSha256IsComparedAsATechnicianReadsItOut) {
     const std::string zip = Shop().zip();
     const std::string hash = verify(zip).verification.sha256;
     std::string spoken;
-    for (size_t at = 0; at < hash.size(); ++at)
-        spoken +=
-            (at % 8 == 0 && at ? " " : "") + std::string(1, static_cast<char>(toupper(hash[at])));
+    // In groups of eight, in capitals, as it is read over the phone.
+    for (size_t at = 0; at < hash.size(); ++at) {
+        if (at % 8 == 0 && at > 0) spoken.push_back(' ');
+        spoken.push_back(static_cast<char>(toupper(hash[at])));
+    }
     EXPECT_EQ(verify(zip, spoken.c_str()).verification.status, readerStatusWhole);
     const Checked wrong = verify(zip, std::string(64, '0').c_str());
     EXPECT_EQ(wrong.verification.status, readerStatusFailed);
