@@ -89,7 +89,7 @@ bool copyExportMasked(const char* source, const char* target, MaskedCopy* copy) 
     *copy = MaskedCopy{};
     ExportColumns state;
     const platform::CopyFilter filter = {&state, passExportColumns, cardMaskMaxHeld};
-    if (!platform::copyFileThrough(source, target, filter, &copy->size)) return false;
+    if (!copyFileFiltered(source, target, filter, copy)) return false;
     copy->counts = state.counts;
     return true;
 }

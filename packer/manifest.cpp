@@ -164,10 +164,10 @@ void Manifest::packageRoot(const char* packageFolder) {
     roots_.push_back(packageFolder);
 }
 
-void Manifest::taken(const char* copyPath, uint64_t size, int64_t lastWriteTime,
+void Manifest::taken(const char* copyPath, uint64_t size, uint32_t crc, int64_t lastWriteTime,
                      const char* source) {
     lines_.push_back({ManifestKind::file, field(copyPath), true, number(size),
-                      dateText(lastWriteTime), field(source), "", ""});
+                      dateText(lastWriteTime), field(source), manifestCrcDetail(crc), ""});
 }
 
 void Manifest::masked(const char* copyPath, const CardMaskCounts& counts) {

@@ -41,8 +41,10 @@ class Manifest {
     // variable the machine lacks: it stays as written, %NAME% and all.
     void unexpandedSetting(const char* setting, const char* value);
     // A file copied into a package: where the copy lies (its entry in the
-    // archive is formed from that), its size and time of last write, and its source.
-    void taken(const char* copyPath, uint64_t size, int64_t lastWriteTime, const char* source);
+    // archive is formed from that), its size, the CRC-32 of its bytes (the
+    // detail "crc32=..."), its time of last write, and its source.
+    void taken(const char* copyPath, uint64_t size, uint32_t crc, int64_t lastWriteTime,
+               const char* source);
     // What the masker replaced in a copy (or an export) and which way
     // (masked_files.h); nothing is recorded when nothing was masked. The row's
     // detail ends in " modo=" and the way's name: "historico" (by the history

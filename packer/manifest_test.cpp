@@ -33,9 +33,9 @@ TEST(Manifest, ATableOfRecordsWithArchiveEntries) {
     manifest.period(12, 11, 2016, 18, 11, 2016);
     manifest.component("servidor", "C:\\Zelvo\\Servidor", "log_ZVSERV_12");
     manifest.packageRoot("C:\\Desk\\log_ZVSERV_12");
-    manifest.taken("C:\\Desk\\log_ZVSERV_12\\Log\\a.log", 1234, localTime(2016, 11, 17, 8),
-                   "C:\\Zelvo\\Servidor\\Log\\a.log");
-    manifest.taken("C:\\run\\Resultado_Benchmark_161118.txt", 99, localTime(2016, 11, 18, 9),
+    manifest.taken("C:\\Desk\\log_ZVSERV_12\\Log\\a.log", 1234, 0x0A1B2C3Du,
+                   localTime(2016, 11, 17, 8), "C:\\Zelvo\\Servidor\\Log\\a.log");
+    manifest.taken("C:\\run\\Resultado_Benchmark_161118.txt", 99, 0, localTime(2016, 11, 18, 9),
                    "C:\\run\\Resultado_Benchmark_161118.txt");
     manifest.notTaken("C:\\Zelvo\\Servidor\\Log\\b.log", Omission::locked, 32);
     manifest.notTaken("C:\\Zelvo\\Servidor\\Log\\fifo.log", Omission::notOrdinary, 0);
@@ -71,10 +71,10 @@ TEST(Manifest, ATableOfRecordsWithArchiveEntries) {
     EXPECT_TRUE(has("componente\tlog_ZVSERV_12\t\t\tC:\\Zelvo\\Servidor\tservidor\t"));
     EXPECT_TRUE(
         has("arquivo\tlog_ZVSERV_12/Log/a.log\t1234\t17/11/2016 08:00:00\t"
-            "C:\\Zelvo\\Servidor\\Log\\a.log\t\t"));
+            "C:\\Zelvo\\Servidor\\Log\\a.log\tcrc32=0A1B2C3D\t"));
     EXPECT_TRUE(
         has("arquivo\tResultado_Benchmark_161118.txt\t99\t18/11/2016 09:00:00\t"
-            "C:\\run\\Resultado_Benchmark_161118.txt\t\t"));
+            "C:\\run\\Resultado_Benchmark_161118.txt\tcrc32=00000000\t"));
     EXPECT_TRUE(
         has("omitido\tC:\\Zelvo\\Servidor\\Log\\fifo.log\t\t\t\tnao e um arquivo comum\t0"));
     EXPECT_TRUE(
