@@ -154,6 +154,11 @@ void Manifest::component(const char* kind, const char* dataFolder, const char* p
                       field(kind), ""});
 }
 
+void Manifest::network(unsigned index, const char* name) {
+    if (!name || !name[0]) return;
+    lines_.push_back({ManifestKind::network, number(index), false, "", "", "", field(name), ""});
+}
+
 void Manifest::unexpandedSetting(const char* setting, const char* value) {
     lines_.push_back({ManifestKind::setting, field(setting), false, "", "", field(value),
                       "variavel de ambiente nao definida nesta maquina; o valor ficou sem expandir",

@@ -37,6 +37,9 @@ class Manifest {
                 int lastYear);
     // A component found: its kind, data folder and package name.
     void component(const char* kind, const char* dataFolder, const char* packageName);
+    // A payment network's name by a history record's network index; nothing
+    // is recorded for an empty name.
+    void network(unsigned index, const char* name);
     // A registry setting (key and value name) whose text names an environment
     // variable the machine lacks: it stays as written, %NAME% and all.
     void unexpandedSetting(const char* setting, const char* value);
