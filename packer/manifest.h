@@ -28,8 +28,9 @@ Omission omissionFor(uint32_t error);
 // step that records into it.
 class Manifest {
   public:
-    // Starts the record: the program version, the command line as given, the
-    // start time, the computer name and, on Linux, the Wine prefix. The
+    // Starts the record: the program version and the kit's, the command line
+    // as given, the start time, the computer name, the system and, on Linux,
+    // the Wine prefix. The
     // record's later times are taken from now too.
     void begin(int argc, char** argv, TimeSource now);
     // The period's first and last day.

@@ -64,6 +64,22 @@ TEST(Manifest, ATableOfRecordsWithArchiveEntries) {
             if (each == line) return true;
         return false;
     };
+    EXPECT_TRUE(has("execucao\tversao\t\t\t\tZVZipLog 18/Nov/2016\t"));
+    // The kit's version as the build sets it, and the system the run was on:
+    // every build's tests run on Wine (a prefix, or Wine itself).
+    auto runFact = [&](const std::string& name) {
+        for (const std::string& each : lines) {
+            const std::vector<std::string> columns = split(each, "\t");
+            if (columns[0] == "execucao" && columns[1] == name) return columns[5];
+        }
+        return std::string("(none)");
+    };
+    const std::string kit = runFact("versao do kit");
+    EXPECT_TRUE(kit.size() >= 5 && kit.find_first_not_of("0123456789.") == std::string::npos &&
+                kit.front() != '.' && kit.back() != '.')
+        << kit;
+    EXPECT_EQ(runFact("sistema").compare(0, 5, "Wine "), 0) << runFact("sistema");
+    EXPECT_NE(runFact("sistema").find(", prefixo "), std::string::npos) << runFact("sistema");
     // A TAB in an argument would break the table: it becomes a blank.
     EXPECT_TRUE(has("execucao\tcomando\t\t\t\tZVZipLog 7 x\t"));
     EXPECT_TRUE(has("execucao\tinicio\t\t\t\t18/11/2016 09:30:00\t"));
