@@ -91,7 +91,7 @@ TEST_F(DiscoveryTest, NetworkNamesFilteredBySolution) {
         EXPECT_STREQ(run.applicationNames[3], "");
 
         // The manifest names each network by its index, once, empty names left out.
-        const std::string path = machine.path("m" + std::to_string(solution) + ".txt");
+        const std::string path = machine.path(solution == 1 ? "m1.txt" : "m0.txt");
         ASSERT_TRUE(run.manifest.write(path.c_str()));
         std::string rows;
         const std::string text = machine.readFile(path);
