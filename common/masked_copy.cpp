@@ -2,9 +2,25 @@
 
 #include <cstring>
 
+#include "common/file_crc.h"
 #include "platform/platform.h"
 
 namespace {
+
+// The filter of a copy and the CRC of what it has handed on so far.
+struct CrcFilter {
+    const platform::CopyFilter* inner;
+    uint32_t crc;
+};
+
+// The copy writes the bytes a call makes final, and at the end all it was given.
+size_t passTakingCrc(void* context, char* data, size_t size, platform::CopyEnd end) {
+    CrcFilter& filter = *static_cast<CrcFilter*>(context);
+    const size_t ready = filter.inner->pass(filter.inner->context, data, size, end);
+    const size_t written = end == platform::CopyEnd::more ? ready : size;
+    filter.crc = crc32Continued(filter.crc, data, written);
+    return ready;
+}
 
 size_t passMasked(void* context, char* data, size_t size, platform::CopyEnd end) {
     CardMaskStream& stream = *static_cast<CardMaskStream*>(context);
@@ -21,11 +37,19 @@ platform::CopyFilter textMaskFilter(CardMaskStream* stream) {
     return {stream, passMasked, cardMaskMaxHeld};
 }
 
+bool copyFileFiltered(const char* source, const char* target, const platform::CopyFilter& filter,
+                      MaskedCopy* copy) {
+    CrcFilter taking = {&filter, 0};
+    const platform::CopyFilter outer = {&taking, passTakingCrc, filter.mostHeld};
+    if (!platform::copyFileThrough(source, target, outer, &copy->size)) return false;
+    copy->crc = taking.crc;
+    return true;
+}
+
 bool copyFileMasked(const char* source, const char* target, MaskedCopy* copy) {
     *copy = MaskedCopy{};
     CardMaskStream stream;
-    if (!platform::copyFileThrough(source, target, textMaskFilter(&stream), &copy->size))
-        return false;
+    if (!copyFileFiltered(source, target, textMaskFilter(&stream), copy)) return false;
     copy->counts = stream.counts;
     return true;
 }

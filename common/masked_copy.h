@@ -10,11 +10,19 @@
 #include "common/card_mask.h"
 #include "platform/platform.h"
 
-// What a copy wrote: its size and what was masked in it.
+// What a copy wrote: its size, the CRC-32 of its bytes (file_crc.h) and what
+// was masked in it.
 struct MaskedCopy {
     uint64_t size = 0;
+    uint32_t crc = 0;
     CardMaskCounts counts;
 };
+
+// platform::copyFileThrough through filter, with the copy's size and the
+// CRC-32 of the bytes the filter hands on to be written into *copy, taken on
+// the way: the copy is never read again. copy->counts is left to the caller.
+bool copyFileFiltered(const char* source, const char* target, const platform::CopyFilter& filter,
+                      MaskedCopy* copy);
 
 // Copies source to target as CopyFile does with failIfExists (error 80 when
 // target is there), through the masker. The source is read while others may

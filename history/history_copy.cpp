@@ -139,8 +139,7 @@ platform::CopyFilter historyCopyFilter(HistoryCopyState* state) {
 bool copyHistoryThrough(HistoryCopyState* state, const char* source, const char* target,
                         MaskedCopy* copy) {
     *copy = MaskedCopy{};
-    if (!platform::copyFileThrough(source, target, historyCopyFilter(state), &copy->size))
-        return false;
+    if (!copyFileFiltered(source, target, historyCopyFilter(state), copy)) return false;
     addCounts(copy->counts, state->strict.counts);
     addCounts(copy->counts, state->values);
     return true;

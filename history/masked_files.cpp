@@ -80,8 +80,7 @@ size_t passExportColumns(void* context, char* data, size_t size, platform::CopyE
 bool copyExportMasked(const char* source, const char* target, MaskedCopy* copy) {
     *copy = MaskedCopy{};
     ExportMaskState state;
-    if (!platform::copyFileThrough(source, target, exportMaskFilter(&state), &copy->size))
-        return false;
+    if (!copyFileFiltered(source, target, exportMaskFilter(&state), copy)) return false;
     copy->counts = state.counts;
     return true;
 }

@@ -1,16 +1,54 @@
 #include "history/masked_files.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
 
 #include "history/history_export.h"
 #include "tests/support/test_machine.h"
+#include "tools/history_writer.h"
 
 namespace {
 
 using testsupport::TestMachine;
+
+const std::string visa = "4111111111111111";
+
+uint32_t zlibCrc(const std::string& bytes) {
+    return static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+// A log past one copy buffer, a PAN cut by the buffer's end.
+std::string textSource() {
+    std::string bytes(150000, '.');
+    bytes.replace(65536 - 7, visa.size(), visa);
+    return bytes + "cartao " + visa + "\n";
+}
+
+// Records enough for several buffers, a PAN in each record's message.
+std::string historySource() {
+    std::vector<historywriter::Record> records(2500);
+    for (historywriter::Record& record : records)
+        record.data = historywriter::element(65, "APROVADA " + visa) +
+                      historywriter::element(69, "161118093000");
+    return historywriter::historyFile(records);
+}
+
+// An older export: its header, then rows whose message holds a PAN.
+std::string exportSource() {
+    std::string header;
+    for (const char* label : historyColumnLabels) header += std::string(label) + "\t";
+    std::vector<std::string> fields(historyColumnCount);
+    fields[25] = std::string(300, 'm') + " " + visa;
+    std::string line;
+    for (const std::string& field : fields) line += field + "\t";
+    std::string text = header + "\r\n";
+    for (int row = 0; row < 400; ++row) text += line + "\r\n";
+    return text;
+}
 
 TEST(MaskWay, ByTheFilesOwnName) {
     const std::vector<std::pair<const char*, MaskWay>> cases = {
@@ -39,7 +77,7 @@ TEST(MaskWay, ByTheFilesOwnName) {
 // column longer than the copy's buffer too.
 TEST(MaskWay, AnOlderExportByItsColumns) {
     TestMachine machine;
-    const std::string visa = "4111111111111111", merchantCode = "378282246310005";
+    const std::string merchantCode = "378282246310005";
     std::string header;
     for (const char* label : historyColumnLabels) header += std::string(label) + "\t";
     std::vector<std::string> fields(historyColumnCount);
@@ -65,6 +103,35 @@ TEST(MaskWay, AnOlderExportByItsColumns) {
     EXPECT_EQ(masked, expected);
     EXPECT_EQ(copy.counts.numbers, 6u);
     EXPECT_EQ(copy.size, source.size());
+}
+
+// The CRC a copy records is that of the bytes it wrote, masked ones and all,
+// whichever way it was masked: the archive's own CRC of the entry then proves
+// the copy.
+TEST(MaskWay, EachWaysCopyRecordsTheCrcOfWhatItWrote) {
+    TestMachine machine;
+    const struct {
+        const char* name;
+        std::string source;
+    } cases[] = {
+        {"caixa_161118.log", textSource()},
+        {"term_03.hst", historySource()},
+        {"term03_ZV_160820_161118.txt", exportSource()},
+    };
+    for (const auto& each : cases) {
+        const std::string from = machine.path(each.name),
+                          to = machine.path(std::string("copia_") + each.name);
+        machine.writeFile(from, each.source);
+        MaskedCopy copy;
+        ASSERT_TRUE(copyFileMaskedAs(maskWayFor(each.name), from.c_str(), to.c_str(), &copy))
+            << each.name;
+        const std::string written = machine.readFile(to);
+        ASSERT_GT(written.size(), 65536u) << each.name;
+        EXPECT_NE(written, each.source) << each.name;  // something was masked
+        EXPECT_GT(copy.counts.numbers, 0u) << each.name;
+        EXPECT_EQ(copy.size, written.size()) << each.name;
+        EXPECT_EQ(copy.crc, zlibCrc(written)) << each.name;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "common/bounded.h"
 #include "common/clock.h"
+#include "common/file_crc.h"
 #include "common/formatter.h"
 #include "common/paths.h"
 #include "history/history_export.h"
@@ -170,9 +171,20 @@ bool archiveAndDelete(PackerRun* run, const char* path, bool isFolder) {
 bool archiveBenchmarkResult(PackerRun* run) {
     char result[pathCapacity];
     if (!findBenchmarkResult(run->results, result)) return true;
+    // The result is archived from where BenchMark left it, through no filter
+    // of ours: its CRC and size are read once, here, just before the archiver
+    // takes it. One that cannot be read stays where it is, and the manifest
+    // says why.
+    uint32_t crc = 0;
+    uint64_t size = 0;
+    if (!fileCrc32(result, &crc, &size)) {
+        const uint32_t error = platform::lastError();
+        run->manifest.notTaken(result, omissionFor(error), error);
+        return true;
+    }
     platform::FileInfo info;
-    if (platform::fileInfo(result, &info))
-        run->manifest.taken(result, info.size, info.lastWriteTime, result);
+    const int64_t lastWrite = platform::fileInfo(result, &info) ? info.lastWriteTime : 0;
+    run->manifest.taken(result, size, crc, lastWrite, result);
     return archiveAndDelete(run, result, false);
 }
 

@@ -69,6 +69,29 @@ bool startsWithFolder(const std::string& path, const std::string& folder) {
            path[folder.size()] == '\\';
 }
 
+// The system the run was on: Wine with its version and prefix, or the
+// Windows version as BenchMark gives it.
+std::string systemText() {
+    platform::WineHost wine;
+    if (platform::wineHost(&wine)) {
+        std::string text = "Wine ";
+        text += wine.version[0] ? wine.version : "(versao desconhecida)";
+        if (wine.prefix[0]) text += ", prefixo " + ansiField(wine.prefix);
+        return text;
+    }
+    platform::OsVersion version{};
+    if (!platform::osVersion(&version))
+        return "desconhecido (erro " + number(platform::lastError()) + ")";
+    char text[64 + sizeof version.extra];
+    std::snprintf(text, sizeof text, "WINDOWS %u v%u.%u b%u %s",
+                  static_cast<unsigned>(version.platformId), static_cast<unsigned>(version.major),
+                  static_cast<unsigned>(version.minor), static_cast<unsigned>(version.build),
+                  version.extra);
+    std::string described = text;
+    while (!described.empty() && described.back() == ' ') described.pop_back();
+    return described;
+}
+
 }  // namespace
 
 void Manifest::runLine(const char* name, const std::string& value) {
@@ -126,6 +149,7 @@ Omission omissionFor(uint32_t error) {
 void Manifest::begin(int argc, char** argv, TimeSource now) {
     now_ = now;
     runLine(manifestRun::version, "ZVZipLog 18/Nov/2016");
+    runLine(manifestRun::kitVersion, ZV_KIT_VERSION);
     std::string command;
     for (int i = 0; i < argc; ++i) {
         if (i) command += ' ';
@@ -136,6 +160,7 @@ void Manifest::begin(int argc, char** argv, TimeSource now) {
     char name[256];
     uint32_t size = sizeof name;
     if (platform::computerName(name, &size)) runLine(manifestRun::computer, name);
+    runLine(manifestRun::system, systemText());
     char prefix[1024];
     if (platform::machinePrefix(prefix, sizeof prefix))
         runLine(manifestRun::winePrefix, ansiField(prefix));
@@ -154,6 +179,11 @@ void Manifest::component(const char* kind, const char* dataFolder, const char* p
                       field(kind), ""});
 }
 
+void Manifest::network(unsigned index, const char* name) {
+    if (!name || !name[0]) return;
+    lines_.push_back({ManifestKind::network, number(index), false, "", "", "", field(name), ""});
+}
+
 void Manifest::unexpandedSetting(const char* setting, const char* value) {
     lines_.push_back({ManifestKind::setting, field(setting), false, "", "", field(value),
                       "variavel de ambiente nao definida nesta maquina; o valor ficou sem expandir",
@@ -164,10 +194,10 @@ void Manifest::packageRoot(const char* packageFolder) {
     roots_.push_back(packageFolder);
 }
 
-void Manifest::taken(const char* copyPath, uint64_t size, int64_t lastWriteTime,
+void Manifest::taken(const char* copyPath, uint64_t size, uint32_t crc, int64_t lastWriteTime,
                      const char* source) {
     lines_.push_back({ManifestKind::file, field(copyPath), true, number(size),
-                      dateText(lastWriteTime), field(source), "", ""});
+                      dateText(lastWriteTime), field(source), manifestCrcDetail(crc), ""});
 }
 
 void Manifest::masked(const char* copyPath, const CardMaskCounts& counts) {

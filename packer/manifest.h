@@ -28,8 +28,9 @@ Omission omissionFor(uint32_t error);
 // step that records into it.
 class Manifest {
   public:
-    // Starts the record: the program version, the command line as given, the
-    // start time, the computer name and, on Linux, the Wine prefix. The
+    // Starts the record: the program version and the kit's, the command line
+    // as given, the start time, the computer name, the system and, on Linux,
+    // the Wine prefix. The
     // record's later times are taken from now too.
     void begin(int argc, char** argv, TimeSource now);
     // The period's first and last day.
@@ -37,12 +38,17 @@ class Manifest {
                 int lastYear);
     // A component found: its kind, data folder and package name.
     void component(const char* kind, const char* dataFolder, const char* packageName);
+    // A payment network's name by a history record's network index; nothing
+    // is recorded for an empty name.
+    void network(unsigned index, const char* name);
     // A registry setting (key and value name) whose text names an environment
     // variable the machine lacks: it stays as written, %NAME% and all.
     void unexpandedSetting(const char* setting, const char* value);
     // A file copied into a package: where the copy lies (its entry in the
-    // archive is formed from that), its size and time of last write, and its source.
-    void taken(const char* copyPath, uint64_t size, int64_t lastWriteTime, const char* source);
+    // archive is formed from that), its size, the CRC-32 of its bytes (the
+    // detail "crc32=..."), its time of last write, and its source.
+    void taken(const char* copyPath, uint64_t size, uint32_t crc, int64_t lastWriteTime,
+               const char* source);
     // What the masker replaced in a copy (or an export) and which way
     // (masked_files.h); nothing is recorded when nothing was masked. The row's
     // detail ends in " modo=" and the way's name: "historico" (by the history

@@ -33,9 +33,9 @@ TEST(Manifest, ATableOfRecordsWithArchiveEntries) {
     manifest.period(12, 11, 2016, 18, 11, 2016);
     manifest.component("servidor", "C:\\Zelvo\\Servidor", "log_ZVSERV_12");
     manifest.packageRoot("C:\\Desk\\log_ZVSERV_12");
-    manifest.taken("C:\\Desk\\log_ZVSERV_12\\Log\\a.log", 1234, localTime(2016, 11, 17, 8),
-                   "C:\\Zelvo\\Servidor\\Log\\a.log");
-    manifest.taken("C:\\run\\Resultado_Benchmark_161118.txt", 99, localTime(2016, 11, 18, 9),
+    manifest.taken("C:\\Desk\\log_ZVSERV_12\\Log\\a.log", 1234, 0x0A1B2C3Du,
+                   localTime(2016, 11, 17, 8), "C:\\Zelvo\\Servidor\\Log\\a.log");
+    manifest.taken("C:\\run\\Resultado_Benchmark_161118.txt", 99, 0, localTime(2016, 11, 18, 9),
                    "C:\\run\\Resultado_Benchmark_161118.txt");
     manifest.notTaken("C:\\Zelvo\\Servidor\\Log\\b.log", Omission::locked, 32);
     manifest.notTaken("C:\\Zelvo\\Servidor\\Log\\fifo.log", Omission::notOrdinary, 0);
@@ -64,6 +64,22 @@ TEST(Manifest, ATableOfRecordsWithArchiveEntries) {
             if (each == line) return true;
         return false;
     };
+    EXPECT_TRUE(has("execucao\tversao\t\t\t\tZVZipLog 18/Nov/2016\t"));
+    // The kit's version as the build sets it, and the system the run was on:
+    // every build's tests run on Wine (a prefix, or Wine itself).
+    auto runFact = [&](const std::string& name) {
+        for (const std::string& each : lines) {
+            const std::vector<std::string> columns = split(each, "\t");
+            if (columns[0] == "execucao" && columns[1] == name) return columns[5];
+        }
+        return std::string("(none)");
+    };
+    const std::string kit = runFact("versao do kit");
+    EXPECT_TRUE(kit.size() >= 5 && kit.find_first_not_of("0123456789.") == std::string::npos &&
+                kit.front() != '.' && kit.back() != '.')
+        << kit;
+    EXPECT_EQ(runFact("sistema").compare(0, 5, "Wine "), 0) << runFact("sistema");
+    EXPECT_NE(runFact("sistema").find(", prefixo "), std::string::npos) << runFact("sistema");
     // A TAB in an argument would break the table: it becomes a blank.
     EXPECT_TRUE(has("execucao\tcomando\t\t\t\tZVZipLog 7 x\t"));
     EXPECT_TRUE(has("execucao\tinicio\t\t\t\t18/11/2016 09:30:00\t"));
@@ -71,10 +87,10 @@ TEST(Manifest, ATableOfRecordsWithArchiveEntries) {
     EXPECT_TRUE(has("componente\tlog_ZVSERV_12\t\t\tC:\\Zelvo\\Servidor\tservidor\t"));
     EXPECT_TRUE(
         has("arquivo\tlog_ZVSERV_12/Log/a.log\t1234\t17/11/2016 08:00:00\t"
-            "C:\\Zelvo\\Servidor\\Log\\a.log\t\t"));
+            "C:\\Zelvo\\Servidor\\Log\\a.log\tcrc32=0A1B2C3D\t"));
     EXPECT_TRUE(
         has("arquivo\tResultado_Benchmark_161118.txt\t99\t18/11/2016 09:00:00\t"
-            "C:\\run\\Resultado_Benchmark_161118.txt\t\t"));
+            "C:\\run\\Resultado_Benchmark_161118.txt\tcrc32=00000000\t"));
     EXPECT_TRUE(
         has("omitido\tC:\\Zelvo\\Servidor\\Log\\fifo.log\t\t\t\tnao e um arquivo comum\t0"));
     EXPECT_TRUE(

@@ -67,6 +67,10 @@ bool namePackageFolders(PackerRun* run) {
     }
     if (named && (components & componentServer)) {
         readApplicationNames(run->applicationNames);
+        // The export names a record's network by its index; the desk's reader
+        // of the history files needs the same names.
+        for (int index = 0; index < applicationNameCount; ++index)
+            run->manifest.network(static_cast<unsigned>(index), run->applicationNames[index]);
         readServerIdentifier(identifier);
         const char* base = packages.onDesktop ? desktop : run->found.serverDataDir;
         named = formatPath(serverPackageDir, "%s\\log_ZVSERV_%s", base, identifier) &&

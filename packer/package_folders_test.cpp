@@ -79,6 +79,7 @@ TEST_F(DiscoveryTest, NetworkNamesFilteredBySolution) {
     for (int solution : {0, 1}) {
         installServer(terminal + "[Manager]\r\n" +
                       protectedLine("Manager", "SolutionIdx", std::to_string(solution).c_str()));
+        run.manifest = Manifest{};
         start();
         ASSERT_TRUE(nameAndCreateFolders(&run));
         EXPECT_STREQ(run.applicationNames[0], "CIELO");
@@ -88,6 +89,23 @@ TEST_F(DiscoveryTest, NetworkNamesFilteredBySolution) {
         EXPECT_STREQ(run.applicationNames[40], solution == 1 ? "" : "MUXFIRST");
         EXPECT_STREQ(run.applicationNames[79], solution == 1 ? "" : "ABCDEFGHIJKLM");
         EXPECT_STREQ(run.applicationNames[3], "");
+
+        // The manifest names each network by its index, once, empty names left out.
+        const std::string path = machine.path(solution == 1 ? "m1.txt" : "m0.txt");
+        ASSERT_TRUE(run.manifest.write(path.c_str()));
+        std::string rows;
+        const std::string text = machine.readFile(path);
+        for (size_t at = text.find("\nrede\t"); at != std::string::npos;
+             at = text.find("\nrede\t", at + 1))
+            rows += text.substr(at + 1, text.find('\n', at + 1) - at);
+        EXPECT_EQ(rows, solution == 1 ? "rede\t0\t\t\t\tCIELO\t\r\n"
+                                        "rede\t2\t\t\t\tCIELO\t\r\n"
+                                      : "rede\t0\t\t\t\tCIELO\t\r\n"
+                                        "rede\t1\t\t\t\tREDE1\t\r\n"
+                                        "rede\t2\t\t\t\tCIELO\t\r\n"
+                                        "rede\t39\t\t\t\tLAST\t\r\n"
+                                        "rede\t40\t\t\t\tMUXFIRST\t\r\n"
+                                        "rede\t79\t\t\t\tABCDEFGHIJKLM\t\r\n");
     }
 }
 

@@ -172,7 +172,7 @@ int copyMatchingFiles(const CopyRecords& records, const char* sourcePrefix,
             // The copy is the packer's own: a read-only attribute carried over
             // from the product's file would keep the package folder from going.
             clearReadOnly(target, found.attributes);
-            manifest.taken(target, copy.size, found.lastWriteTime, source);
+            manifest.taken(target, copy.size, copy.crc, found.lastWriteTime, source);
             manifest.masked(target, copy.counts, way);
             records.session.copied(copy.size);
             continue;

@@ -47,4 +47,20 @@ TEST(DiskFreeBytes, ShareInThePrefix) {
     EXPECT_EQ(platform::lastError(), platform::errorPathNotFound);
 }
 
+// Every build's tests run on Wine: the Linux build on a prefix, the Windows
+// builds under Wine itself, with the test set-up's WINEPREFIX.
+TEST(WineHost, VersionAndPrefixOnEveryBuild) {
+    TestMachine machine;
+    platform::WineHost host;
+    ASSERT_TRUE(platform::wineHost(&host));
+    // "8.0", "9.0-rc1": a version begins with its major number.
+    EXPECT_TRUE(host.version[0] >= '1' && host.version[0] <= '9') << host.version;
+    EXPECT_NE(std::string(host.version).find('.'), std::string::npos) << host.version;
+    char prefix[1024];
+    if (platform::machinePrefix(prefix, sizeof prefix))
+        EXPECT_STREQ(host.prefix, prefix);
+    else
+        EXPECT_NE(host.prefix[0], '\0');
+}
+
 }  // namespace

@@ -490,6 +490,19 @@ void sleepMilliseconds(uint32_t milliseconds);
 // Windows, where the machine is itself.
 bool machinePrefix(char* buffer, uint32_t size);
 
+// Wine, when the program runs under it: its version ("8.0") and the prefix
+// that is the machine, as the system's own text. POSIX: always, as the
+// machine is a prefix; the version is what the wine on the search path says
+// (empty when none answers). Windows: when ntdll exports wine_get_version
+// (looked up at run time, as Windows itself has no such export); the prefix
+// is WINEPREFIX as Wine passes it on, empty when it does not. False on
+// Windows itself.
+struct WineHost {
+    char version[64];
+    char prefix[1024];
+};
+bool wineHost(WineHost* host);
+
 // GetComputerNameA: on entry *size is the capacity; on success the length.
 bool computerName(char* buffer, uint32_t* size);
 

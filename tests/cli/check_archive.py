@@ -9,6 +9,7 @@ files; the history exports are checked for their form.
 """
 import datetime
 import os
+import re
 import sys
 import zipfile
 
@@ -93,10 +94,28 @@ with zipfile.ZipFile(archive) as z:
         files = set(n for n in names if not n.endswith("/")) - {manifest}
         check(listed == files, "manifest entries match the archive: only listed %s, only archived %s"
               % (sorted(listed - files), sorted(files - listed)))
-        sizes = dict((row[1].decode("cp1252"), int(row[2])) for row in rows[1:] if row[0] == b"arquivo")
-        check(all(z.getinfo(n).file_size == sizes[n] for n in sizes if n in names), "manifest sizes")
+        # Each file's size and CRC-32 as the copy was written are the archive entry's own.
+        for row in rows[1:]:
+            if row[0] != b"arquivo" or row[1].decode("cp1252") not in names:
+                continue
+            name, info = row[1].decode("cp1252"), z.getinfo(row[1].decode("cp1252"))
+            check(info.file_size == int(row[2]), "manifest size of %s: %s, archived %d"
+                  % (name, row[2].decode(), info.file_size))
+            check(row[5] == b"crc32=%08X" % info.CRC, "manifest CRC of %s: %s, archived crc32=%08X"
+                  % (name, row[5].decode("cp1252"), info.CRC))
         kinds = set(row[0] for row in rows[1:])
-        check({b"execucao", b"componente", b"compactador", b"exportacao"} <= kinds, "manifest record kinds")
+        check({b"execucao", b"componente", b"compactador", b"exportacao", b"rede"} <= kinds,
+              "manifest record kinds")
+        facts = dict((row[1], row[5]) for row in rows[1:] if row[0] == b"execucao")
+        check(re.fullmatch(rb"\d+\.\d+\.\d+", facts.get(b"versao do kit", b"")) is not None,
+              "manifest kit version: %r" % facts.get(b"versao do kit"))
+        check(facts.get(b"versao") == b"ZVZipLog 18/Nov/2016", "manifest program version")
+        # Every build here runs on Wine; a Windows build under Wine may not know the prefix.
+        check(re.fullmatch(rb"Wine \d[^,]*(, prefixo .+)?", facts.get(b"sistema", b"")) is not None,
+              "manifest system: %r" % facts.get(b"sistema"))
+        networks = [(row[1], row[5]) for row in rows[1:] if row[0] == b"rede"]
+        check(all(n.isdigit() and 0 <= int(n) < 80 and name for n, name in networks)
+              and len(set(n for n, _ in networks)) == len(networks), "manifest networks: %r" % networks)
     if with_benchmark and result in names:
         text = z.read(result)
         check(b"RESULTADO FINAL:" in text and b"Criptografia     NOTA: " in text, "benchmark result content")

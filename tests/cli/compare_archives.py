@@ -27,10 +27,11 @@ MANIFEST = "ZVZipLog_Manifesto.txt"
 
 
 def listed(archive, name):
-    """The manifest's files and exports with their sizes, the benchmark result aside."""
+    """The manifest's files and exports with their sizes and CRCs, the benchmark result aside,
+    and the networks: the run rows (the system among them) differ by build."""
     rows = [line.split("\t") for line in archive.read(name).decode("cp1252").split("\r\n")]
-    return sorted((row[1], row[2]) for row in rows
-                  if row[0] in ("arquivo", "exportacao") and not row[1].startswith("Resultado_Benchmark_"))
+    return sorted((row[0], row[1], row[2], row[5] if row[0] == "arquivo" else "") for row in rows
+                  if row[0] in ("arquivo", "exportacao", "rede") and not row[1].startswith("Resultado_Benchmark_"))
 
 
 compared = 0
