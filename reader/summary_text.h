@@ -1,0 +1,23 @@
+// Words the console and the page share, so that both say the same.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "reader/summary.h"
+
+// The status classes of the export's second column: pendente, confirmada...
+const char* transactionClassName(int statusClass);
+const char* gradeName(int kind);  // "criptografia", "escrita", "leitura"
+// "FALHA", "AVISO", "ALERTA".
+const char* flagLabel(FlagWeight weight);
+// "OK", "AVISO", "FALHA" of a verification line.
+const char* checkLineLabel(CheckResult result);
+// "<limit>" or "desconhecido".
+std::string limitText(const DeskLimit& limit);
+// "1.234.567" in groups of three.
+std::string groupedNumber(uint64_t value);
+// "12 KB", "3,4 MB"...
+std::string sizeText(uint64_t bytes);
+// What the desk's limits file is: its path, and whether it was found.
+std::string limitsFileText(const DeskLimits& limits);
