@@ -17,6 +17,15 @@ void sayError(const std::string& text) {
     platform::consoleWriteError(("ZVLeitor: " + text + "\n").c_str());
 }
 
+// A path as the user typed it: on Linux the system's own, not the prefix's drive.
+std::string shown(const char* path) {
+    char native[4 * pathCapacity];
+    char text[4 * pathCapacity];
+    if (!platform::nativePath(path, native, sizeof native)) return path;
+    platform::ansiFromNative(native, text, sizeof text);
+    return text;
+}
+
 std::string errorText(uint32_t error) {
     return " (erro " + std::to_string(error) + ")";
 }
@@ -29,16 +38,16 @@ int summarize(const char* path, BundleSummary* summary) {
         case BundleOpening::opened:
             break;
         case BundleOpening::unreadable:
-            sayError(std::string(path) +
+            sayError(shown(path) +
                      " n\xE3o p\xF4"
                      "de ser aberto" +
                      errorText(platform::lastError()) + ".");
             return readerStatusUnreadable;
         case BundleOpening::notZip:
-            sayError(std::string(path) + " n\xE3o \xE9 um zip leg\xEDvel.");
+            sayError(shown(path) + " n\xE3o \xE9 um zip leg\xEDvel.");
             return readerStatusUnreadable;
         case BundleOpening::manifestUnreadable:
-            sayError("o manifesto de " + std::string(path) +
+            sayError("o manifesto de " + shown(path) +
                      " n\xE3o p\xF4"
                      "de ser lido.");
             return readerStatusUnreadable;
@@ -70,7 +79,7 @@ int reportBundleCommand(const char* bundlePath, const char* pagePath, ReplaceExi
     char page[pathCapacity];
     if (!pagePath) {
         if (!defaultPagePath(bundlePath, page, sizeof page)) {
-            sayError("o nome da p\xE1gina ao lado de " + std::string(bundlePath) +
+            sayError("o nome da p\xE1gina ao lado de " + shown(bundlePath) +
                      " seria longo demais.");
             return readerStatusFailed;
         }
@@ -79,8 +88,7 @@ int reportBundleCommand(const char* bundlePath, const char* pagePath, ReplaceExi
     // Said before any work; the page's own creation still never writes over one.
     if (replace == ReplaceExisting::no &&
         platform::fileAttributes(pagePath) != platform::invalidFileAttributes) {
-        sayError(std::string(pagePath) +
-                 " j\xE1 existe; use --substituir para grav\xE1-la por cima.");
+        sayError(shown(pagePath) + " j\xE1 existe; use --substituir para grav\xE1-la por cima.");
         return readerStatusFailed;
     }
     BundleSummary summary;
@@ -90,18 +98,18 @@ int reportBundleCommand(const char* bundlePath, const char* pagePath, ReplaceExi
         case PageWriting::written:
             break;
         case PageWriting::exists:
-            sayError(std::string(pagePath) +
+            sayError(shown(pagePath) +
                      " j\xE1 existe; use --substituir para grav\xE1-la por cima.");
             return readerStatusFailed;
         case PageWriting::failed:
-            sayError("a p\xE1gina " + std::string(pagePath) +
+            sayError("a p\xE1gina " + shown(pagePath) +
                      " n\xE3o p\xF4"
                      "de ser gravada" +
                      errorText(platform::lastError()) + ".");
             return readerStatusFailed;
     }
     std::string said =
-        "P\xE1gina gravada: " + std::string(pagePath) + "\nVeredito: " + summary.verdict + "\n";
+        "P\xE1gina gravada: " + shown(pagePath) + "\nVeredito: " + summary.verdict + "\n";
     platform::consoleWrite(said.c_str());
     return summary.status;
 }
