@@ -45,7 +45,7 @@ std::string transactionsPerHourChart(const BundleSummary& summary) {
         "#3f7fbf",
         {}};
     for (int hour = 0; hour < 24; ++hour) {
-        chart.labels.push_back((hour < 10 ? "0" : "") + std::to_string(hour) + "h");
+        chart.labels.push_back(std::string(hour < 10 ? "0" : "") + std::to_string(hour) + "h");
         series.values.push_back(summary.transactions.perHour[hour]);
     }
     chart.series.push_back(std::move(series));

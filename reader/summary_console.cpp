@@ -158,7 +158,7 @@ void writeTransactions(const BundleSummary& summary, Lines& out) {
     out.add(1, "Por hora:");
     for (int hour = 0; hour < 24; ++hour)
         if (counts.perHour[hour])
-            out.add(2, (hour < 10 ? "0" : "") + to_string(hour) +
+            out.add(2, std::string(hour < 10 ? "0" : "") + to_string(hour) +
                            "h: " + to_string(counts.perHour[hour]));
     std::vector<NamedCount> classes;
     for (int kind = 0; kind < transactionClassCount; ++kind)

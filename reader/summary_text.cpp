@@ -41,12 +41,6 @@ std::string limitText(const DeskLimit& limit) {
     return limit.known ? std::to_string(limit.value) : "desconhecido";
 }
 
-std::string groupedNumber(uint64_t value) {
-    std::string digits = std::to_string(value);
-    for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ".");
-    return digits;
-}
-
 std::string sizeText(uint64_t bytes) {
     char text[48];
     if (bytes < 1024)

@@ -15,8 +15,6 @@ const char* flagLabel(FlagWeight weight);
 const char* checkLineLabel(CheckResult result);
 // "<limit>" or "desconhecido".
 std::string limitText(const DeskLimit& limit);
-// "1.234.567" in groups of three.
-std::string groupedNumber(uint64_t value);
 // "12 KB", "3,4 MB"...
 std::string sizeText(uint64_t bytes);
 // What the desk's limits file is: its path, and whether it was found.

@@ -44,16 +44,26 @@ std::string rect(double x, double y, double w, double h, const std::string& colo
            "</title></rect>";
 }
 
+// Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a literal
+// put before a temporary string once this is inlined.
 std::string text(double x, double y, const char* anchor, const std::string& words) {
-    return "<text x=\"" + decimal(x) + "\" y=\"" + decimal(y) + "\" text-anchor=\"" + anchor +
-           "\">" + htmlText(words) + "</text>";
+    std::string svg = "<text x=\"";
+    svg += decimal(x);
+    svg += "\" y=\"";
+    svg += decimal(y);
+    svg += "\" text-anchor=\"";
+    svg += anchor;
+    svg += "\">";
+    svg += htmlText(words);
+    return svg + "</text>";
 }
 
 std::string axes(const BarChart& chart, uint64_t scale) {
-    std::string svg = "<line x1=\"" + std::to_string(left) + "\" y1=\"" +
-                      std::to_string(top + plotHeight) + "\" x2=\"" +
-                      std::to_string(left + plotWidth) + "\" y2=\"" +
-                      std::to_string(top + plotHeight) + "\" stroke=\"#444\"/>";
+    char line[128];
+    std::snprintf(line, sizeof line,
+                  "<line x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\" stroke=\"#444\"/>", left,
+                  top + plotHeight, left + plotWidth, top + plotHeight);
+    std::string svg = line;
     svg += text(left - 4, top + 10, "end", std::to_string(scale) + chart.unit);
     svg += text(left - 4, top + plotHeight, "end", "0");
     return svg;
