@@ -1,5 +1,6 @@
 # The kit a technician downloads: ZelvoKit-<version>-win32.zip with the
-# shipped 32-bit programs, the archiver they run, its licence and LEIA-ME.txt,
+# shipped 32-bit programs, the archiver they run, its licence, LEIA-ME.txt and
+# the desk reader's thresholds (ZVLeitor.ini),
 # and beside it the zip's SHA-256 in sha256sum's format. Made by the `kit`
 # target, part of the windows build; its checks run in that build's tests.
 # The 64-bit Windows build is for tests only and makes no kit.
@@ -16,7 +17,7 @@ foreach(program IN LISTS ZV_KIT_PROGRAMS)
   list(APPEND ZV_KIT_FILES $<TARGET_FILE:${program}>)
 endforeach()
 list(APPEND ZV_KIT_FILES ${ZV_KIT_7ZA} ${PROJECT_SOURCE_DIR}/kit/7-Zip-Licenca.txt
-     ${PROJECT_SOURCE_DIR}/kit/LEIA-ME.txt)
+     ${PROJECT_SOURCE_DIR}/kit/LEIA-ME.txt ${PROJECT_SOURCE_DIR}/kit/ZVLeitor.ini)
 # The programs ship stripped; the unstripped ones stay beside the kit in
 # <kit>-simbolos/, for reading a shop's crash at the desk.
 set(ZV_KIT_SYMBOLS ${CMAKE_BINARY_DIR}/${ZV_KIT_NAME}-simbolos)

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "reader/reader_status.h"
+#include "reader/shown_text.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ int openBundleForCommand(const char* path, Bundle* bundle) {
                   "demais";
             break;
     }
-    platform::consoleWriteError(("ZVLeitor: " + std::string(path) + ": " + why + ".\n").c_str());
+    platform::consoleWriteError(("ZVLeitor: " + shownPath(path) + ": " + why + ".\n").c_str());
     return readerStatusUnreadable;
 }
 

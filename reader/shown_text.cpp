@@ -1,5 +1,6 @@
 #include "reader/shown_text.h"
 
+#include "common/paths.h"
 #include "platform/platform.h"
 
 std::string shownText(const std::string& text) {
@@ -11,6 +12,10 @@ std::string shownText(const std::string& text) {
     return shown;
 }
 
-void writeShownLine(const std::string& text) {
-    platform::consoleWrite((shownText(text) + "\n").c_str());
+std::string shownPath(const char* windowsPath) {
+    char native[4 * pathCapacity];
+    char text[4 * pathCapacity];
+    if (!platform::nativePath(windowsPath, native, sizeof native)) return windowsPath;
+    platform::ansiFromNative(native, text, sizeof text);
+    return text;
 }

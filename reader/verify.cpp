@@ -122,6 +122,8 @@ Verification verifyBundle(const Bundle& bundle, ReaderWorkFolder& work,
     const std::vector<EntryCheck> checks = checkEntries(bundle, work, &verification.histories);
     checkEntryLines(bundle, checks, &verification);
     checkManifest(bundle, checks, &verification);
+    // Names come from the bundle: no control character reaches a console or a page.
+    for (CheckLine& line : verification.lines) line.text = shownText(line.text);
     std::stable_sort(verification.lines.begin(), verification.lines.end(),
                      [](const CheckLine& a, const CheckLine& b) { return a.result < b.result; });
     const bool failed =
@@ -131,9 +133,11 @@ Verification verifyBundle(const Bundle& bundle, ReaderWorkFolder& work,
 }
 
 void printVerification(const Verification& verification) {
-    if (!verification.sha256.empty()) writeShownLine("SHA-256: " + verification.sha256);
+    std::string text;
+    if (!verification.sha256.empty()) text += "SHA-256: " + verification.sha256 + "\n";
     for (const CheckLine& line : verification.lines)
-        writeShownLine(std::string(checkResultLabel(line.result)) + ": " + line.text);
+        text += std::string(checkResultLabel(line.result)) + ": " + line.text + "\n";
+    platform::consoleWrite(text.c_str());
 }
 
 int verifyBundleCommand(const char* bundlePath, const char* expectedSha256) {
@@ -141,13 +145,7 @@ int verifyBundleCommand(const char* bundlePath, const char* expectedSha256) {
     const int opened = openBundleForCommand(bundlePath, &bundle);
     if (opened != readerStatusWhole) return opened;
     ReaderWorkFolder work;
-    if (!work.make()) {
-        platform::consoleWriteError(
-            ("ZVLeitor: n\xE3o foi poss\xEDvel criar a pasta de trabalho (erro " +
-             decimal(platform::lastError()) + ").\n")
-                .c_str());
-        return readerStatusFailed;
-    }
+    if (!work.makeOrSay()) return readerStatusFailed;
     const Verification verification = verifyBundle(bundle, work, expectedSha256);
     printVerification(verification);
     return verification.status;

@@ -48,6 +48,15 @@ bool ReaderWorkFolder::make() {
     return false;
 }
 
+bool ReaderWorkFolder::makeOrSay() {
+    if (make()) return true;
+    platform::consoleWriteError(
+        ("ZVLeitor: n\xE3o foi poss\xEDvel criar a pasta de trabalho (erro " +
+         std::to_string(platform::lastError()) + ").\n")
+            .c_str());
+    return false;
+}
+
 ReaderWorkFolder::~ReaderWorkFolder() {
     if (path_.empty()) return;
     char file[pathCapacity];

@@ -18,6 +18,8 @@ class ReaderWorkFolder {
     // Makes ZVLeitor.tmp, ZVLeitor.tmp2, ... in the computer's scratch folder.
     // False with the last error set when none can be made.
     bool make();
+    // make(), and on failure the error stream says why.
+    bool makeOrSay();
     const std::string& path() const { return path_; }
 
     // Writes the bundle's entry at index into a new file of the folder and

@@ -2,7 +2,8 @@
 # Installs what a fresh Debian machine lacks to build and test the kit: the
 # compilers, the Windows cross compilers, Wine (64-bit, and 32-bit for the
 # shipped programs), faketime, the archiver, the Windows archiver from the npm
-# package 7zip-bin (into tools/vendor, never committed), and, where the CPU
+# package 7zip-bin (into tools/vendor, never committed), Chromium (the desk
+# reader's page is tested in it, headless), and, where the CPU
 # refuses 32-bit code, the qemu-user emulator that runs 32-bit Wine. Safe to
 # run again: it only installs what is missing, and says what it did.
 set -euo pipefail
@@ -15,7 +16,8 @@ installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install o
 
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libssl-dev googletest
           g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 faketime p7zip-full
-          clang libclang-rt-14-dev clang-format-14 python3 unzip zlib1g-dev libz-mingw-w64-dev)
+          clang libclang-rt-14-dev clang-format-14 python3 unzip zlib1g-dev libz-mingw-w64-dev
+          chromium)
 missing=()
 for package in "${packages[@]}"; do
   installed "$package" || missing+=("$package")

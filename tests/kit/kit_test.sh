@@ -29,9 +29,9 @@ top=$(basename "$kit" | sed 's/-win32\.zip$//')
 [ "$(cd "$folder" && ls | xargs)" = "$top" ]
 require "the kit unpacks into its one folder $top: $(cd "$folder" && ls | xargs)" $?
 folder=$folder/$top
-expected="7-Zip-Licenca.txt 7za.exe BenchMark.exe LEIA-ME.txt VadarAvidED.exe ZVLeitor.exe ZVZipLog.exe"
+expected="7-Zip-Licenca.txt 7za.exe BenchMark.exe LEIA-ME.txt VadarAvidED.exe ZVLeitor.exe ZVLeitor.ini ZVZipLog.exe"
 [ "$(cd "$folder" && ls | sort | xargs)" = "$expected" ]
-check "the kit holds its seven files: $(cd "$folder" && ls | xargs)" $?
+check "the kit holds its eight files: $(cd "$folder" && ls | xargs)" $?
 for program in ZVZipLog.exe BenchMark.exe VadarAvidED.exe ZVLeitor.exe; do
   ! objdump -h "$folder/$program" | grep -q '\.debug_'
   check "$program ships without debug sections" $?

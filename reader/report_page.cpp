@@ -1,0 +1,290 @@
+#include "reader/report_page.h"
+
+#include "reader/html_text.h"
+#include "reader/report_charts.h"
+#include "reader/summary_text.h"
+
+namespace {
+
+using std::to_string;
+
+const char pageStyle[] =
+    "body{font-family:sans-serif;margin:1.5em auto;max-width:60em;color:#222;line-height:1.35}"
+    "h1{font-size:1.4em;margin:0}h2{font-size:1.15em;border-bottom:1px solid #bbb;"
+    "margin-top:1.6em}"
+    "#veredito{font-size:1.3em;font-weight:bold;padding:.4em .6em;border-radius:4px}"
+    ".inteiro{background:#dff0d8;color:#1d5e20}.problemas{background:#f8d7d4;color:#8a1f17}"
+    "ul.alertas{padding-left:1.2em}li.falha b{color:#a01b12}li.aviso b{color:#9a6200}"
+    "li.alerta b{color:#6b3d9a}"
+    "table{border-collapse:collapse;margin:.4em 0}td,th{border:1px solid #ccc;padding:.15em .5em;"
+    "text-align:left;vertical-align:top}td.n{text-align:right}"
+    "svg.grafico{width:100%;height:auto;max-width:720px;font-size:11px;display:block}"
+    "dl{display:grid;grid-template-columns:max-content auto;gap:.1em 1em}dt{font-weight:bold}"
+    "dd{margin:0;word-break:break-all}.nota{color:#555}"
+    "@media print{body{margin:0;max-width:none;font-size:10pt}"
+    "section{break-inside:avoid}#veredito{border:2px solid #000}}";
+
+struct Page {
+    std::string html;
+    void raw(const std::string& text) { html += text; }
+    void text(const std::string& ansi) { html += htmlText(ansi); }
+    void element(const char* tag, const std::string& ansi) {
+        html += std::string("<") + tag + ">" + htmlText(ansi) + "</" + tag + ">";
+    }
+    // A number the test of the page reads back by its id.
+    void count(const char* id, uint64_t value) {
+        html += std::string("<span id=\"") + id + "\">" + to_string(value) + "</span>";
+    }
+};
+
+const char* flagClass(FlagWeight weight) {
+    switch (weight) {
+        case FlagWeight::fail:
+            return "falha";
+        case FlagWeight::warn:
+            return "aviso";
+        case FlagWeight::flag:
+            break;
+    }
+    return "alerta";
+}
+
+void head(const BundleSummary& summary, Page& page) {
+    page.raw(
+        "<!DOCTYPE html>\n<html lang=\"pt-BR\"><head><meta charset=\"utf-8\">\n"
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+        "style-src 'unsafe-inline'; img-src data:\">\n<title>");
+    page.text("ZVLeitor: " + summary.bundleName);
+    page.raw(std::string("</title>\n<style>") + pageStyle + "</style></head>\n<body>\n");
+}
+
+void verdict(const BundleSummary& summary, Page& page) {
+    page.raw("<header><h1>");
+    page.text("Pacote " + summary.bundleName);
+    page.raw(std::string("</h1>\n<p id=\"veredito\" class=\"") +
+             (summary.status == 0 ? "inteiro" : "problemas") + "\">");
+    page.text(summary.verdict);
+    page.raw("</p></header>\n<section><h2>Alertas (");
+    page.count("alertas", summary.flags.size());
+    page.raw(")</h2>\n<ul class=\"alertas\">");
+    if (summary.flags.empty()) page.raw("<li>nenhum</li>");
+    for (const SummaryFlag& flag : summary.flags) {
+        page.raw(std::string("<li class=\"") + flagClass(flag.weight) + "\"><b>" +
+                 flagLabel(flag.weight) + "</b> ");
+        page.text(flag.about + ": " + flag.text);
+        page.raw("</li>");
+    }
+    page.raw("</ul></section>\n");
+}
+
+void charts(const BundleSummary& summary, Page& page) {
+    page.raw(
+        "<section><h2>Transa\xC3\xA7\xC3\xB5"
+        "es por dia</h2>");
+    if (summary.period.known)
+        page.raw(transactionsPerDayChart(summary));
+    else
+        page.raw(
+            "<p class=\"nota\">Per\xC3\xAD"
+            "odo desconhecido.</p>");
+    page.raw(
+        "</section>\n<section><h2>Transa\xC3\xA7\xC3\xB5"
+        "es por hora do dia</h2>" +
+        transactionsPerHourChart(summary) + "</section>\n");
+    page.raw("<section><h2>Logs: bytes por dia e componente</h2>");
+    if (summary.period.known && !summary.logs.empty())
+        page.raw(logBytesPerDayChart(summary));
+    else
+        page.raw(
+            "<p class=\"nota\">Sem per\xC3\xAD"
+            "odo ou sem componentes.</p>");
+    page.raw("</section>\n<section><h2>BenchMark</h2>");
+    if (summary.benchmark.found == BenchmarkFound::read)
+        page.raw(benchmarkGradesChart(summary));
+    else
+        page.element("p", summary.benchmark.found == BenchmarkFound::missing
+                              ? "Sem resultado no pacote."
+                              : "Resultado ileg\xEDvel: " + summary.benchmark.why);
+    page.raw("</section>\n");
+}
+
+void tableRow(Page& page, const std::string& label, const std::string& value) {
+    page.raw("<tr><th>");
+    page.text(label);
+    page.raw("</th><td>");
+    page.text(value);
+    page.raw("</td></tr>");
+}
+
+void countRow(Page& page, const std::string& label, const char* id, uint64_t value) {
+    page.raw("<tr><th>");
+    page.text(label);
+    page.raw("</th><td class=\"n\">");
+    page.count(id, value);
+    page.raw("</td></tr>");
+}
+
+void leftOut(const BundleSummary& summary, Page& page) {
+    const BundleContents& contents = summary.contents;
+    page.raw("<section><h2>Deixados de fora: ");
+    page.count("deixados", contents.omitted);
+    page.raw("</h2><table><tr><th>Motivo</th><th>Quantos</th><th>Os primeiros</th></tr>");
+    for (const OmissionGroup& group : contents.omissions) {
+        page.raw("<tr><td>");
+        page.text(group.reason);
+        page.raw("</td><td class=\"n\">" + to_string(group.count) + "</td><td>");
+        for (const std::string& name : group.first) {
+            page.text(name);
+            page.raw("<br>");
+        }
+        page.raw("</td></tr>");
+    }
+    page.raw("</table></section>\n");
+}
+
+void runFacts(const BundleSummary& summary, Page& page) {
+    const RunFacts& run = summary.run;
+    page.raw("<section><h2>Execu\xC3\xA7\xC3\xA3o</h2><table>");
+    tableRow(page, "Computador", run.computer);
+    for (const SummaryComponent& component : run.components)
+        tableRow(page, "Componente " + component.kind,
+                 component.number + " (" + component.package + ", " + component.folder + ")");
+    tableRow(page, "Vers\xE3o do kit", run.kitVersion.empty() ? "desconhecida" : run.kitVersion);
+    tableRow(page, "Vers\xE3o", run.version);
+    tableRow(page, "Linha de comando", run.command);
+    tableRow(page, "Per\xEDodo", run.period);
+    tableRow(page,
+             "In\xED"
+             "cio",
+             run.start);
+    tableRow(page, "Fim", run.end);
+    tableRow(page, "Sistema", run.system);
+    page.raw("</table></section>\n");
+}
+
+void contentsTable(const BundleSummary& summary, Page& page) {
+    const BundleContents& contents = summary.contents;
+    page.raw(
+        "<section><h2>Conte\xC3\xBA"
+        "do</h2><table>");
+    countRow(page, "Arquivos coletados", "arquivos", contents.files);
+    tableRow(page, "Tamanho coletado", sizeText(contents.bytes));
+    countRow(page, "Avisos do compactador", "compactador", contents.archiverProblems.size());
+    countRow(page, "Entradas mantidas de um arquivo anterior", "anteriores", contents.earlierKept);
+    for (const std::string& aside : contents.earlierSetAside)
+        tableRow(page, "Arquivo anterior separado", aside);
+    countRow(page, "N\xFAmeros de cart\xE3o mascarados", "mascarados",
+             contents.maskedNumbers + contents.maskedTracks);
+    countRow(page,
+             "Exporta\xE7\xF5"
+             "es do hist\xF3rico",
+             "exportacoes", contents.exports);
+    page.raw("</table></section>\n");
+}
+
+void countsTable(Page& page, const char* title, const std::vector<NamedCount>& counts) {
+    page.raw("<h3>");
+    page.text(title);
+    page.raw("</h3><table>");
+    if (counts.empty()) page.raw("<tr><td>nenhum</td></tr>");
+    for (const NamedCount& count : counts) {
+        page.raw("<tr><td>");
+        page.text(count.name);
+        page.raw("</td><td class=\"n\">" + to_string(count.count) + "</td></tr>");
+    }
+    page.raw("</table>");
+}
+
+void transactions(const BundleSummary& summary, Page& page) {
+    const TransactionCounts& counts = summary.transactions;
+    page.raw(
+        "<section><h2>Transa\xC3\xA7\xC3\xB5"
+        "es</h2><table>");
+    countRow(page, "Arquivos de hist\xF3rico lidos", "historicos", counts.files);
+    countRow(page, "Com dano", "danificados", counts.damagedFiles);
+    countRow(page, "Registros lidos", "registros", counts.records);
+    countRow(page, "No per\xEDodo", "no-periodo", counts.inPeriod);
+    countRow(page, "Fora do per\xEDodo", "fora-periodo", counts.outsidePeriod);
+    countRow(page, "Sem data", "sem-data", counts.undated);
+    countRow(page, "Status diferentes de ok", "nao-ok", summary.notOk);
+    countRow(page, "Dias do per\xEDodo sem registro", "dias-sem-registro",
+             summary.daysWithoutRecords);
+    page.raw("</table>");
+    std::vector<NamedCount> classes;
+    for (int kind = 0; kind < transactionClassCount; ++kind)
+        classes.push_back({transactionClassName(kind), counts.perClass[kind]});
+    countsTable(page, "Por rede", summary.networks);
+    countsTable(page, "Por status simplificado", classes);
+    countsTable(page, "Os dez status mais frequentes diferentes de ok", summary.topNotOk);
+    countsTable(page, "Por status", summary.statuses);
+    page.raw("</section>\n");
+}
+
+void logs(const BundleSummary& summary, Page& page) {
+    page.raw(
+        "<section><h2>Logs</h2><table><tr><th>Componente</th><th>Arquivos</th>"
+        "<th>Tamanho</th><th>Fora do per\xC3\xAD"
+        "odo</th><th>Dias sem log</th></tr>");
+    for (const ComponentLogs& component : summary.logs) {
+        page.raw("<tr><td>");
+        page.text(component.kind + " (" + component.package + ")");
+        page.raw("</td><td class=\"n\">" + to_string(component.total.files) + "</td><td>");
+        page.text(sizeText(component.total.bytes));
+        page.raw("</td><td class=\"n\">" + to_string(component.outside.files) +
+                 "</td><td class=\"n\">" + to_string(component.silentDays) + "</td></tr>");
+    }
+    page.raw("</table></section>\n");
+}
+
+void machine(const BundleSummary& summary, Page& page) {
+    const BenchmarkReading& benchmark = summary.benchmark;
+    page.raw("<section><h2>M\xC3\xA1quina</h2><table>");
+    if (benchmark.found == BenchmarkFound::read) {
+        tableRow(page, "Resultado", benchmark.entry + " (" + benchmark.header + ")");
+        for (int kind = 0; kind < 3; ++kind)
+            tableRow(page, std::string("Nota de ") + gradeName(kind),
+                     to_string(benchmark.grades[kind]) + " (m\xEDnimo " +
+                         limitText(summary.limits.grades[kind]) + ")");
+        for (int kind = 0; kind < 3; ++kind)
+            if (benchmark.counts[kind] >= 0)
+                tableRow(page,
+                         std::string("Opera\xE7\xF5"
+                                     "es de ") +
+                             gradeName(kind),
+                         to_string(benchmark.counts[kind]));
+        for (const BenchmarkFigure& figure : benchmark.figures)
+            tableRow(page, figure.label, figure.value);
+    }
+    tableRow(page, "Limites da mesa", limitsFileText(summary.limits));
+    page.raw("</table></section>\n");
+}
+
+void checks(const BundleSummary& summary, Page& page) {
+    page.raw("<section><h2>Verifica\xC3\xA7\xC3\xA3o</h2><ul>");
+    for (const CheckLine& line : summary.checks) {
+        page.raw(std::string("<li><b>") + checkResultLabel(line.result) + "</b> ");
+        page.text(line.text);
+        page.raw("</li>");
+    }
+    page.raw("</ul></section>\n");
+}
+
+}  // namespace
+
+std::string reportPageHtml(const BundleSummary& summary) {
+    Page page;
+    head(summary, page);
+    verdict(summary, page);
+    charts(summary, page);
+    leftOut(summary, page);
+    if (summary.hasManifest) {
+        runFacts(summary, page);
+        contentsTable(summary, page);
+    }
+    transactions(summary, page);
+    if (summary.hasManifest) logs(summary, page);
+    machine(summary, page);
+    checks(summary, page);
+    page.raw("</body></html>\n");
+    return page.html;
+}

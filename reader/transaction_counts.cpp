@@ -1,0 +1,104 @@
+#include "reader/transaction_counts.h"
+
+#include <memory>
+
+#include "history/history_export.h"
+
+namespace {
+
+constexpr size_t damagedShown = 5;
+
+struct Walk {
+    HistoryReader& reader;
+    const ReaderPeriod& period;
+    TransactionCounts& counts;
+};
+
+// The record's day number and hour, from tag 69 as the export reads it.
+bool recordTime(HistoryReader& reader, int64_t* day, int* hour) {
+    HistoryDateTime when{};
+    if (readDateTime(reader, 69, &when) != historyOk) return false;
+    const int year = 1900 + when.years;
+    if (!isReaderDay(year, when.month, when.day) || when.hour > 23) return false;
+    *day = readerDayNumber({year, when.month, when.day});
+    *hour = when.hour;
+    return true;
+}
+
+void countRecord(void* context, const uint8_t* header, unsigned) {
+    Walk& walk = *static_cast<Walk*>(context);
+    TransactionCounts& counts = walk.counts;
+    ++counts.records;
+    int64_t day = 0;
+    int hour = -1;
+    const bool dated = recordTime(walk.reader, &day, &hour);
+    if (!dated) ++counts.undated;
+    if (walk.period.known) {
+        if (!dated) return;
+        if (!walk.period.holds(day)) {
+            ++counts.outsidePeriod;
+            return;
+        }
+        ++counts.inPeriod;
+    }
+    const uint8_t status = historyStatusCode(header);
+    const int statusKind = statusClass(status);
+    ++counts.counted;
+    ++counts.perClass[statusKind];
+    ++counts.perStatus[status];
+    ++counts.perNetwork[historyNetworkIndex(header)];
+    if (hour >= 0) ++counts.perHour[hour];
+    if (walk.period.known)
+        ++counts.perDay[static_cast<size_t>(day - walk.period.first)][statusKind];
+}
+
+}  // namespace
+
+unsigned historyTerminalOf(const std::string& entry) {
+    const size_t slash = entry.find_last_of('/');
+    const std::string name = slash == std::string::npos ? entry : entry.substr(slash + 1);
+    unsigned terminal = 0;
+    for (size_t at = 5; at < name.size() && name[at] >= '0' && name[at] <= '9'; ++at)
+        terminal = terminal * 10 + static_cast<unsigned>(name[at] - '0');
+    return terminal;
+}
+
+void countHistoryFile(const char* path, const std::string& entry, unsigned terminal,
+                      const ReaderPeriod& period, HistoryReader& reader,
+                      TransactionCounts* counts) {
+    if (period.known && counts->perDay.size() != period.days())
+        counts->perDay.resize(period.days());
+    platform::UniqueFile file(platform::createFile(path, platform::genericRead, platform::shareRead,
+                                                   platform::openExisting, 0));
+    ++counts->files;
+    if (!file) {
+        ++counts->damagedFiles;
+        if (counts->damaged.size() < damagedShown)
+            counts->damaged.push_back(entry +
+                                      ": n\xE3o p\xF4"
+                                      "de ser aberto");
+        return;
+    }
+    Walk walk{reader, period, *counts};
+    const HistoryWalkOutcome outcome =
+        walkHistoryFile(reader, file.get(), terminal, countRecord, &walk);
+    if (!outcome.damaged) return;
+    ++counts->damagedFiles;
+    if (counts->damaged.size() < damagedShown)
+        counts->damaged.push_back(entry + ": " + outcome.why);
+}
+
+TransactionCounts countTransactions(const Bundle& bundle, const Verification& verification,
+                                    const ReaderPeriod& period) {
+    TransactionCounts counts;
+    if (period.known) counts.perDay.resize(period.days());
+    // The reader holds a record of up to 16 KB: on the heap, not the stack.
+    auto reader = std::make_unique<HistoryReader>();
+    for (const ExtractedHistory& history : verification.histories) {
+        if (history.entry >= bundle.names.size()) continue;
+        const std::string& entry = bundle.names[history.entry];
+        countHistoryFile(history.path.c_str(), entry, historyTerminalOf(entry), period, *reader,
+                         &counts);
+    }
+    return counts;
+}
