@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "reader/shown_text.h"
+
 const char* transactionClassName(int statusClass) {
     static const char* const names[transactionClassCount] = {"pendente", "confirmada",
                                                              "desfeita ou falha", "em curso"};
@@ -46,5 +48,6 @@ std::string limitsFileText(const DeskLimits& limits) {
     if (limits.file.empty())
         return "desconhecido (a pasta do programa n\xE3o p\xF4"
                "de ser lida)";
-    return limits.file + (limits.fileFound ? "" : " (n\xE3o encontrado: limites desconhecidos)");
+    return shownPath(limits.file.c_str()) +
+           (limits.fileFound ? "" : " (n\xE3o encontrado: limites desconhecidos)");
 }
