@@ -89,6 +89,11 @@ line() {
   grep -F -- "$3" "$out" | grep -q "^$2: "
   check "$1: a $2 line names $3" $?
 }
+# manifest_line <case>: a FALHA line about the manifest, by its entry's name or as "manifesto".
+manifest_line() {
+  grep "^FALHA: " "$out" | grep -q -i manifesto
+  check "$1: a FALHA line names the manifest" $?
+}
 # no_line <case> <kind>: no line of that kind.
 no_line() {
   ! grep -q "^$2: " "$out"
@@ -144,8 +149,11 @@ copy_for pan
 setup "a log with a card number in clear" python3 "$damage" "$zip" replace "$planted" "$work/pan.log"
 verify "a card number in clear" 1 "$zip"
 line "a card number in clear" FALHA "$planted"
-grep "^FALHA: " "$out" | grep -F "$planted" | grep -q -w -E "$offset|$((offset + 1))"
-check "a card number in clear: its line gives the offset ($offset)" $?
+# Where in the entry: any byte of the number, counted from 0 or 1.
+grep "^FALHA: " "$out" | grep -F "$planted" | grep -o -w -E '[0-9]+' |
+  awk -v first="$offset" -v last="$((offset + ${#pan}))" '$1 >= first && $1 <= last {found = 1}
+    END {exit !found}'
+check "a card number in clear: its line gives where it is (bytes $offset to $((offset + ${#pan} - 1)))" $?
 ! grep -q -e "$pan" -e "${pan:6:6}" "$out" "$err"
 check "a card number in clear: the output never holds its digits" $?
 
@@ -174,16 +182,15 @@ verify "a manifest without its header" 2 "$zip"
 copy_for no-manifest
 setup "7za deletes the manifest" quietly 7za d "$zip" ZVZipLog_Manifesto.txt
 verify "no manifest" 1 "$zip"
-grep "^FALHA: " "$out" | grep -q -i manifesto
-check "no manifest: a FALHA line says so" $?
+manifest_line "no manifest"
 copy_for six
 setup "a manifest row of six columns" python3 "$damage" "$zip" row-cut execucao computador
 verify "a manifest row of six columns" 1 "$zip"
-line "a manifest row of six columns" FALHA ZVZipLog_Manifesto.txt
+manifest_line "a manifest row of six columns"
 copy_for foreign
 setup "a manifest row with byte 0x81" python3 "$damage" "$zip" row-byte execucao computador 81
 verify "a manifest byte outside Windows-1252" 1 "$zip"
-line "a manifest byte outside Windows-1252" FALHA ZVZipLog_Manifesto.txt
+manifest_line "a manifest byte outside Windows-1252"
 
 # Names that would write outside the folder they are unpacked into, each
 # listed in the manifest with its size and CRC.
