@@ -51,7 +51,7 @@ scratch_listing() {
 
 # verify <case> <expected status> <zip> [arguments...]: runs verificar from the
 # bundle's folder (a relative path, as on Windows) and checks what every case
-# needs; the output is in $out ($err for the error stream), its CR removed.
+# needs; the output is in $out ($err for the error stream) as UTF-8 without CR.
 verify() {
   local name=$1 expected=$2 path=$3
   shift 3
@@ -64,8 +64,11 @@ verify() {
     </dev/null >"$work/out.raw" 2>"$work/err.raw")
   status=$?
   took=$((SECONDS - seconds))
-  tr -d '\r' <"$work/out.raw" >"$work/out"
-  tr -d '\r' <"$work/err.raw" >"$work/err"
+  # Under Wine the console's bytes are Windows-1252; natively the program writes UTF-8.
+  local convert=(cat)
+  [ -z "$emulator" ] || convert=(iconv -f WINDOWS-1252 -t UTF-8)
+  "${convert[@]}" <"$work/out.raw" | tr -d '\r' >"$work/out"
+  "${convert[@]}" <"$work/err.raw" | tr -d '\r' >"$work/err"
   out=$work/out
   err=$work/err
   check "$name: exit status $expected (was $status, $took s)" \
@@ -80,33 +83,33 @@ verify() {
   check "$name: the product's files are unchanged" $([ "$product" = "$(product_snapshot)" ]; echo $?)
   # Failures first, then warnings, then what held.
   local order
-  order=$(grep -o -E '^(FALHA|AVISO|OK): ' "$out" | uniq | tr -d ': ' | tr '\n' ' ')
+  order=$(grep -a -o -E '^(FALHA|AVISO|OK): ' "$out" | uniq | tr -d ': ' | tr '\n' ' ')
   [[ "$order" =~ ^(FALHA )?(AVISO )?(OK )?$ ]]
   check "$name: FALHA lines first, then AVISO, then OK" $?
 }
 # line <case> <kind> <text>: a line of that kind that holds the text.
 line() {
-  grep -F -- "$3" "$out" | grep -q "^$2: "
+  grep -a -F -- "$3" "$out" | grep -q "^$2: "
   check "$1: a $2 line names $3" $?
 }
 # manifest_line <case>: a FALHA line about the manifest, by its entry's name or as "manifesto".
 manifest_line() {
-  grep "^FALHA: " "$out" | grep -q -i manifesto
+  grep -a "^FALHA: " "$out" | grep -q -i manifesto
   check "$1: a FALHA line names the manifest" $?
 }
 # no_line <case> <kind>: no line of that kind.
 no_line() {
-  ! grep -q "^$2: " "$out"
+  ! grep -a -q "^$2: " "$out"
   check "$1: no $2 line" $?
 }
 
 # The whole bundle.
 copy_for whole
 verify whole 0 "$zip" --sha256 "$sha"
-grep -q -x "SHA-256: $sha" "$out"
+grep -a -q -x "SHA-256: $sha" "$out"
 check "whole: the bundle's SHA-256 as the packer printed it" $?
 no_line whole FALHA
-grep -q '^OK: ' "$out"
+grep -a -q '^OK: ' "$out"
 check "whole: OK lines" $?
 verify "whole, SHA-256 in uppercase and blanks" 0 "$zip" \
   --sha256 " $(echo "${sha^^}" | sed 's/.\{8\}/& /g')"
@@ -150,11 +153,11 @@ setup "a log with a card number in clear" python3 "$damage" "$zip" replace "$pla
 verify "a card number in clear" 1 "$zip"
 line "a card number in clear" FALHA "$planted"
 # Where in the entry: any byte of the number, counted from 0 or 1.
-grep "^FALHA: " "$out" | grep -F "$planted" | grep -o -w -E '[0-9]+' |
+grep -a "^FALHA: " "$out" | grep -F "$planted" | grep -o -w -E '[0-9]+' |
   awk -v first="$offset" -v last="$((offset + ${#pan}))" '$1 >= first && $1 <= last {found = 1}
     END {exit !found}'
 check "a card number in clear: its line gives where it is (bytes $offset to $((offset + ${#pan} - 1)))" $?
-! grep -q -e "$pan" -e "${pan:6:6}" "$out" "$err"
+! grep -a -q -e "$pan" -e "${pan:6:6}" "$out" "$err"
 check "a card number in clear: the output never holds its digits" $?
 
 # The manifest against the archive.
