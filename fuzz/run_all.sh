@@ -19,7 +19,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:?usage: fuzz/run_all.sh SECONDS [target...]}
 shift
 all=(profile_fuzz registry_fuzz formatter_fuzz bounded_fuzz protected_fuzz wildcard_fuzz history_fuzz
-     card_mask_fuzz)
+     card_mask_fuzz manifest_fuzz)
 [ $# -gt 0 ] && targets=("$@") || targets=("${all[@]}")
 jobs=${ZV_FUZZ_JOBS:-1}
 build="$root/build/fuzz"
