@@ -266,7 +266,8 @@ std::string unixPath(const char* windowsPath) {
         base = ".";
     }
 
-    std::string result = base;
+    // A drive at the system's root (Wine's Z:) adds no separator of its own.
+    std::string result = base == "/" ? "" : base;
     while (pos < path.size()) {
         while (pos < path.size() && isSeparator(path[pos])) ++pos;
         size_t end = pos;
