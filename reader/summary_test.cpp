@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "reader/shown_text.h"
 #include "reader/summary_console.h"
 #include "tests/support/test_machine.h"
 #include "tests/support/zip_builder.h"
@@ -337,7 +338,8 @@ TEST(Summary, UnknownThresholdsRaiseNoFlag) {
     }
     const std::string text = summaryConsoleText(shop.summary);
     EXPECT_THAT(text, HasSubstr("Nota de criptografia: 3 (m\xEDnimo desconhecido)\n"));
-    EXPECT_THAT(text, HasSubstr("Limites: C:\\Leitor\\ZVLeitor.ini (n\xE3o encontrado"));
+    EXPECT_THAT(text, HasSubstr("Limites: " + shownPath("C:\\Leitor\\ZVLeitor.ini") +
+                                " (n\xE3o encontrado"));
 }
 
 TEST(Summary, TheVerificationsFailuresAndWarningsComeFirst) {
