@@ -3,6 +3,7 @@
 // field that cannot be read stays empty without stopping the line.
 #include "history/history_export.h"
 
+#include <array>
 #include <cstring>
 
 #include "common/bounded.h"
@@ -480,8 +481,15 @@ void writeHistoryLine(std::FILE* stream, HistoryReader& reader, const uint8_t* h
 }
 
 bool historyColumnKeptWhole(int column) {
-    if (column < 0 || column >= historyColumnCount || columns[column].tag == 0) return false;
-    return historyTagPolicy(columns[column].tag) == TagPolicy::keep;
+    // Asked at every field of an export that is masked again.
+    static const auto kept = [] {
+        std::array<bool, historyColumnCount> table{};
+        for (int at = 0; at < historyColumnCount; ++at)
+            table[at] =
+                columns[at].tag != 0 && historyTagPolicy(columns[at].tag) == TagPolicy::keep;
+        return table;
+    }();
+    return column >= 0 && column < historyColumnCount && kept[column];
 }
 
 int statusClass(unsigned statusCode) {

@@ -38,10 +38,23 @@ constexpr uint16_t keptTags[] = {
     83,
 };
 
+// Asked for every element of every record a copy or an export masks: a
+// table of the one-byte tags, where all the kept ones are.
+struct KeptTable {
+    bool kept[256] = {};
+    constexpr KeptTable() {
+        for (uint16_t tag : keptTags) kept[tag] = true;
+    }
+};
+static_assert([] {
+    for (uint16_t tag : keptTags)
+        if (tag > 255) return false;
+    return true;
+}());
+constexpr KeptTable keptTable;
+
 }  // namespace
 
 TagPolicy historyTagPolicy(uint16_t tag) {
-    for (uint16_t kept : keptTags)
-        if (kept == tag) return TagPolicy::keep;
-    return TagPolicy::scan;
+    return tag < 256 && keptTable.kept[tag] ? TagPolicy::keep : TagPolicy::scan;
 }
