@@ -114,8 +114,10 @@ size_t passHistory(void* context, char* data, size_t size, platform::CopyEnd end
 
 }  // namespace
 
-bool findHistoryRecords(const char* source, std::vector<HistoryRecordPlace>* places) {
+bool findHistoryRecords(const char* source, std::vector<HistoryRecordPlace>* places,
+                        HistoryWalkOutcome* walk) {
     places->clear();
+    if (walk) *walk = HistoryWalkOutcome{0, false, 0, "fim da cadeia"};
     platform::FileHandle file =
         platform::createFile(source, platform::genericRead,
                              platform::shareRead | platform::shareWrite, platform::openExisting, 0);
@@ -125,7 +127,9 @@ bool findHistoryRecords(const char* source, std::vector<HistoryRecordPlace>* pla
     if (platform::readFile(file, header, sizeof header, &got) && got == sizeof header) {
         PlaceCollector collector = {places, historyLink(header)};
         HistoryReader reader;
-        walkHistoryFile(reader, file, 0, collectPlace, &collector);
+        const HistoryWalkOutcome outcome =
+            walkHistoryFile(reader, file, 0, collectPlace, &collector);
+        if (walk) *walk = outcome;
     }
     platform::closeFile(file);
     orderPlaces(places);

@@ -31,8 +31,11 @@ struct HistoryRecordPlace {
 // Walks source's chain, opened for reading while others may read and write
 // it, into places: ascending, and each cut where the next begins, so that a
 // damaged chain whose records overlap gives every byte one reading. False
-// with the last error set when the file cannot be opened.
-bool findHistoryRecords(const char* source, std::vector<HistoryRecordPlace>* places);
+// with the last error set when the file cannot be opened. walk, when given,
+// receives how the walk ended and how many records it met, as an export's
+// walk of the same file does.
+bool findHistoryRecords(const char* source, std::vector<HistoryRecordPlace>* places,
+                        HistoryWalkOutcome* walk = nullptr);
 
 // The copy filter's state: the places, where the stream stands and what
 // was masked.

@@ -41,21 +41,13 @@ void checkStreamed(const Bundle& bundle, size_t index, EntryCheck* check) {
     noteScan(scan, isExport ? columns.counts : text.counts, check);
 }
 
-void skipRecord(void*, const uint8_t*, unsigned) {}
-
-// The chain walked as the export walks it.
-int64_t countRecords(const char* path) {
-    platform::UniqueFile file(platform::createFile(path, platform::genericRead, platform::shareRead,
-                                                   platform::openExisting, 0));
-    if (!file) return -1;
-    auto reader = std::make_unique<HistoryReader>();
-    return walkHistoryFile(*reader, file.get(), 0, skipRecord, nullptr).records;
-}
-
-// The masked history copy's scan over a file the work folder holds.
+// The masked history copy's scan over a file the work folder holds; its walk
+// counts the records as the export's walk does.
 bool scanHistoryFile(const char* path, EntryCheck* check) {
     HistoryCopyState state;
-    if (!findHistoryRecords(path, &state.places)) return false;
+    HistoryWalkOutcome walk;
+    if (!findHistoryRecords(path, &state.places, &walk)) return false;
+    check->historyRecords = walk.records;
     platform::UniqueFile file(platform::createFile(path, platform::genericRead, platform::shareRead,
                                                    platform::openExisting, 0));
     if (!file) return false;
@@ -83,7 +75,6 @@ void checkHistory(const Bundle& bundle, size_t index, ReaderWorkFolder& work, En
         check->data = ZipDataError::unreadable;
         return;
     }
-    check->historyRecords = countRecords(path.c_str());
     histories->push_back({index, path});
 }
 
