@@ -111,8 +111,10 @@ void addTransactionFlags(BundleSummary& summary) {
 
 void addLogFlags(BundleSummary& summary) {
     if (!summary.period.known) return;
+    // The tunnel keeps its logs by turn (Tubrix.log, Tubrix.log.1...), not by
+    // day: a day without one of them says nothing.
     for (const ComponentLogs& component : summary.logs)
-        if (component.silentDays > 0)
+        if (component.silentDays > 0 && component.kind != "Tubrix")
             flag(summary, "logs",
                  component.kind + " (" + component.package + "): " + number(component.silentDays) +
                      " dia(s) do per\xEDodo sem log");

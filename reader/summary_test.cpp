@@ -238,6 +238,21 @@ TEST(Summary, TransactionsAreCountedFromTheHistoryRecords) {
     EXPECT_EQ(summary.notOk, 1u);
 }
 
+// The tunnel keeps its logs by turn, not by day: a day without one is no flag.
+TEST(Summary, TheTunnelsLogsHaveNoSilentDays) {
+    std::vector<std::string> rows = shopRows();
+    rows.insert(rows.begin() + 9,
+                row("componente", "log_ZVSERV_12", "", "", "C:\\Welmar\\Tubrix", "Tubrix"));
+    rows.insert(rows.begin() + 10,
+                row("arquivo", "log_ZVSERV_12/Log_Tubrix/Tubrix.log", "80", "16/11/2016 09:00:00"));
+    Summed shop({{manifestName, manifestOf(rows)}});
+    ASSERT_EQ(shop.summary.logs.size(), 3u);
+    EXPECT_EQ(shop.summary.logs[2].kind, "Tubrix");
+    EXPECT_EQ(shop.summary.logs[2].silentDays, 2u);
+    for (const std::string& flag : flagTexts(shop.summary))
+        EXPECT_EQ(flag.find("Tubrix"), std::string::npos) << flag;
+}
+
 TEST(Summary, LogsByTheDayTheirNamesCarryOrTheirLastWrite) {
     Summed shop(shopBundle());
     const std::vector<ComponentLogs>& logs = shop.summary.logs;
