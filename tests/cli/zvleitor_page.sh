@@ -35,11 +35,13 @@ before=$(product_snapshot)
 (cd "$run" && timeout 600 "$faketime" "$start" $emulator "$packer" 7 </dev/null >"$work/packer.out" 2>&1)
 setup "the packer makes the bundle" test -f "$desktop/log_ZVSERV_12_log_ZVCli_777.zip"
 
-# The desk's folder holds the bundle; the reader's scratch folder is one of the test's own.
+# The desk's folder holds the bundle; the reader's scratch folder is one of the
+# test's own on Linux, the prefix's C:\users\<user>\Temp under Wine (where
+# Wine keeps its own server's folder in $TMPDIR).
 desk=$work/mesa
 setup "the desk's folder" mkdir -p "$desk" "$work/tmp"
 setup "the bundle in the desk's folder" cp "$desktop/log_ZVSERV_12_log_ZVCli_777.zip" "$desk/pacote.zip"
-export TMPDIR=$work/tmp
+[ -n "$emulator" ] || export TMPDIR=$work/tmp
 desk_files() { (cd "$desk" && find . -type f -exec sha256sum {} + | sort); }
 desk_before=$(desk_files)
 # reader <output> <args...>: ZVLeitor in the desk's folder; sets status, its output as UTF-8.
