@@ -97,8 +97,7 @@ bool sameAsKept(const std::string& folder) {
     for (unsigned terminal = 0; terminal < terminals; ++terminal) {
         std::ifstream in(referenceName(folder, terminal), std::ios::binary);
         const std::string kept{std::istreambuf_iterator<char>(in), {}};
-        if (!in.good() && !in.eof()) return false;
-        if (kept.empty() || kept != exportOf(terminal)) {
+        if (!in.is_open() || kept.empty() || kept != exportOf(terminal)) {
             std::fprintf(stderr, "terminal %u: the export differs from %s\n", terminal,
                          referenceName(folder, terminal).c_str());
             return false;
