@@ -253,29 +253,13 @@ int16_t nextElement(const uint8_t** cursor, uint32_t* remaining, bool skipValue,
     return historyOk;
 }
 
-int16_t findElement(HistoryReader& reader, uint16_t tag, unsigned occurrence, uint16_t* length,
-                    const uint8_t** value) {
+int16_t findElementOutOfIndex(HistoryReader& reader, uint16_t tag, unsigned occurrence,
+                              uint16_t* length, const uint8_t** value) {
     // The index holds first occurrences of one-byte tags only; the rest scan.
     if (reader.indexing == ElementIndexing::off || occurrence != 0 || tag >= 256)
         return scanElement(reader, tag, occurrence, length, value);
     if (reader.indexedGeneration != reader.recordGeneration) buildIndex(reader);
-    const HistoryReader::IndexSlot& slot = reader.indexSlots[tag];
-    if (slot.stamp != reader.indexStamp) return reader.indexEnd;
-    if (length) *length = slot.length;
-    if (value) *value = reader.recordData + slot.offset;
-    return historyOk;
-}
-
-int16_t readNumber(HistoryReader& reader, uint16_t tag, uint32_t* number) {
-    uint16_t length = 0;
-    const uint8_t* value = nullptr;
-    const int16_t result = findElement(reader, tag, 0, &length, &value);
-    if (result != historyOk) return result;
-    // 32 bits: of a longer value only the last four bytes remain.
-    uint32_t n = 0;
-    for (uint16_t i = 0; i < length; ++i) n = n << 8 | value[i];
-    *number = n;
-    return historyOk;
+    return findElement(reader, tag, 0, length, value);
 }
 
 int16_t readText(HistoryReader& reader, uint16_t tag, char* buffer, int capacity) {
