@@ -89,9 +89,23 @@ void putText(LineWriter& out, const char* text) {
     putBytes(out, text, std::strlen(text));
 }
 
+// A fixed text of the export, its length known where it is written.
+template <size_t size>
+void putFixed(LineWriter& out, const char (&text)[size]) {
+    putBytes(out, text, size - 1);
+}
+
 // What formatText writes for "%u" (and "%lu", and "%d" of a value that is not
 // negative), with "%02u" when minimumDigits is 2.
 void putDecimal(LineWriter& out, uint32_t value, unsigned minimumDigits) {
+    if (value < 100) {
+        // Most of a line's numbers: codes, indexes and the parts of dates.
+        char* at = out.at;
+        if (value >= 10 || minimumDigits > 1) *at++ = static_cast<char>('0' + value / 10);
+        *at++ = static_cast<char>('0' + value % 10);
+        out.at = at;
+        return;
+    }
     char digits[10];
     unsigned count = 0;
     do {
@@ -99,7 +113,11 @@ void putDecimal(LineWriter& out, uint32_t value, unsigned minimumDigits) {
         value /= 10;
     } while (value != 0);
     while (count < minimumDigits) digits[count++] = '0';
-    while (count > 0) *out.at++ = digits[--count];
+    // Through a local pointer: a store through the line's char pointer could
+    // be the pointer itself, so out.at would be written back at every byte.
+    char* at = out.at;
+    while (count > 0) *at++ = digits[--count];
+    out.at = at;
 }
 
 // A record text as readText gives it: the value when it is shorter than
@@ -140,9 +158,31 @@ void putNumber(LineWriter& out, uint16_t tag, bool emptyWhenZero) {
         putDecimal(out, number, 1);
 }
 
+// Whether one of the eight bytes of word is zero, in any byte order.
+bool hasZeroByte(uint64_t word) {
+    return ((word - 0x0101010101010101u) & ~word & 0x8080808080808080u) != 0;
+}
+
+// A record text up to a zero byte in it, copied as it is read, eight bytes
+// at a time while none of them is zero: one pass over a short text costs
+// less than finding its end and copying it apart.
+void putRecordText(LineWriter& out, const uint8_t* value, size_t count) {
+    char* const at = out.at;
+    size_t i = 0;
+    for (uint64_t word; i + 8 <= count; i += 8) {
+        std::memcpy(&word, value + i, 8);
+        if (hasZeroByte(word)) break;
+        std::memcpy(at + i, &word, 8);
+    }
+    for (; i < count && value[i] != 0; ++i) at[i] = static_cast<char>(value[i]);
+    out.at = at + i;
+}
+
 void putTextField(LineWriter& out, uint16_t tag) {
-    FieldText text;
-    if (readField(out.reader, tag, text)) putBytes(out, text.bytes, text.length);
+    uint16_t length = 0;
+    const uint8_t* value = nullptr;
+    if (findElement(out.reader, tag, 0, &length, &value) == historyOk && length < fieldCapacity)
+        putRecordText(out, value, length);
 }
 
 // formatAmount's text of the first 12 characters of amount (length of them),
@@ -169,10 +209,10 @@ size_t amountPicture(char* output, const char* amount, size_t length, bool posit
     size_t start = 0;
     while (start < 12 && picture[start] < '1') ++start;
 
-    size_t count = 0;
-    if (!positive) output[count++] = '-';
-    std::memcpy(output + count, picture + start, 16 - start);
-    return count + 16 - start;
+    char* at = output;
+    if (!positive) *at++ = '-';
+    for (size_t position = start; position < 16; ++position) *at++ = picture[position];
+    return static_cast<size_t>(at - output);
 }
 
 void putAmount(LineWriter& out, uint16_t tag, bool positive) {
@@ -187,9 +227,10 @@ void putAmount(LineWriter& out, uint16_t tag, bool positive) {
 // undefined for a text.
 void putPiece(LineWriter& out, const FieldText& text, size_t offset, char pad) {
     const size_t rest = offset <= text.length ? text.length - offset : 0;
-    const size_t count = rest < 2 ? rest : 2;
-    for (size_t i = count; i < 2; ++i) putChar(out, pad);
-    putBytes(out, text.bytes + offset, count);
+    char* at = out.at;
+    at[0] = rest >= 2 ? text.bytes[offset] : pad;
+    at[1] = rest >= 2 ? text.bytes[offset + 1] : rest == 1 ? text.bytes[offset] : pad;
+    out.at = at + 2;
 }
 
 // "dd/mm/yy" of a "yymmdd" text.
@@ -259,19 +300,20 @@ void putSaleName(LineWriter& out) {
     const uint8_t cardKind = lowByteOf(out.reader, 70);
     const uint8_t financingKind = lowByteOf(out.reader, 71);
     const uint8_t instalments = lowByteOf(out.reader, 72);
-    putText(out, "VD ");
-    if (cardKind == 1) putText(out, "CRED ");
-    if (cardKind == 2) putText(out, "DEB ");
-    if (cardKind == 3) putText(out, "VOUCH ");
+    putFixed(out, "VD ");
+    if (cardKind == 1) putFixed(out, "CRED ");
+    if (cardKind == 2) putFixed(out, "DEB ");
+    if (cardKind == 3) putFixed(out, "VOUCH ");
     if (financingKind == 2 || financingKind == 3) {
         putDecimal(out, instalments, 1);
-        putText(out, financingKind == 2 ? "P ADM" : "P LOJ");
+        putFixed(out, "P ");
+        putFixed(out, financingKind == 2 ? "ADM" : "LOJ");
     }
     if (financingKind == 4 || financingKind == 5) {
         // A predated day of 7 characters or more reads as zeros.
         FieldText predated;
         if (!readField(out.reader, 73, predated, 7)) predated = {"000000", 6};
-        putText(out, "PRE ");
+        putFixed(out, "PRE ");
         putPiece(out, predated, 4, ' ');
         putChar(out, '-');
         putPiece(out, predated, 2, ' ');
@@ -342,7 +384,7 @@ void putCryptoHeadSerial(LineWriter& out, uint16_t tag) {
     uint16_t length = 0;
     const uint8_t* value = nullptr;
     if (findElement(out.reader, tag, 0, &length, &value) == historyOk && length == 16)
-        putBytes(out, value, textLength(value, 16));
+        putRecordText(out, value, 16);
 }
 
 // What a column of the export holds; most read one tag of the record.
@@ -446,10 +488,13 @@ void putColumn(LineWriter& out, uint16_t tag, const LineSource& record) {
 // too); isIssuedCardNumber refuses fewer digits. A column is masked on its
 // own, with nothing before it and its stream complete, so the number cut at
 // a stream's end does not apply. A text with fewer digits, digits anywhere
-// counted, stays as it is and counts nothing.
+// counted, stays as it is and counts nothing. The count stops once it is
+// reached, or once the bytes left cannot make up the digits missing.
 bool mayHoldCardNumber(const char* text, size_t length) {
     size_t digits = 0;
-    for (size_t i = 0; i < length; ++i) digits += text[i] >= '0' && text[i] <= '9';
+    for (size_t i = 0; digits < cardNumberMinDigits && digits + (length - i) >= cardNumberMinDigits;
+         ++i)
+        digits += text[i] >= '0' && text[i] <= '9';
     return digits >= cardNumberMinDigits;
 }
 

@@ -2,6 +2,8 @@
 // buffer: nothing is allocated per record, and a damaged file only ends the walk.
 #include "history/history_reader.h"
 
+#include <cstring>
+
 namespace {
 
 void recordChanged(HistoryReader& reader) {
@@ -161,9 +163,7 @@ bool readAt(HistoryReader& reader, uint32_t offset, void* buffer, uint32_t count
         // What the file lacks stays lacking: the read stopped at its end.
         if (end > start + done) return false;
     }
-    const uint8_t* from = reader.windowBytes.data() + (offset - reader.windowStart);
-    uint8_t* to = static_cast<uint8_t*>(buffer);
-    for (uint32_t i = 0; i < count; ++i) to[i] = from[i];
+    std::memcpy(buffer, reader.windowBytes.data() + (offset - reader.windowStart), count);
     return true;
 }
 
