@@ -70,41 +70,32 @@ static_assert([] {
     return applicationNameCapacity < fieldCapacity;
 }());
 
-// Where the line being put together stands, and the reader of its record.
-struct LineWriter {
-    HistoryReader& reader;
-    char* at;
-};
-
-void putBytes(LineWriter& out, const void* bytes, size_t count) {
-    std::memcpy(out.at, bytes, count);
-    out.at += count;
+// Each writer takes where the line stands and returns where it ends: the
+// place stays in a register through the line instead of going to memory at
+// every field.
+char* putBytes(char* at, const void* bytes, size_t count) {
+    std::memcpy(at, bytes, count);
+    return at + count;
 }
 
-void putChar(LineWriter& out, char c) {
-    *out.at++ = c;
-}
-
-void putText(LineWriter& out, const char* text) {
-    putBytes(out, text, std::strlen(text));
+char* putText(char* at, const char* text) {
+    return putBytes(at, text, std::strlen(text));
 }
 
 // A fixed text of the export, its length known where it is written.
 template <size_t size>
-void putFixed(LineWriter& out, const char (&text)[size]) {
-    putBytes(out, text, size - 1);
+char* putFixed(char* at, const char (&text)[size]) {
+    return putBytes(at, text, size - 1);
 }
 
 // What formatText writes for "%u" (and "%lu", and "%d" of a value that is not
 // negative), with "%02u" when minimumDigits is 2.
-void putDecimal(LineWriter& out, uint32_t value, unsigned minimumDigits) {
+char* putDecimal(char* at, uint32_t value, unsigned minimumDigits) {
     if (value < 100) {
         // Most of a line's numbers: codes, indexes and the parts of dates.
-        char* at = out.at;
         if (value >= 10 || minimumDigits > 1) *at++ = static_cast<char>('0' + value / 10);
         *at++ = static_cast<char>('0' + value % 10);
-        out.at = at;
-        return;
+        return at;
     }
     char digits[10];
     unsigned count = 0;
@@ -113,11 +104,8 @@ void putDecimal(LineWriter& out, uint32_t value, unsigned minimumDigits) {
         value /= 10;
     } while (value != 0);
     while (count < minimumDigits) digits[count++] = '0';
-    // Through a local pointer: a store through the line's char pointer could
-    // be the pointer itself, so out.at would be written back at every byte.
-    char* at = out.at;
     while (count > 0) *at++ = digits[--count];
-    out.at = at;
+    return at;
 }
 
 // A record text as readText gives it: the value when it is shorter than
@@ -152,10 +140,11 @@ bool sameText(const FieldText& text, const char* other) {
     return text.length == length && std::memcmp(text.bytes, other, length) == 0;
 }
 
-void putNumber(LineWriter& out, uint16_t tag, bool emptyWhenZero) {
+char* putNumber(char* at, HistoryReader& reader, uint16_t tag, bool emptyWhenZero) {
     uint32_t number = 0;
-    if (readNumber(out.reader, tag, &number) == historyOk && !(emptyWhenZero && number == 0))
-        putDecimal(out, number, 1);
+    if (readNumber(reader, tag, &number) == historyOk && !(emptyWhenZero && number == 0))
+        return putDecimal(at, number, 1);
+    return at;
 }
 
 // Whether one of the eight bytes of word is zero, in any byte order.
@@ -166,8 +155,7 @@ bool hasZeroByte(uint64_t word) {
 // A record text up to a zero byte in it, copied as it is read, eight bytes
 // at a time while none of them is zero: one pass over a short text costs
 // less than finding its end and copying it apart.
-void putRecordText(LineWriter& out, const uint8_t* value, size_t count) {
-    char* const at = out.at;
+char* putRecordText(char* at, const uint8_t* value, size_t count) {
     size_t i = 0;
     for (uint64_t word; i + 8 <= count; i += 8) {
         std::memcpy(&word, value + i, 8);
@@ -175,19 +163,20 @@ void putRecordText(LineWriter& out, const uint8_t* value, size_t count) {
         std::memcpy(at + i, &word, 8);
     }
     for (; i < count && value[i] != 0; ++i) at[i] = static_cast<char>(value[i]);
-    out.at = at + i;
+    return at + i;
 }
 
-void putTextField(LineWriter& out, uint16_t tag) {
+char* putTextField(char* at, HistoryReader& reader, uint16_t tag) {
     uint16_t length = 0;
     const uint8_t* value = nullptr;
-    if (findElement(out.reader, tag, 0, &length, &value) == historyOk && length < fieldCapacity)
-        putRecordText(out, value, length);
+    if (findElement(reader, tag, 0, &length, &value) == historyOk && length < fieldCapacity)
+        return putRecordText(at, value, length);
+    return at;
 }
 
 // formatAmount's text of the first 12 characters of amount (length of them),
-// at most 17 characters at output; returns how many.
-size_t amountPicture(char* output, const char* amount, size_t length, bool positive) {
+// at most 17 characters at output; returns where it ends.
+char* putAmountText(char* at, const char* amount, size_t length, bool positive) {
     // A text shorter than 12 digits is read as if zeros led it.
     char digits[12];
     const size_t used = length < 12 ? length : 12;
@@ -195,7 +184,7 @@ size_t amountPicture(char* output, const char* amount, size_t length, bool posit
 
     bool anyAboveZero = false;
     for (char c : digits) anyAboveZero = anyAboveZero || c > '0';
-    if (!anyAboveZero) return 0;
+    if (!anyAboveZero) return at;
 
     char picture[16];
     for (size_t position = 0, next = 0; position < 16; ++position) {
@@ -209,85 +198,83 @@ size_t amountPicture(char* output, const char* amount, size_t length, bool posit
     size_t start = 0;
     while (start < 12 && picture[start] < '1') ++start;
 
-    char* at = output;
     if (!positive) *at++ = '-';
     for (size_t position = start; position < 16; ++position) *at++ = picture[position];
-    return static_cast<size_t>(at - output);
+    return at;
 }
 
-void putAmount(LineWriter& out, uint16_t tag, bool positive) {
+char* putAmount(char* at, HistoryReader& reader, uint16_t tag, bool positive) {
     FieldText text;
-    if (readField(out.reader, tag, text))
-        out.at += amountPicture(out.at, text.bytes, text.length, positive);
+    if (readField(reader, tag, text)) return putAmountText(at, text.bytes, text.length, positive);
+    return at;
 }
 
 // "%02.2s" (pad '0') or "%2.2s" (pad ' ') of the piece of a text from offset
 // on: at most two of its characters, the pad before when fewer, and a piece
 // past the end empty. The formatter's own rule for "0", which printf leaves
 // undefined for a text.
-void putPiece(LineWriter& out, const FieldText& text, size_t offset, char pad) {
+char* putPiece(char* at, const FieldText& text, size_t offset, char pad) {
     const size_t rest = offset <= text.length ? text.length - offset : 0;
-    char* at = out.at;
     at[0] = rest >= 2 ? text.bytes[offset] : pad;
     at[1] = rest >= 2 ? text.bytes[offset + 1] : rest == 1 ? text.bytes[offset] : pad;
-    out.at = at + 2;
+    return at + 2;
 }
 
 // "dd/mm/yy" of a "yymmdd" text.
-void putDate(LineWriter& out, uint16_t tag) {
+char* putDate(char* at, HistoryReader& reader, uint16_t tag) {
     FieldText text;
-    if (!readField(out.reader, tag, text)) return;
-    putPiece(out, text, 4, '0');
-    putChar(out, '/');
-    putPiece(out, text, 2, '0');
-    putChar(out, '/');
-    putPiece(out, text, 0, '0');
+    if (!readField(reader, tag, text)) return at;
+    at = putPiece(at, text, 4, '0');
+    *at++ = '/';
+    at = putPiece(at, text, 2, '0');
+    *at++ = '/';
+    return putPiece(at, text, 0, '0');
 }
 
 // "dd/mm/yy hh:mm" of a "yymmddhhmm.." text; empty when it is twelve zeros.
-void putDateTimeText(LineWriter& out, uint16_t tag) {
+char* putDateTimeText(char* at, HistoryReader& reader, uint16_t tag) {
     FieldText text;
-    if (!readField(out.reader, tag, text) || sameText(text, "000000000000")) return;
-    putPiece(out, text, 4, '0');
-    putChar(out, '/');
-    putPiece(out, text, 2, '0');
-    putChar(out, '/');
-    putPiece(out, text, 0, '0');
-    putChar(out, ' ');
-    putPiece(out, text, 6, '0');
-    putChar(out, ':');
-    putPiece(out, text, 8, '0');
+    if (!readField(reader, tag, text) || sameText(text, "000000000000")) return at;
+    at = putPiece(at, text, 4, '0');
+    *at++ = '/';
+    at = putPiece(at, text, 2, '0');
+    *at++ = '/';
+    at = putPiece(at, text, 0, '0');
+    *at++ = ' ';
+    at = putPiece(at, text, 6, '0');
+    *at++ = ':';
+    return putPiece(at, text, 8, '0');
 }
 
 // "%02u/%02u/%02u %02u:%02u" of day, month, two-digit year, hour and minute.
-void putDateTime(LineWriter& out, uint16_t tag) {
+char* putDateTime(char* at, HistoryReader& reader, uint16_t tag) {
     HistoryDateTime when{};
-    if (readDateTime(out.reader, tag, &when) != historyOk) when = HistoryDateTime{};
-    putDecimal(out, when.day, 2);
-    putChar(out, '/');
-    putDecimal(out, when.month, 2);
-    putChar(out, '/');
-    putDecimal(out, when.years % 100u, 2);
-    putChar(out, ' ');
-    putDecimal(out, when.hour, 2);
-    putChar(out, ':');
-    putDecimal(out, when.minute, 2);
+    if (readDateTime(reader, tag, &when) != historyOk) when = HistoryDateTime{};
+    at = putDecimal(at, when.day, 2);
+    *at++ = '/';
+    at = putDecimal(at, when.month, 2);
+    *at++ = '/';
+    at = putDecimal(at, when.years % 100u, 2);
+    *at++ = ' ';
+    at = putDecimal(at, when.hour, 2);
+    *at++ = ':';
+    return putDecimal(at, when.minute, 2);
 }
 
 // "%d (%s)": the code and its status text.
-void putStatus(LineWriter& out, uint8_t status) {
-    putDecimal(out, status, 1);
-    putChar(out, ' ');
-    putChar(out, '(');
-    putText(out, statusText(status));
-    putChar(out, ')');
+char* putStatus(char* at, uint8_t status) {
+    at = putDecimal(at, status, 1);
+    at = putFixed(at, " (");
+    at = putText(at, statusText(status));
+    *at++ = ')';
+    return at;
 }
 
 // A name that fills its whole slot, without a terminator, counts as none.
-void putNetworkName(LineWriter& out, uint8_t networkIndex, const ApplicationNames& networkNames) {
-    if (networkIndex < applicationNameCount)
-        putBytes(out, networkNames[networkIndex],
-                 lengthBounded(networkNames[networkIndex], applicationNameCapacity));
+char* putNetworkName(char* at, uint8_t networkIndex, const ApplicationNames& networkNames) {
+    if (networkIndex >= applicationNameCount) return at;
+    const char* name = networkNames[networkIndex];
+    return putBytes(at, name, lengthBounded(name, applicationNameCapacity));
 }
 
 uint8_t lowByteOf(HistoryReader& reader, uint16_t tag) {
@@ -296,38 +283,41 @@ uint8_t lowByteOf(HistoryReader& reader, uint16_t tag) {
 }
 
 // A sale: "VD ", the card kind and the financing, such as "VD CRED 3P LOJ".
-void putSaleName(LineWriter& out) {
-    const uint8_t cardKind = lowByteOf(out.reader, 70);
-    const uint8_t financingKind = lowByteOf(out.reader, 71);
-    const uint8_t instalments = lowByteOf(out.reader, 72);
-    putFixed(out, "VD ");
-    if (cardKind == 1) putFixed(out, "CRED ");
-    if (cardKind == 2) putFixed(out, "DEB ");
-    if (cardKind == 3) putFixed(out, "VOUCH ");
+char* putSaleName(char* at, HistoryReader& reader) {
+    const uint8_t cardKind = lowByteOf(reader, 70);
+    const uint8_t financingKind = lowByteOf(reader, 71);
+    const uint8_t instalments = lowByteOf(reader, 72);
+    at = putFixed(at, "VD ");
+    if (cardKind == 1) at = putFixed(at, "CRED ");
+    if (cardKind == 2) at = putFixed(at, "DEB ");
+    if (cardKind == 3) at = putFixed(at, "VOUCH ");
     if (financingKind == 2 || financingKind == 3) {
-        putDecimal(out, instalments, 1);
-        putFixed(out, "P ");
-        putFixed(out, financingKind == 2 ? "ADM" : "LOJ");
+        at = putDecimal(at, instalments, 1);
+        at = putFixed(at, "P ");
+        at = putFixed(at, financingKind == 2 ? "ADM" : "LOJ");
     }
     if (financingKind == 4 || financingKind == 5) {
         // A predated day of 7 characters or more reads as zeros.
         FieldText predated;
-        if (!readField(out.reader, 73, predated, 7)) predated = {"000000", 6};
-        putFixed(out, "PRE ");
-        putPiece(out, predated, 4, ' ');
-        putChar(out, '-');
-        putPiece(out, predated, 2, ' ');
-        putChar(out, '-');
-        putPiece(out, predated, 0, ' ');
+        if (!readField(reader, 73, predated, 7)) predated = {"000000", 6};
+        at = putFixed(at, "PRE ");
+        at = putPiece(at, predated, 4, ' ');
+        *at++ = '-';
+        at = putPiece(at, predated, 2, ' ');
+        *at++ = '-';
+        at = putPiece(at, predated, 0, ' ');
     }
+    return at;
 }
 
 // A cancellation's name and the cancelled reference, left out when it is 13
 // characters or more.
-void putCancelled(LineWriter& out, const char* name) {
-    putText(out, name);
+char* putCancelled(char* at, HistoryReader& reader, const char* name) {
+    at = putText(at, name);
     FieldText cancelled;
-    if (readField(out.reader, 76, cancelled, 13)) putBytes(out, cancelled.bytes, cancelled.length);
+    if (readField(reader, 76, cancelled, 13))
+        return putBytes(at, cancelled.bytes, cancelled.length);
+    return at;
 }
 
 // The name of a type code that is a fixed text.
@@ -357,34 +347,36 @@ const char* fixedTypeName(uint8_t typeCode) {
 }
 
 // The current record's transaction; at most 31 characters.
-void putTransactionType(LineWriter& out) {
-    const uint8_t typeCode = lowByteOf(out.reader, 3);
-    if (typeCode == 1) return putSaleName(out);
-    if (typeCode == 4) return putCancelled(out, "CANC ");
-    if (typeCode == 9) return putCancelled(out, "CANC PREAUT ");
-    putText(out, fixedTypeName(typeCode));
+char* putTransactionType(char* at, HistoryReader& reader) {
+    const uint8_t typeCode = lowByteOf(reader, 3);
+    if (typeCode == 1) return putSaleName(at, reader);
+    if (typeCode == 4) return putCancelled(at, reader, "CANC ");
+    if (typeCode == 9) return putCancelled(at, reader, "CANC PREAUT ");
+    return putText(at, fixedTypeName(typeCode));
 }
 
 // An authorization of zeros only stands for none.
-void putAuthorization(LineWriter& out, uint16_t tag) {
+char* putAuthorization(char* at, HistoryReader& reader, uint16_t tag) {
     FieldText text;
-    if (readField(out.reader, tag, text) && !sameText(text, "000000"))
-        putBytes(out, text.bytes, text.length);
+    if (readField(reader, tag, text) && !sameText(text, "000000"))
+        return putBytes(at, text.bytes, text.length);
+    return at;
 }
 
-void putCheckoutName(LineWriter& out, uint16_t tag) {
+char* putCheckoutName(char* at, HistoryReader& reader, uint16_t tag) {
     uint32_t checkout = 0;
     const char* name =
-        readNumber(out.reader, tag, &checkout) == historyOk ? checkoutTypeName(checkout) : nullptr;
-    if (name != nullptr) putText(out, name);
+        readNumber(reader, tag, &checkout) == historyOk ? checkoutTypeName(checkout) : nullptr;
+    return name != nullptr ? putText(at, name) : at;
 }
 
 // The serial as characters when it is 16 bytes, ending early at a zero byte.
-void putCryptoHeadSerial(LineWriter& out, uint16_t tag) {
+char* putCryptoHeadSerial(char* at, HistoryReader& reader, uint16_t tag) {
     uint16_t length = 0;
     const uint8_t* value = nullptr;
-    if (findElement(out.reader, tag, 0, &length, &value) == historyOk && length == 16)
-        putRecordText(out, value, 16);
+    if (findElement(reader, tag, 0, &length, &value) == historyOk && length == 16)
+        return putRecordText(at, value, 16);
+    return at;
 }
 
 // What a column of the export holds; most read one tag of the record.
@@ -448,8 +440,10 @@ const std::array<bool, historyColumnCount> scannedColumns = [] {
     return table;
 }();
 
-// The record a line is written from: its header, terminal and network names.
+// The record a line is written from: its reader, header, terminal and
+// network names.
 struct LineSource {
+    HistoryReader& reader;
     const uint8_t* header;
     unsigned terminal;
     const ApplicationNames& networkNames;
@@ -458,27 +452,29 @@ struct LineSource {
 // A column of the given kind. Chosen when the line's code is compiled, so the
 // line is a straight run of its 41 fields.
 template <Column kind>
-void putColumn(LineWriter& out, uint16_t tag, const LineSource& record) {
-    if constexpr (kind == Column::dateTime) putDateTime(out, tag);
+char* putColumn(char* at, uint16_t tag, const LineSource& record) {
+    HistoryReader& reader = record.reader;
+    const uint8_t* header = record.header;
+    if constexpr (kind == Column::dateTime) return putDateTime(at, reader, tag);
     if constexpr (kind == Column::statusClass)
-        putDecimal(out, static_cast<uint32_t>(statusClass(historyStatusCode(record.header))), 1);
-    if constexpr (kind == Column::status) putStatus(out, historyStatusCode(record.header));
-    if constexpr (kind == Column::terminal) putDecimal(out, record.terminal, 1);
+        return putDecimal(at, static_cast<uint32_t>(statusClass(historyStatusCode(header))), 1);
+    if constexpr (kind == Column::status) return putStatus(at, historyStatusCode(header));
+    if constexpr (kind == Column::terminal) return putDecimal(at, record.terminal, 1);
     if constexpr (kind == Column::networkIndex)
-        putDecimal(out, historyNetworkIndex(record.header), 1);
+        return putDecimal(at, historyNetworkIndex(header), 1);
     if constexpr (kind == Column::networkName)
-        putNetworkName(out, historyNetworkIndex(record.header), record.networkNames);
-    if constexpr (kind == Column::transactionType) putTransactionType(out);
-    if constexpr (kind == Column::number) putNumber(out, tag, false);
-    if constexpr (kind == Column::numberOrEmpty) putNumber(out, tag, true);
-    if constexpr (kind == Column::date) putDate(out, tag);
-    if constexpr (kind == Column::text) putTextField(out, tag);
-    if constexpr (kind == Column::amount) putAmount(out, tag, true);
-    if constexpr (kind == Column::negativeAmount) putAmount(out, tag, false);
-    if constexpr (kind == Column::dateTimeText) putDateTimeText(out, tag);
-    if constexpr (kind == Column::authorization) putAuthorization(out, tag);
-    if constexpr (kind == Column::checkoutName) putCheckoutName(out, tag);
-    if constexpr (kind == Column::cryptoHeadSerial) putCryptoHeadSerial(out, tag);
+        return putNetworkName(at, historyNetworkIndex(header), record.networkNames);
+    if constexpr (kind == Column::transactionType) return putTransactionType(at, reader);
+    if constexpr (kind == Column::number) return putNumber(at, reader, tag, false);
+    if constexpr (kind == Column::numberOrEmpty) return putNumber(at, reader, tag, true);
+    if constexpr (kind == Column::date) return putDate(at, reader, tag);
+    if constexpr (kind == Column::text) return putTextField(at, reader, tag);
+    if constexpr (kind == Column::amount) return putAmount(at, reader, tag, true);
+    if constexpr (kind == Column::negativeAmount) return putAmount(at, reader, tag, false);
+    if constexpr (kind == Column::dateTimeText) return putDateTimeText(at, reader, tag);
+    if constexpr (kind == Column::authorization) return putAuthorization(at, reader, tag);
+    if constexpr (kind == Column::checkoutName) return putCheckoutName(at, reader, tag);
+    if constexpr (kind == Column::cryptoHeadSerial) return putCryptoHeadSerial(at, reader, tag);
 }
 
 // Whether the masker can change a scanned column's text. Everything it masks
@@ -509,18 +505,19 @@ void maskField(char* field, size_t length, CardMaskCounts& masked) {
 }
 
 // One field and its TAB: every field, the last one too, is followed by one.
-template <int at>
-void putField(LineWriter& out, const LineSource& record, CardMaskCounts& masked) {
-    char* const start = out.at;
-    putColumn<columns[at].kind>(out, columns[at].tag, record);
-    if (scannedColumns[at]) maskField(start, static_cast<size_t>(out.at - start), masked);
-    putChar(out, '\t');
+template <int column>
+char* putField(char* at, const LineSource& record, CardMaskCounts& masked) {
+    char* const end = putColumn<columns[column].kind>(at, columns[column].tag, record);
+    if (scannedColumns[column]) maskField(at, static_cast<size_t>(end - at), masked);
+    *end = '\t';
+    return end + 1;
 }
 
-template <int... at>
-void putFields(LineWriter& out, const LineSource& record, CardMaskCounts& masked,
-               std::integer_sequence<int, at...>) {
-    (putField<at>(out, record, masked), ...);
+template <int... column>
+char* putFields(char* at, const LineSource& record, CardMaskCounts& masked,
+                std::integer_sequence<int, column...>) {
+    ((at = putField<column>(at, record, masked)), ...);
+    return at;
 }
 
 }  // namespace
@@ -528,11 +525,11 @@ void putFields(LineWriter& out, const LineSource& record, CardMaskCounts& masked
 size_t composeHistoryLine(char* line, HistoryReader& reader, const uint8_t* header,
                           unsigned terminal, const ApplicationNames& networkNames,
                           CardMaskCounts& masked) {
-    const LineSource record = {header, terminal, networkNames};
-    LineWriter out = {reader, line};
-    putFields(out, record, masked, std::make_integer_sequence<int, historyColumnCount>{});
-    putChar(out, '\n');
-    return static_cast<size_t>(out.at - line);
+    const LineSource record = {reader, header, terminal, networkNames};
+    char* at =
+        putFields(line, record, masked, std::make_integer_sequence<int, historyColumnCount>{});
+    *at++ = '\n';
+    return static_cast<size_t>(at - line);
 }
 
 bool historyColumnKeptWhole(int column) {
@@ -564,14 +561,12 @@ void formatAmount(char* output, size_t capacity, const char* amount, bool positi
     size_t length = 0;
     while (length < 12 && amount[length] != '\0') ++length;
     char text[18];
-    text[amountPicture(text, amount, length, positive)] = '\0';
+    *putAmountText(text, amount, length, positive) = '\0';
     copyBounded(output, capacity, text);
 }
 
 void transactionTypeName(HistoryReader& reader, char* output, size_t capacity) {
     char name[32];
-    LineWriter out = {reader, name};
-    putTransactionType(out);
-    *out.at = '\0';
+    *putTransactionType(name, reader) = '\0';
     copyBounded(output, capacity, name);
 }
