@@ -8,12 +8,18 @@
 // index, ExportHistoryScan the scan from the record's start for every field;
 // their files are byte for byte the same (checked once before timing).
 // walk_ratio is the export's time over the walk's.
+//
+// A change to the export keeps its bytes: --keep_exports=DIR copies the 50
+// exports of the records below into DIR (run it on the old code), and
+// --expect_exports=DIR fails the run unless every export equals DIR's copy.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -60,6 +66,46 @@ std::string exportOf(unsigned terminal) {
     return machine->readFile(packageDir + name);
 }
 
+// The value of --name=value among the arguments the benchmark library left,
+// empty when it is not given.
+std::string optionValue(int argc, char** argv, const char* name) {
+    const size_t length = std::strlen(name);
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], name, length) == 0 && argv[i][length] == '=')
+            return argv[i] + length + 1;
+    return {};
+}
+
+std::string referenceName(const std::string& folder, unsigned terminal) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/term%02u.txt", terminal);
+    return folder + name;
+}
+
+bool keepExports(const std::string& folder) {
+    fs::create_directories(folder);
+    for (unsigned terminal = 0; terminal < terminals; ++terminal) {
+        std::ofstream out(referenceName(folder, terminal), std::ios::binary | std::ios::trunc);
+        out << exportOf(terminal);
+        if (!out.flush()) return false;
+    }
+    return true;
+}
+
+// Every export byte for byte as the copy in folder.
+bool sameAsKept(const std::string& folder) {
+    for (unsigned terminal = 0; terminal < terminals; ++terminal) {
+        std::ifstream in(referenceName(folder, terminal), std::ios::binary);
+        const std::string kept{std::istreambuf_iterator<char>(in), {}};
+        if (!in.is_open() || kept.empty() || kept != exportOf(terminal)) {
+            std::fprintf(stderr, "terminal %u: the export differs from %s\n", terminal,
+                         referenceName(folder, terminal).c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 void setUpMachine() {
     machine = std::make_unique<testsupport::TestMachine>();
     const std::string desktop = machine->makeDesktop();
@@ -87,6 +133,14 @@ void setUpMachine() {
         std::snprintf(name, sizeof name, "\\term_%02u.hst", terminal);
         machine->writeFile(dataDir + name, historywriter::historyFile(records));
     }
+}
+
+// The exports in memory go with the run, whatever its outcome.
+int finish(int status) {
+    machine.reset();
+    std::error_code error;
+    if (!memoryDir.empty()) fs::remove_all(memoryDir, error);
+    return status;
 }
 
 void countRecord(void* count, const uint8_t*, unsigned) {
@@ -151,8 +205,15 @@ int main(int argc, char** argv) {
     exportAll(ElementIndexing::on);
     if (exportOf(0) + exportOf(terminals - 1) != scanned) {
         std::fprintf(stderr, "indexed and scanned exports differ\n");
-        return 1;
+        return finish(1);
     }
+    const std::string keep = optionValue(argc, argv, "--keep_exports");
+    if (!keep.empty() && !keepExports(keep)) {
+        std::fprintf(stderr, "cannot keep the exports in %s\n", keep.c_str());
+        return finish(1);
+    }
+    const std::string expected = optionValue(argc, argv, "--expect_exports");
+    if (!expected.empty() && !sameAsKept(expected)) return finish(1);
     // The walk's time for walk_ratio: the best of a few runs.
     for (int i = 0; i < 3; ++i) {
         const auto start = std::chrono::steady_clock::now();
@@ -164,8 +225,5 @@ int main(int argc, char** argv) {
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    machine.reset();
-    std::error_code error;
-    if (!memoryDir.empty()) fs::remove_all(memoryDir, error);
-    return 0;
+    return finish(0);
 }

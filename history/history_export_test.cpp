@@ -629,6 +629,31 @@ TEST_F(HistoryExportMasking, ScansTheScannedColumnsAloneAndKeepsTheRest) {
     EXPECT_EQ(counts.tracks, 0u);
 }
 
+// A scanned column goes past the masker only when it has fewer digits than
+// the shortest card number: one of exactly that many is still masked, alone
+// or among other text, and a track's digits count as the PAN's.
+TEST_F(HistoryExportMasking, AColumnOfTheFewestDigitsOfACardNumberIsStillMasked) {
+    const std::string visa13 = "4222222222222";  // 13 digits, cardNumberMinDigits
+    Record sale;
+    sale.data = element(74, visa13) + element(65, "CARTAO " + visa13 + " OK") +
+                element(32, "%B" + visa13 + "^SILVA/ANA^2612101?") + element(33, visa13.substr(1)) +
+                element(34, "LOJA 12 PDV 3456 OP 789");
+    writeHistory(5, historywriter::historyFile({sale}));
+    const CardMaskCounts counts = exportCounted();
+
+    const std::string text = machine.readFile(exportPath(5));
+    const std::vector<std::string> line = splitTabs(text.substr(text.find('\n') + 1));
+    ASSERT_EQ(line.size(), static_cast<size_t>(historyColumnCount));
+    EXPECT_EQ(line[12], "422222***2222");
+    EXPECT_EQ(line[25], "CARTAO 422222***2222 OK");
+    // From the PAN's seventh digit to the end sentinel: 7 digits and 18 more.
+    EXPECT_EQ(line[34], "%B422222" + std::string(25, '*') + "?");
+    EXPECT_EQ(line[35], visa13.substr(1));
+    EXPECT_EQ(line[36], "LOJA 12 PDV 3456 OP 789");
+    EXPECT_EQ(counts.numbers, 2u);
+    EXPECT_EQ(counts.tracks, 1u);
+}
+
 // The sample machine's server history files, untouched: their random digits
 // hold no card number in a scanned column (merchant codes were masked before).
 TEST_F(HistoryExportMasking, TheSampleHistoryMasksNothing) {

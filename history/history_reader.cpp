@@ -2,6 +2,8 @@
 // buffer: nothing is allocated per record, and a damaged file only ends the walk.
 #include "history/history_reader.h"
 
+#include <cstring>
+
 namespace {
 
 void recordChanged(HistoryReader& reader) {
@@ -161,9 +163,7 @@ bool readAt(HistoryReader& reader, uint32_t offset, void* buffer, uint32_t count
         // What the file lacks stays lacking: the read stopped at its end.
         if (end > start + done) return false;
     }
-    const uint8_t* from = reader.windowBytes.data() + (offset - reader.windowStart);
-    uint8_t* to = static_cast<uint8_t*>(buffer);
-    for (uint32_t i = 0; i < count; ++i) to[i] = from[i];
+    std::memcpy(buffer, reader.windowBytes.data() + (offset - reader.windowStart), count);
     return true;
 }
 
@@ -253,29 +253,13 @@ int16_t nextElement(const uint8_t** cursor, uint32_t* remaining, bool skipValue,
     return historyOk;
 }
 
-int16_t findElement(HistoryReader& reader, uint16_t tag, unsigned occurrence, uint16_t* length,
-                    const uint8_t** value) {
+int16_t findElementOutOfIndex(HistoryReader& reader, uint16_t tag, unsigned occurrence,
+                              uint16_t* length, const uint8_t** value) {
     // The index holds first occurrences of one-byte tags only; the rest scan.
     if (reader.indexing == ElementIndexing::off || occurrence != 0 || tag >= 256)
         return scanElement(reader, tag, occurrence, length, value);
     if (reader.indexedGeneration != reader.recordGeneration) buildIndex(reader);
-    const HistoryReader::IndexSlot& slot = reader.indexSlots[tag];
-    if (slot.stamp != reader.indexStamp) return reader.indexEnd;
-    if (length) *length = slot.length;
-    if (value) *value = reader.recordData + slot.offset;
-    return historyOk;
-}
-
-int16_t readNumber(HistoryReader& reader, uint16_t tag, uint32_t* number) {
-    uint16_t length = 0;
-    const uint8_t* value = nullptr;
-    const int16_t result = findElement(reader, tag, 0, &length, &value);
-    if (result != historyOk) return result;
-    // 32 bits: of a longer value only the last four bytes remain.
-    uint32_t n = 0;
-    for (uint16_t i = 0; i < length; ++i) n = n << 8 | value[i];
-    *number = n;
-    return historyOk;
+    return findElement(reader, tag, 0, length, value);
 }
 
 int16_t readText(HistoryReader& reader, uint16_t tag, char* buffer, int capacity) {

@@ -114,12 +114,37 @@ HistoryWalkOutcome walkHistoryFile(HistoryReader& reader, platform::FileHandle f
 int16_t nextElement(const uint8_t** cursor, uint32_t* remaining, bool skipValue, uint16_t* tag,
                     uint16_t* length, const uint8_t** value, const uint8_t** tagStart);
 
-// Finds the given occurrence (0 is the first) of a tag in the current record.
-int16_t findElement(HistoryReader& reader, uint16_t tag, unsigned occurrence, uint16_t* length,
-                    const uint8_t** value);
+// findElement's way when the current index cannot answer: the scan, or the
+// index built for the current record first.
+int16_t findElementOutOfIndex(HistoryReader& reader, uint16_t tag, unsigned occurrence,
+                              uint16_t* length, const uint8_t** value);
 
-// The readers take the first element with the tag.
-int16_t readNumber(HistoryReader& reader, uint16_t tag, uint32_t* number);
+// Finds the given occurrence (0 is the first) of a tag in the current record.
+// An export asks some 45 times a record: the index's answer is taken here.
+inline int16_t findElement(HistoryReader& reader, uint16_t tag, unsigned occurrence,
+                           uint16_t* length, const uint8_t** value) {
+    if (reader.indexing == ElementIndexing::off || occurrence != 0 || tag >= 256 ||
+        reader.indexedGeneration != reader.recordGeneration)
+        return findElementOutOfIndex(reader, tag, occurrence, length, value);
+    const HistoryReader::IndexSlot& slot = reader.indexSlots[tag];
+    if (slot.stamp != reader.indexStamp) return reader.indexEnd;
+    if (length) *length = slot.length;
+    if (value) *value = reader.recordData + slot.offset;
+    return historyOk;
+}
+
+// The readers take the first element with the tag. A number is the value's
+// bytes, most significant first; of a longer value only the last four remain.
+inline int16_t readNumber(HistoryReader& reader, uint16_t tag, uint32_t* number) {
+    uint16_t length = 0;
+    const uint8_t* value = nullptr;
+    const int16_t result = findElement(reader, tag, 0, &length, &value);
+    if (result != historyOk) return result;
+    uint32_t n = 0;
+    for (uint16_t i = 0; i < length; ++i) n = n << 8 | value[i];
+    *number = n;
+    return historyOk;
+}
 int16_t readText(HistoryReader& reader, uint16_t tag, char* buffer, int capacity);
 
 struct HistoryDateTime {
