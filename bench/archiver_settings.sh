@@ -46,7 +46,8 @@ vendor="$PWD/tools/vendor/node_modules/7zip-bin/win"
 
 # The switches the packer passes before "--", and its compression switches
 # among them (none: the archiver's default).
-packer_line=$(grep -m1 'const char\* arguments\[\] = {"a"' packer/archiver.cpp)
+packer_line=$(perl -0777 -ne 'print $1 if /arguments\[\] = \{"a",(.*?)\};/s' packer/archiver.cpp)
+[ -n "$packer_line" ] || { echo "the packer's archiver arguments were not found in packer/archiver.cpp" >&2; exit 1; }
 packer_switches=$(grep -o '"-[^"-][^"]*"' <<<"$packer_line" | tr -d '"' | tr '\n' ' ')
 packer_compression=$(grep -oE -- '-(mx|mmt)[^ ]*' <<<"$packer_switches" | tr '\n' ' ' || true)
 # The packer's command and its other switches: the base of every setting.

@@ -32,7 +32,7 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j2 >/dev/null
 
 bin=build/release/bench
-results=build/release/bench-results
+results="$PWD/build/release/bench-results"
 rm -rf "$results"
 mkdir -p "$results"
 [ "$quick" = 1 ] && touch "$results/quick"
