@@ -15,7 +15,14 @@ import statistics
 import sys
 from collections import defaultdict
 
-NOT_MEASURED = "not measured yet"
+NOT_MEASURED = "not measured yet"  # no benchmark for it yet
+NO_RESULT = "no result (see its .txt)"  # its benchmark failed
+
+
+def base_name(name):
+    """A benchmark's name without the parts its options add (/real_time, /iterations:1...)."""
+    options = ("iterations:", "repeats:", "min_time:", "real_time", "manual_time", "threads:")
+    return "/".join(part for part in name.split("/") if not part.startswith(options))
 
 
 def load(path):
@@ -23,12 +30,15 @@ def load(path):
     runs = defaultdict(list)
     if not os.path.exists(path):
         return runs
-    with open(path) as f:
-        data = json.load(f)
+    try:
+        with open(path) as f:
+            data = json.load(f)
+    except ValueError:  # a run that failed before writing its results
+        return runs
     for b in data.get("benchmarks", []):
         if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
             continue
-        runs[b.get("run_name", b["name"])].append(b)
+        runs[base_name(b.get("run_name", b["name"]))].append(b)
     for name in runs:
         runs[name].sort(key=lambda b: b.get("repetition_index", 0))
     return runs
@@ -59,7 +69,7 @@ def rate_rows(runs, specs):
     for measure, p, r, key, scale, unit, goal, test in specs:
         project, reference = runs.get(p, []), runs.get(r, [])
         if not project or not reference:
-            rows.append(row(measure, NOT_MEASURED, goal=goal))
+            rows.append(row(measure, NO_RESULT, goal=goal))
             continue
         figure = statistics.median(b[key] for b in project) / scale
         base = statistics.median(b[key] for b in reference) / scale
@@ -75,7 +85,7 @@ def time_rows(runs, specs, unit="ms", scale=1e3):
     for measure, p, r, goal, most in specs:
         project, reference = runs.get(p, []), runs.get(r, [])
         if not project or not reference:
-            rows.append(row(measure, NOT_MEASURED, goal=goal))
+            rows.append(row(measure, NO_RESULT, goal=goal))
             continue
         ratios = paired(project, reference)
         figure = statistics.median(seconds(b) for b in project) * scale
@@ -114,7 +124,7 @@ def archiver_row(path, quick):
     table, _ = archiver_tsv(path)
     keys = [k for k in table if k[0] == "linux"]
     if not keys:
-        return row(measure, NOT_MEASURED, goal=goal)
+        return row(measure, NO_RESULT, goal=goal)
     key = max(keys, key=lambda k: k[1])
     settings = table[key]
     packer, default = settings["packer"], settings["default"]
@@ -187,7 +197,7 @@ def table(results, load_before, load_after):
         runs = reader.get(f"ReaderAgainstArchiver/{command}", [])
         measure = f"ZVLeitor {command} of a 90-day bundle vs 7za t"
         if not runs:
-            rows.append(row(measure, "skipped (--quick)" if quick else NOT_MEASURED, goal="<= 1.5x"))
+            rows.append(row(measure, "skipped (--quick)" if quick else NO_RESULT, goal="<= 1.5x"))
             continue
         ratios = [b["ratio"] for b in runs]
         rows.append(row(measure, f"{statistics.median(seconds(b) for b in runs):.3g} s",

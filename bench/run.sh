@@ -42,7 +42,8 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 gbench() {
   local name=$1; shift
   echo "Running $name..." >&2
-  "$@" --benchmark_out="$results/$name.json" --benchmark_out_format=json >"$results/$name.txt" 2>&1 ||
+  "$@" --benchmark_out="$results/$name.json" --benchmark_out_format=json >"$results/$name.txt" 2>&1 &&
+    [ -s "$results/$name.json" ] ||
     { echo "$name failed: see $results/$name.txt" >&2; return 1; }
 }
 repeated=(--benchmark_repetitions="$runs" --benchmark_enable_random_interleaving=true)
@@ -50,8 +51,8 @@ repeated=(--benchmark_repetitions="$runs" --benchmark_enable_random_interleaving
 gbench aes "$bin/aes_bench" "${repeated[@]}" \
   --benchmark_filter='^(zv|openssl)(Encrypt|Decrypt)/(128|256)$|^zvSetKey128$|^opensslSetKeys128$'
 gbench card_mask "$bin/card_mask_bench" "${repeated[@]}"
-gbench history "$bin/history_bench" "${repeated[@]}" --benchmark_filter='^(WalkHistory|ExportHistory)$'
-steps='^BM_(SelectAndCopy90Days|ReferenceCopy|ArchivePackage|ReferenceArchive|VerifyArchive|ReferenceTest|DeletePackage|ReferenceDelete)$'
+gbench history "$bin/history_bench" "${repeated[@]}" --benchmark_filter='^(WalkHistory|ExportHistory)(/|$)'
+steps='^BM_(SelectAndCopy90Days|ReferenceCopy|ArchivePackage|ReferenceArchive|VerifyArchive|ReferenceTest|DeletePackage|ReferenceDelete)(/|$)'
 for round in $(seq 1 "$runs"); do
   order=()
   [ $((round % 2)) = 0 ] && order=(--reference_first)
