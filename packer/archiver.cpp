@@ -288,10 +288,10 @@ bool runArchiver(ArchiveNames* archiveNames, const char* path, uint64_t* bytesAd
     }
     // -bsp1: its progress goes into its report, whose growth shows it at work.
     // -mx1: Deflate's fastest level. On a package's mix of logs, history files
-    // and exports it archived 4.5 to 5 times as fast as the default level, for
-    // an archive 10 to 14% larger (bench/archiver_settings.sh); the archiving
-    // was most of a run's wait. The archiver's own thread count (one a core)
-    // stays: fewer threads were only slower.
+    // and exports it archived 500 MB 3.5 to 4.8 times as fast as the default
+    // level, for an archive 14% larger (bench/archiver_settings.sh); the
+    // archiving was most of a run's wait. The archiver's own thread count (one
+    // a core) stays: fewer threads were only slower.
     const char* arguments[] = {"a", "-bsp1", "-ssw", "-spd", "-mx1", "--", archiveText, pathText};
     uint32_t exitCode = 0;
     archiveNames->temporaryRemoved = false;
