@@ -30,7 +30,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -38,6 +37,7 @@
 #include <vector>
 
 #include "tools/history_writer.h"
+#include "tools/log_writer.h"
 
 extern char** environ;
 
@@ -103,83 +103,6 @@ void write(const fs::path& file, const std::string& bytes) {
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-struct Random {
-    uint32_t state;
-    uint32_t below(uint32_t bound) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state % bound;
-    }
-};
-
-// One event of a day's log: sales, queries, connections, receipts, retries,
-// each with its own numbers; no digit run is long enough to be a card number.
-std::string logEvent(Random& random) {
-    static const char* const networks[] = {"CIELO", "REDE", "GETNET", "STONE", "SAFRAPAY", "VERO"};
-    char text[160];
-    const uint32_t kind = random.below(6);
-    if (kind == 0)
-        std::snprintf(text, sizeof text,
-                      "[TEF] venda aprovada NSU %06u valor %u,%02u rede %s aut %06u",
-                      random.below(1000000), random.below(900) + 1, random.below(100),
-                      networks[random.below(6)], random.below(1000000));
-    else if (kind == 1)
-        std::snprintf(text, sizeof text, "[TEF] consulta do terminal %02u: resposta %02u em %u ms",
-                      random.below(50), random.below(100), random.below(3000) + 20);
-    else if (kind == 2)
-        std::snprintf(text, sizeof text, "[SRV] conexao de 192.168.%u.%u:%u aceita",
-                      random.below(4), random.below(254) + 1, 49152 + random.below(16000));
-    else if (kind == 3)
-        std::snprintf(text, sizeof text, "[PDV] cupom %06u item %u quantidade %u preco %u,%02u",
-                      random.below(1000000), random.below(40) + 1, random.below(12) + 1,
-                      random.below(500), random.below(100));
-    else if (kind == 4)
-        std::snprintf(text, sizeof text,
-                      "[FILA] %u mensagem(ns) pendente(s), a mais antiga ha %u s", random.below(30),
-                      random.below(600));
-    else
-        std::snprintf(text, sizeof text,
-                      "[ARQ] erro %u ao abrir C:\\Zelvo\\Servidor\\Data\\term_%02u.hst, "
-                      "nova tentativa em %u ms",
-                      random.below(120) + 1, random.below(50), 100 * (random.below(9) + 1));
-    return text;
-}
-
-std::string logText(uint32_t seed) {
-    Random random{seed * 2654435761u + 1};
-    std::string text;
-    uint32_t millisecond = 6 * 3600 * 1000;
-    while (text.size() < logBytes) {
-        millisecond += random.below(20000);
-        char time[24];
-        std::snprintf(time, sizeof time, "%02u:%02u:%02u.%03u ", millisecond / 3600000 % 24,
-                      millisecond / 60000 % 60, millisecond / 1000 % 60, millisecond % 1000);
-        text += time + logEvent(random) + "\r\n";
-    }
-    return text;
-}
-
-// The product's names use two-digit years.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-y2k"
-void writeLogs(const fs::path& server, const fs::path& client) {
-    const std::time_t now = std::time(nullptr);
-    for (int back = 0; back < days; ++back) {
-        const std::time_t when = now - static_cast<std::time_t>(back) * 86400;
-        const std::tm date = *std::localtime(&when);
-        char yymmdd[16], yyyymmdd[16];
-        std::strftime(yymmdd, sizeof yymmdd, "%y%m%d", &date);
-        std::strftime(yyyymmdd, sizeof yyyymmdd, "%Y%m%d", &date);
-        const uint32_t seed = static_cast<uint32_t>(back) * 4;
-        write(server / "Log" / ("ZVServ_" + std::string(yymmdd) + ".log"), logText(seed));
-        write(server / "Log" / ("Trace_" + std::string(yymmdd) + "_1.txt"), logText(seed + 1));
-        write(client / "Log" / ("ZVCli_" + std::string(yymmdd) + ".log"), logText(seed + 2));
-        write(client / "Log" / (std::string(yyyymmdd) + ".F00"), logText(seed + 3));
-    }
-}
-#pragma GCC diagnostic pop
-
 void writeHistory(const fs::path& data, unsigned terminals, unsigned records, uint32_t seed) {
     for (unsigned terminal = 0; terminal < terminals; ++terminal) {
         std::vector<historywriter::Record> list;
@@ -212,7 +135,7 @@ bool makeBundle() {
         return false;
     const fs::path server = machine / "drive_c" / "Zelvo" / "Servidor";
     const fs::path client = machine / "drive_c" / "Zelvo" / "Cliente";
-    writeLogs(server, client);
+    logwriter::writeDayLogs(server / "Log", client / "Log", days, logBytes);
     writeHistory(server / "Data", serverTerminals, serverRecords, 1);
     writeHistory(client / "Data", clientTerminals, clientRecords, 90000000);
     std::printf("Data: %.0f MB; packing it...\n",

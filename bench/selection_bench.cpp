@@ -1,10 +1,14 @@
 // A package's whole life on a large log folder: the packer's selection and
-// copy, the archiver run, and the deletion of the package folder, for 50,000
-// logs all inside a 90-day period; beside it the same work done by cp -r, 7za
-// and rm -r, for reference. The selection should cost a small part of the
-// archiving, and the deletion about what rm -r costs.
+// copy, the archiver run, the verification and the deletion of the package
+// folder, for 50,000 logs all inside a 90-day period; beside it the same work
+// done by cp -r, 7za a, 7za t and rm -r, for reference. The selection should
+// cost a small part of the archiving, and the deletion about what rm -r costs.
 //
-//   build/release/bench/selection_bench
+//   build/release/bench/selection_bench [--reference_first]
+//
+// --reference_first runs each reference before the packer's step it stands
+// beside, so that rounds run in turn weigh a busy machine on both alike
+// (bench/run.sh alternates it).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -15,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "common/bounded.h"
 #include "packer/archive_check.h"
@@ -142,18 +147,26 @@ void BM_DeletePackage(benchmark::State& state) {
     }
 }
 
-// What the packer adds before deleting: the archiver's own test of the archive
-// and the packer's read-back of every file's entry and size.
-void BM_VerifyArchive(benchmark::State& state) {
+// The archive of a fresh package, for the verification and its reference.
+std::string packageArchive() {
     filledPackage();
     fs::remove(machine().prefix / "drive_c" / "Package.zip");
     archivePackage();
-    std::string archivePath = (machine().prefix / "drive_c" / "Package.zip").string();
+    return (machine().prefix / "drive_c" / "Package.zip").string();
+}
+
+bool archiverTests(const std::string& archivePath) {
+    const char* arguments[] = {"t", "--", archivePath.c_str()};
+    uint32_t exitCode = 0;
+    return platform::runProgram("7za", arguments, 3, false, &exitCode) && exitCode == 0;
+}
+
+// What the packer adds before deleting: the archiver's own test of the archive
+// and the packer's read-back of every file's entry and size.
+void BM_VerifyArchive(benchmark::State& state) {
+    const std::string archivePath = packageArchive();
     for (auto _ : state) {
-        const char* arguments[] = {"t", "--", archivePath.c_str()};
-        uint32_t exitCode = 0;
-        platform::runProgram("7za", arguments, 3, false, &exitCode);
-        if (exitCode != 0 || !archiveHolds("C:\\Package.zip", "C:\\Package", true))
+        if (!archiverTests(archivePath) || !archiveHolds("C:\\Package.zip", "C:\\Package", true))
             state.SkipWithError("the archive did not verify");
     }
 }
@@ -213,6 +226,11 @@ void BM_ReferenceArchive(benchmark::State& state) {
               " >/dev/null");
     }
 }
+void BM_ReferenceTest(benchmark::State& state) {
+    const std::string archivePath = packageArchive();
+    for (auto _ : state)
+        if (!archiverTests(archivePath)) state.SkipWithError("the archive did not test");
+}
 void BM_ReferenceDelete(benchmark::State& state) {
     fs::path c = machine().prefix / "drive_c";
     for (auto _ : state) {
@@ -224,15 +242,46 @@ void BM_ReferenceDelete(benchmark::State& state) {
     }
 }
 
+// Each packer step, then its reference, or the other way round; the steps
+// without a reference come last.
+void registerBenchmarks(bool referenceFirst) {
+    using Function = void (*)(benchmark::State&);
+    const std::pair<const char*, Function> pairs[][2] = {
+        {{"BM_SelectAndCopy90Days", BM_SelectAndCopy90Days},
+         {"BM_ReferenceCopy", BM_ReferenceCopy}},
+        {{"BM_ArchivePackage", BM_ArchivePackage}, {"BM_ReferenceArchive", BM_ReferenceArchive}},
+        {{"BM_VerifyArchive", BM_VerifyArchive}, {"BM_ReferenceTest", BM_ReferenceTest}},
+        {{"BM_DeletePackage", BM_DeletePackage}, {"BM_ReferenceDelete", BM_ReferenceDelete}},
+        {{"BM_WriteManifest", BM_WriteManifest}, {nullptr, nullptr}},
+        {{"BM_WholePackageLife", BM_WholePackageLife}, {nullptr, nullptr}},
+    };
+    for (const auto& pair : pairs)
+        for (int i = 0; i < 2; ++i) {
+            const auto& [name, function] = pair[referenceFirst ? 1 - i : i];
+            if (!name) continue;
+            benchmark::RegisterBenchmark(name, function)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1)
+                ->UseRealTime();
+        }
+}
+
 }  // namespace
 
-BENCHMARK(BM_SelectAndCopy90Days)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_ArchivePackage)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_VerifyArchive)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_WriteManifest)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_DeletePackage)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_WholePackageLife)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_ReferenceCopy)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_ReferenceArchive)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_ReferenceDelete)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    bool referenceFirst = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--reference_first")
+            referenceFirst = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    registerBenchmarks(referenceFirst);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -287,7 +287,12 @@ bool runArchiver(ArchiveNames* archiveNames, const char* path, uint64_t* bytesAd
         return false;
     }
     // -bsp1: its progress goes into its report, whose growth shows it at work.
-    const char* arguments[] = {"a", "-bsp1", "-ssw", "-spd", "--", archiveText, pathText};
+    // -mx1: Deflate's fastest level. On a package's mix of logs, history files
+    // and exports it archived 500 MB 3.5 to 4.8 times as fast as the default
+    // level, for an archive 14% larger (bench/archiver_settings.sh); the
+    // archiving was most of a run's wait. The archiver's own thread count (one
+    // a core) stays: fewer threads were only slower.
+    const char* arguments[] = {"a", "-bsp1", "-ssw", "-spd", "-mx1", "--", archiveText, pathText};
     uint32_t exitCode = 0;
     archiveNames->temporaryRemoved = false;
     // An archive that exists is read and written anew along with what is
@@ -306,7 +311,7 @@ bool runArchiver(ArchiveNames* archiveNames, const char* path, uint64_t* bytesAd
         return false;
     }
     const ArchiverLimits limits = {0, archiverStallSeconds(), existed ? temporary : archive};
-    const bool started = startArchiver(arguments, 7, limits, &exitCode, archiveNames, manifest);
+    const bool started = startArchiver(arguments, 8, limits, &exitCode, archiveNames, manifest);
     if (!started || exitCode >= 2) removeTemporary(archiveNames, LeftBy::thisRun);
     if (!started) return false;
     if (exitCode >= 2 && !roomForArchive(archiveNames, bytesToRead)) {

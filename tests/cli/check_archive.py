@@ -10,6 +10,8 @@ files; the history exports are checked for their form.
 import datetime
 import os
 import re
+import shutil
+import subprocess
 import sys
 import zipfile
 
@@ -63,6 +65,11 @@ check(sorted(os.listdir(desktop)) == ["log_ZVSERV_12_log_ZVCli_777.zip"],
       "the archive alone is left on the Desktop: %s" % sorted(os.listdir(desktop)))
 with zipfile.ZipFile(archive) as z:
     check(z.testzip() is None, "archive CRCs")
+    # A standard zip whatever level the packer asks for: Deflate, or stored
+    # where Deflate would not make an entry smaller.
+    methods = set(i.compress_type for i in z.infolist())
+    check(methods <= {zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED} and zipfile.ZIP_DEFLATED in methods,
+          "Deflate and stored entries only: %s" % sorted(methods))
     names = set(n.replace("\\", "/") for n in z.namelist())
     missing = sorted(set(expected) - names)
     extra = sorted(names - set(expected))
@@ -106,6 +113,10 @@ with zipfile.ZipFile(archive) as z:
         kinds = set(row[0] for row in rows[1:])
         check({b"execucao", b"componente", b"compactador", b"exportacao", b"rede"} <= kinds,
               "manifest record kinds")
+        # Every run that adds passes the packer's switches, its fastest Deflate level among them.
+        adds = [row[1] for row in rows[1:] if row[0] == b"compactador" and row[1].startswith(b"7za a ")]
+        check(adds and all(add.startswith(b"7za a -bsp1 -ssw -spd -mx1 -- ") for add in adds),
+              "manifest archiver runs: %r" % adds)
         facts = dict((row[1], row[5]) for row in rows[1:] if row[0] == b"execucao")
         check(re.fullmatch(rb"\d+\.\d+\.\d+", facts.get(b"versao do kit", b"")) is not None,
               "manifest kit version: %r" % facts.get(b"versao do kit"))
@@ -119,6 +130,10 @@ with zipfile.ZipFile(archive) as z:
     if with_benchmark and result in names:
         text = z.read(result)
         check(b"RESULTADO FINAL:" in text and b"Criptografia     NOTA: " in text, "benchmark result content")
+
+if shutil.which("unzip"):
+    tested = subprocess.run(["unzip", "-tq", archive], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    check(tested.returncode == 0, "unzip -t: %s" % tested.stdout.decode(errors="replace"))
 
 print("%d failed" % len(failures))
 sys.exit(1 if failures else 0)
