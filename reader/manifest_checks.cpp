@@ -7,10 +7,6 @@
 
 namespace {
 
-std::string decimal(uint64_t value) {
-    return std::to_string(value);
-}
-
 std::string hex8(uint32_t value) {
     char text[9];
     std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(value));
@@ -18,7 +14,7 @@ std::string hex8(uint32_t value) {
 }
 
 std::string lineOf(const ManifestRecord& record) {
-    return "manifesto, linha " + decimal(record.line);
+    return "manifesto, linha " + std::to_string(record.line);
 }
 
 // The state of one pass over the rows.
@@ -39,7 +35,7 @@ struct RowChecks {
         named.insert(record.entry);
         auto found = entryAt.find(record.entry);
         if (found != entryAt.end()) return &bundle.entries[found->second];
-        fail(record.entry + ": consta do manifesto (linha " + decimal(record.line) +
+        fail(record.entry + ": consta do manifesto (linha " + std::to_string(record.line) +
              "), mas n\xE3o est\xE1 no pacote");
         return nullptr;
     }
@@ -50,8 +46,8 @@ void checkSize(RowChecks& rows, const ManifestRecord& record, const ZipStoredEnt
     if (!manifestNumberOf(record.size, &size)) {
         rows.fail(lineOf(record) + ": tamanho ileg\xEDvel (" + record.size + ")");
     } else if (size != entry.size) {
-        rows.fail(record.entry + ": o manifesto diz " + decimal(size) + " bytes, o pacote guarda " +
-                  decimal(entry.size));
+        rows.fail(record.entry + ": o manifesto diz " + std::to_string(size) +
+                  " bytes, o pacote guarda " + std::to_string(entry.size));
     }
 }
 
@@ -88,8 +84,9 @@ void checkExportRow(RowChecks& rows, const ManifestRecord& record) {
     }
     const uint64_t walked = static_cast<uint64_t>(rows.checks[at->second].historyRecords);
     if (walked != records)
-        rows.fail(record.entry + ": o manifesto diz " + decimal(records) +
-                  " registro(s), o hist\xF3rico " + copy->second + " tem " + decimal(walked));
+        rows.fail(record.entry + ": o manifesto diz " + std::to_string(records) +
+                  " registro(s), o hist\xF3rico " + copy->second + " tem " +
+                  std::to_string(walked));
 }
 
 void checkEarlierRow(RowChecks& rows, const ManifestRecord& record) {
@@ -111,13 +108,13 @@ void checkUnnamedEntries(RowChecks& rows) {
         ++unnamed;
     }
     if (unnamed == 0)
-        rows.pass("entradas do pacote: " + decimal(rows.bundle.names.size()) +
+        rows.pass("entradas do pacote: " + std::to_string(rows.bundle.names.size()) +
                   ", todas no manifesto");
 }
 
 void checkRows(RowChecks& rows) {
     for (const ManifestProblem& problem : rows.bundle.manifest.problems)
-        rows.fail("manifesto, linha " + decimal(problem.line) + ": " + problem.why);
+        rows.fail("manifesto, linha " + std::to_string(problem.line) + ": " + problem.why);
     // File rows first: an export is checked against the copy of its history file.
     for (const ManifestRecord& record : rows.bundle.manifest.records)
         if (record.kind == ManifestKind::file) checkFileRow(rows, record);
@@ -148,10 +145,10 @@ void checkManifest(const Bundle& bundle, const std::vector<EntryCheck>& checks,
     for (size_t at = before; at < verification->lines.size(); ++at)
         if (verification->lines[at].result == CheckResult::fail) filesHeld = false;
     if (filesHeld)
-        rows.pass("arquivos do manifesto: " + decimal(rows.files) + ", exporta\xE7\xF5" +
-                  "es: " + decimal(rows.exports) + "; todos conferem com o pacote");
+        rows.pass("arquivos do manifesto: " + std::to_string(rows.files) + ", exporta\xE7\xF5" +
+                  "es: " + std::to_string(rows.exports) + "; todos conferem com o pacote");
     if (rows.filesWithoutCrc > 0)
-        rows.warn(decimal(rows.filesWithoutCrc) +
+        rows.warn(std::to_string(rows.filesWithoutCrc) +
                   " arquivo(s) do manifesto sem CRC-32 (pacote de um kit anterior): conferidos "
                   "s\xF3 pelo tamanho");
     checkUnnamedEntries(rows);

@@ -9,10 +9,6 @@ namespace {
 
 const char* const gradeNames[3] = {"criptografia", "escrita", "leitura"};
 
-std::string number(uint64_t value) {
-    return std::to_string(value);
-}
-
 void flag(BundleSummary& summary, const char* about, const std::string& text) {
     summary.flags.push_back({FlagWeight::flag, about, text});
 }
@@ -34,13 +30,14 @@ void addManifestFlags(const Bundle& bundle, BundleSummary& summary) {
     }
     const BundleContents& contents = summary.contents;
     if (contents.manifestProblems)
-        flag(summary, "manifesto", number(contents.manifestProblems) + " linha(s) ileg\xEDveis");
+        flag(summary, "manifesto",
+             std::to_string(contents.manifestProblems) + " linha(s) ileg\xEDveis");
     if (!summary.period.known)
         flag(summary, "manifesto",
              "per\xEDodo ausente ou ileg\xEDvel: \"" + summary.run.period + "\"");
     if (contents.omitted)
         flag(summary, "coleta",
-             number(contents.omitted) + " arquivo(s) ou pasta(s) deixados de fora");
+             std::to_string(contents.omitted) + " arquivo(s) ou pasta(s) deixados de fora");
     for (const std::string& missing : missingFoldersOf(bundle.manifest.records))
         flag(summary, "componente", "pasta n\xE3o encontrada: " + missing);
     for (const ArchiverRun& run : contents.archiverProblems) {
@@ -68,22 +65,23 @@ void addBenchmarkFlags(BundleSummary& summary) {
         if (limits.grades[kind].known && benchmark.grades[kind] < limits.grades[kind].value)
             flag(summary, "BenchMark",
                  std::string("nota de ") + gradeNames[kind] + " " +
-                     number(static_cast<uint64_t>(benchmark.grades[kind])) +
+                     std::to_string(static_cast<uint64_t>(benchmark.grades[kind])) +
                      ", abaixo do m\xEDnimo " +
-                     number(static_cast<uint64_t>(limits.grades[kind].value)));
+                     std::to_string(static_cast<uint64_t>(limits.grades[kind].value)));
     if (limits.diskFreeMegabytes.known && benchmark.diskFreeMegabytes >= 0 &&
         benchmark.diskFreeMegabytes < limits.diskFreeMegabytes.value)
         flag(summary, "BenchMark",
              "espa\xE7o livre em disco " +
-                 number(static_cast<uint64_t>(benchmark.diskFreeMegabytes)) +
+                 std::to_string(static_cast<uint64_t>(benchmark.diskFreeMegabytes)) +
                  " MB, abaixo do m\xEDnimo " +
-                 number(static_cast<uint64_t>(limits.diskFreeMegabytes.value)) + " MB");
+                 std::to_string(static_cast<uint64_t>(limits.diskFreeMegabytes.value)) + " MB");
     if (limits.memoryFreeMegabytes.known && benchmark.memoryFreeMegabytes >= 0 &&
         benchmark.memoryFreeMegabytes < limits.memoryFreeMegabytes.value)
         flag(summary, "BenchMark",
-             "mem\xF3ria livre " + number(static_cast<uint64_t>(benchmark.memoryFreeMegabytes)) +
+             "mem\xF3ria livre " +
+                 std::to_string(static_cast<uint64_t>(benchmark.memoryFreeMegabytes)) +
                  " MB, abaixo do m\xEDnimo " +
-                 number(static_cast<uint64_t>(limits.memoryFreeMegabytes.value)) + " MB");
+                 std::to_string(static_cast<uint64_t>(limits.memoryFreeMegabytes.value)) + " MB");
 }
 
 void addTransactionFlags(BundleSummary& summary) {
@@ -91,22 +89,23 @@ void addTransactionFlags(BundleSummary& summary) {
     for (const std::string& damaged : counts.damaged) flag(summary, "hist\xF3rico", damaged);
     if (counts.damagedFiles > counts.damaged.size())
         flag(summary, "hist\xF3rico",
-             "e mais " + number(counts.damagedFiles - counts.damaged.size()) +
+             "e mais " + std::to_string(counts.damagedFiles - counts.damaged.size()) +
                  " arquivo(s) com dano");
     if (counts.files > 0 && summary.period.known && summary.daysWithoutRecords > 0)
         flag(summary,
              "transa\xE7\xF5"
              "es",
-             number(summary.daysWithoutRecords) + " dia(s) do per\xEDodo sem transa\xE7\xE3o");
+             std::to_string(summary.daysWithoutRecords) +
+                 " dia(s) do per\xEDodo sem transa\xE7\xE3o");
     const DeskLimit& limit = summary.limits.notOkPercent;
     if (limit.known && counts.counted > 0 &&
         summary.notOk * 100 > static_cast<uint64_t>(limit.value) * counts.counted)
         flag(summary,
              "transa\xE7\xF5"
              "es",
-             number(summary.notOk * 100 / counts.counted) +
+             std::to_string(summary.notOk * 100 / counts.counted) +
                  "% com status diferente de ok (m\xE1ximo " +
-                 number(static_cast<uint64_t>(limit.value)) + "%)");
+                 std::to_string(static_cast<uint64_t>(limit.value)) + "%)");
 }
 
 void addLogFlags(BundleSummary& summary) {
@@ -116,8 +115,8 @@ void addLogFlags(BundleSummary& summary) {
     for (const ComponentLogs& component : summary.logs)
         if (component.silentDays > 0 && component.kind != "Tubrix")
             flag(summary, "logs",
-                 component.kind + " (" + component.package + "): " + number(component.silentDays) +
-                     " dia(s) do per\xEDodo sem log");
+                 component.kind + " (" + component.package + "): " +
+                     std::to_string(component.silentDays) + " dia(s) do per\xEDodo sem log");
 }
 
 std::vector<NamedCount> mostFirst(std::vector<NamedCount> counts, size_t most) {
@@ -135,7 +134,7 @@ void summarizeTransactions(const Bundle& bundle, BundleSummary& summary) {
         if (counts.perNetwork[index]) networks.push_back({names[index], counts.perNetwork[index]});
         if (!counts.perStatus[index]) continue;
         const char* text = statusText(static_cast<unsigned>(index));
-        NamedCount status{number(index) + " (" + text + ")", counts.perStatus[index]};
+        NamedCount status{std::to_string(index) + " (" + text + ")", counts.perStatus[index]};
         statuses.push_back(status);
         if (std::string(text) != "ok") {
             notOk.push_back(status);
@@ -161,7 +160,7 @@ std::string baseName(const std::string& path) {
 
 std::string verdictText(int status, uint32_t failures, uint32_t warnings) {
     return std::string(status == 0 ? "Pacote inteiro" : "Pacote com problemas") + " (" +
-           number(failures) + " falha(s), " + number(warnings) + " aviso(s))";
+           std::to_string(failures) + " falha(s), " + std::to_string(warnings) + " aviso(s))";
 }
 
 BundleSummary summarizeBundle(const Bundle& bundle, const Verification& verification,

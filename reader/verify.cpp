@@ -13,10 +13,6 @@
 
 namespace {
 
-std::string decimal(uint64_t value) {
-    return std::to_string(value);
-}
-
 // What the technician read out, without blanks and in lowercase.
 std::string spokenHash(const char* text) {
     std::string hash;
@@ -31,7 +27,7 @@ void checkHash(const Bundle& bundle, const char* expected, Verification* verific
     if (!platform::fileSha256(bundle.path.c_str(), text)) {
         verification->lines.push_back(
             {CheckResult::fail, "n\xE3o foi poss\xEDvel calcular o SHA-256 do pacote (erro " +
-                                    decimal(platform::lastError()) + ")"});
+                                    std::to_string(platform::lastError()) + ")"});
         return;
     }
     verification->sha256 = text;
@@ -76,16 +72,17 @@ bool entryLines(const std::string& name, const ZipStoredEntry& entry, const Entr
     if (!isSafeEntryName(name))
         fail("nome que sairia da pasta ao descompactar (caminho absoluto, unidade ou ..)");
     if (check.claim == EntryClaim::beyondLimit)
-        fail("declara " + decimal(entry.size) +
+        fail("declara " + std::to_string(entry.size) +
              " bytes, mais do que o leitor aceita; n\xE3o foi descompactada");
     if (check.claim == EntryClaim::beyondDeflate)
-        fail("declara " + decimal(entry.size) + " bytes em " + decimal(entry.compressedSize) +
+        fail("declara " + std::to_string(entry.size) + " bytes em " +
+             std::to_string(entry.compressedSize) +
              " comprimidos, o que o deflate n\xE3o produz; n\xE3o foi descompactada");
     if (check.read && check.data != ZipDataError::none) fail(dataProblem(check.data));
     if (check.cards.numbers + check.cards.tracks > 0)
         fail("n\xFAmero de cart\xE3o em claro a partir da posi\xE7\xE3o " +
-             decimal(check.firstCard) + " (" + decimal(check.cards.numbers) + " n\xFAmero(s) e " +
-             decimal(check.cards.tracks) + " trilha(s))");
+             std::to_string(check.firstCard) + " (" + std::to_string(check.cards.numbers) +
+             " n\xFAmero(s) e " + std::to_string(check.cards.tracks) + " trilha(s))");
     return verification->lines.size() == before;
 }
 
@@ -96,7 +93,7 @@ void checkEntryLines(const Bundle& bundle, const std::vector<EntryCheck>& checks
         if (entryLines(bundle.names[at], bundle.entries[at], checks[at], verification)) ++whole;
     if (whole == checks.size())
         verification->lines.push_back(
-            {CheckResult::pass, "entradas lidas: " + decimal(whole) +
+            {CheckResult::pass, "entradas lidas: " + std::to_string(whole) +
                                     ", todas conferem com o seu CRC-32 e nenhuma tem "
                                     "n\xFAmero de cart\xE3o em claro"});
 }
