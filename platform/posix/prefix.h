@@ -43,9 +43,10 @@ std::string foldCase(const std::string& text);
 
 // Entries this process created or removed, so that the folder listings kept
 // for lookups without regard to case stay current without reading the folder
-// again. path is a Linux path as unixPath gives it.
-void noteEntryAdded(const std::string& path);
-void noteEntryRemoved(const std::string& path);
+// again. path is a Linux path as unixPath gives it; folderDescriptor, when
+// given, is its folder held open (a call on the descriptor, not the path).
+void noteEntryAdded(const std::string& path, int folderDescriptor = -1);
+void noteEntryRemoved(const std::string& path, int folderDescriptor = -1);
 
 // Windows-1252 <-> UTF-8. Characters that 1252 cannot hold become '?'.
 std::string utf8FromAnsi(const std::string& ansi);

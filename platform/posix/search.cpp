@@ -26,29 +26,6 @@ struct Search {
     size_t next = 0;
 };
 
-// name and pattern are both folded to lower case.
-bool wildcardMatch(const char* name, const char* pattern) {
-    // Greedy match with one backtrack point, linear in practice.
-    const char* star = nullptr;
-    const char* resume = nullptr;
-    while (*name) {
-        if (*pattern == '*') {
-            star = pattern++;
-            resume = name;
-        } else if (*pattern == '?' || (*pattern && *pattern == *name)) {
-            ++pattern;
-            ++name;
-        } else if (star) {
-            pattern = star + 1;
-            name = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (*pattern == '*') ++pattern;
-    return *pattern == '\0';
-}
-
 // As the Windows search reports them: a link is the link itself.
 uint32_t attributesOf(const std::string& path, FindData* data) {
     struct stat info;
@@ -74,18 +51,6 @@ uint32_t attributesOf(const std::string& path, FindData* data) {
 
 }  // namespace
 
-bool posix::patternMatches(const char* name, const char* pattern) {
-    if (wildcardMatch(name, pattern)) return true;
-    // "x.*" and "x." also stand for "x" without an extension.
-    size_t length = std::strlen(pattern);
-    size_t suffix = length >= 2 && pattern[length - 2] == '.' && pattern[length - 1] == '*' ? 2
-                    : length >= 1 && pattern[length - 1] == '.'                             ? 1
-                                                                                            : 0;
-    if (suffix == 0 || std::strchr(name, '.')) return false;
-    std::string shorter(pattern, length - suffix);
-    return wildcardMatch(name, shorter.c_str());
-}
-
 SearchHandle findFirstFile(const char* pattern, FindData* found) {
     std::string text = pattern ? pattern : "";
     size_t cut = text.find_last_of("\\/");
@@ -110,7 +75,7 @@ SearchHandle findFirstFile(const char* pattern, FindData* found) {
     auto* search = new Search;
     for (const posix::FolderEntry& entry : *entries) {
         if (entry.ansi.size() >= pathCapacity ||
-            !posix::patternMatches(entry.foldedAnsi.c_str(), foldedPattern.c_str()))
+            !nameMatchesPattern(entry.foldedAnsi.c_str(), foldedPattern.c_str()))
             continue;
         FindData data{};
         data.attributes = attributesOf(folder + "/" + entry.name, &data);

@@ -179,8 +179,31 @@ bool copyFile(const char* from, const char* to, bool failIfExists) {
     return CopyFileA(from, to, failIfExists) != 0;
 }
 
-bool copyFileThrough(const char* from, const char* to, const CopyFilter& filter,
+// Windows reaches a folder's entries by their paths as fast as by anything
+// else: an open folder only stands for the folder.
+struct OpenFolder {};
+
+FolderHandle openFolder(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == invalidFileAttributes) {
+        if (GetLastError() == errorFileNotFound) SetLastError(errorPathNotFound);
+        return nullptr;
+    }
+    if (!(attributes & fileAttributeDirectory)) {
+        SetLastError(errorDirectory);
+        return nullptr;
+    }
+    return new OpenFolder;
+}
+
+void closeFolder(FolderHandle folder) {
+    delete folder;
+}
+
+bool copyFileThrough(const FilePlace& fromPlace, const FilePlace& toPlace, const CopyFilter& filter,
                      uint64_t* written) {
+    const char* from = fromPlace.path;
+    const char* to = toPlace.path;
     UniqueFile in(createFile(from, genericRead, shareRead | shareWrite, openExisting, 0));
     if (!in) return false;
     UniqueFile out(createFile(to, genericWrite, shareNone, createNew, fileAttributeNormal));
@@ -231,8 +254,8 @@ bool createDirectory(const char* path) {
 bool removeDirectory(const char* path) {
     return RemoveDirectoryA(path) != 0;
 }
-bool deleteFile(const char* path) {
-    return DeleteFileA(path) != 0;
+bool deleteFile(const FilePlace& file) {
+    return DeleteFileA(file.path) != 0;
 }
 bool moveFile(const char* from, const char* to) {
     return MoveFileA(from, to) != 0;
