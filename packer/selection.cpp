@@ -145,20 +145,23 @@ int walkPeriodLogs(const char* sourceFolder, ComponentKind kind, const EntryActi
     char pattern[pathCapacity];
     if (!formatPath(prefix, "%s\\", sourceFolder) || !formatPath(pattern, "%s*", prefix)) return 0;
     const PeriodPatterns patterns(kind, period);
-    std::vector<std::pair<int, platform::FindData>> taken;
+    std::vector<platform::FindData> taken;
+    std::vector<std::pair<int, size_t>> order;  // rank, index in taken
     {
         platform::FindData found;
         platform::UniqueSearch search(pattern, &found);
         if (!search) return 0;
         do {
             const int rank = isDotEntry(found.name) ? -1 : patterns.rank(found.name);
-            if (rank >= 0) taken.emplace_back(rank, found);
+            if (rank < 0) continue;
+            order.emplace_back(rank, taken.size());
+            taken.push_back(found);
         } while (search.next(&found));
     }
-    std::stable_sort(taken.begin(), taken.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // By rank, and within a rank in the search's order.
+    std::sort(order.begin(), order.end());
     EntrySink sink(action, prefix);
-    for (const auto& [rank, found] : taken) sink.take(found);
+    for (const auto& [rank, index] : order) sink.take(taken[index]);
     return taken.empty() ? 0 : 1;
 }
 

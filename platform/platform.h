@@ -252,14 +252,18 @@ class UniqueFolder {
 // folder that holds it under name (the path's last name, as a search of the
 // folder gave it). A name that is not in the folder as spelled is looked for
 // by the path, without regard to case, as every other call does; a file
-// created under name is created as spelled.
+// created under name is created as spelled. found, when given, is what that
+// search said of the entry just before, so a call need not ask again.
 struct FilePlace {
     FilePlace(const char* wholePath) : path(wholePath) {}
     FilePlace(const char* wholePath, FolderHandle in, const char* entryName)
         : path(wholePath), folder(in), name(entryName) {}
+    FilePlace(const char* wholePath, FolderHandle in, const FindData& entry)
+        : path(wholePath), folder(in), name(entry.name), found(&entry) {}
     const char* path;
     FolderHandle folder = nullptr;
     const char* name = nullptr;
+    const FindData* found = nullptr;
 };
 
 // ---- Files and folders by name ---------------------------------------------

@@ -299,9 +299,13 @@ bool closeFile(FileHandle file) {
 }
 
 // A folder held open: its descriptor, and its Linux path as worked out once.
+// The entries made or removed through it are many (a package filled or
+// emptied): the listing kept for lookups is dropped at the first, and read
+// again when next needed, instead of being kept current entry by entry.
 struct OpenFolder {
     int fd;
     std::string path;
+    bool listingDropped = false;
 };
 
 namespace {
@@ -317,8 +321,19 @@ struct LinuxPlace {
     int at = AT_FDCWD;
     std::string name;
     std::string whole;
-    int folder() const { return at == AT_FDCWD ? -1 : at; }
 };
+
+// An entry made or removed: through an open folder, or by its path.
+void noteChange(const FilePlace& place, const LinuxPlace& where, bool added) {
+    if (place.folder && where.at == place.folder->fd) {
+        if (!place.folder->listingDropped) posix::forgetListing(place.folder->path);
+        place.folder->listingDropped = true;
+    } else if (added) {
+        posix::noteEntryAdded(where.whole);
+    } else {
+        posix::noteEntryRemoved(where.whole);
+    }
+}
 
 LinuxPlace byPath(const char* windowsPath) {
     std::string whole = unixPath(windowsPath);
@@ -455,7 +470,7 @@ bool copyFilePosix(const FilePlace& from, const FilePlace& to, bool failIfExists
         setLastError(error);
         return false;
     }
-    posix::noteEntryAdded(target.whole, target.folder());
+    noteChange(to, target, true);
     setLastError(errorSuccess);
     return true;
 }
@@ -553,14 +568,24 @@ bool moveFile(const char* from, const char* to) {
 
 bool deleteFile(const FilePlace& file) {
     LinuxPlace target;
-    struct stat info;
-    if (!findEntry(file, &target, &info)) return false;
-    if (S_ISDIR(info.st_mode) || isReadOnly(info)) {
-        setLastError(errorAccessDenied);
-        return false;
+    if (file.folder && file.found) {
+        // The search's answer stands for the entry's own.
+        const uint32_t attributes = file.found->attributes;
+        if (attributes & (fileAttributeDirectory | fileAttributeReadOnly)) {
+            setLastError(errorAccessDenied);
+            return false;
+        }
+        target = asSpelled(file);
+    } else {
+        struct stat info;
+        if (!findEntry(file, &target, &info)) return false;
+        if (S_ISDIR(info.st_mode) || isReadOnly(info)) {
+            setLastError(errorAccessDenied);
+            return false;
+        }
     }
     if (unlinkat(target.at, target.name.c_str(), 0) != 0) return failFor(target.whole);
-    posix::noteEntryRemoved(target.whole, target.folder());
+    noteChange(file, target, false);
     return true;
 }
 

@@ -162,16 +162,15 @@ std::string matchCase(const std::string& folder, const std::string& name) {
     return found == listing->byFoldedName.end() ? name : listing->entries[found->second.first].name;
 }
 
-void noteChange(const std::string& path, bool added, int folderDescriptor) {
+void noteChange(const std::string& path, bool added) {
     size_t slash = path.find_last_of('/');
     std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     auto it = listings.find(folder);
     if (it == listings.end()) return;
     struct stat info;
-    const int described =
-        folderDescriptor >= 0 ? fstat(folderDescriptor, &info) : stat(folder.c_str(), &info);
-    if (described != 0 || it->second.device != info.st_dev || it->second.inode != info.st_ino) {
+    if (stat(folder.c_str(), &info) != 0 || it->second.device != info.st_dev ||
+        it->second.inode != info.st_ino) {
         listings.erase(it);
         return;
     }
@@ -196,15 +195,19 @@ const std::vector<FolderEntry>* folderEntries(const std::string& folder) {
     return listing ? &listing->entries : nullptr;
 }
 
+void forgetListing(const std::string& folder) {
+    listings.erase(folder);
+}
+
 std::string foldCase(const std::string& text) {
     return folded(text);
 }
 
-void noteEntryAdded(const std::string& path, int folderDescriptor) {
-    noteChange(path, true, folderDescriptor);
+void noteEntryAdded(const std::string& path) {
+    noteChange(path, true);
 }
-void noteEntryRemoved(const std::string& path, int folderDescriptor) {
-    noteChange(path, false, folderDescriptor);
+void noteEntryRemoved(const std::string& path) {
+    noteChange(path, false);
 }
 
 namespace {

@@ -43,10 +43,13 @@ std::string foldCase(const std::string& text);
 
 // Entries this process created or removed, so that the folder listings kept
 // for lookups without regard to case stay current without reading the folder
-// again. path is a Linux path as unixPath gives it; folderDescriptor, when
-// given, is its folder held open (a call on the descriptor, not the path).
-void noteEntryAdded(const std::string& path, int folderDescriptor = -1);
-void noteEntryRemoved(const std::string& path, int folderDescriptor = -1);
+// again. path is a Linux path as unixPath gives it.
+void noteEntryAdded(const std::string& path);
+void noteEntryRemoved(const std::string& path);
+
+// Drops the listing kept of folder (a Linux path): a folder that is about to
+// change many times over costs less read again once than kept current.
+void forgetListing(const std::string& folder);
 
 // Windows-1252 <-> UTF-8. Characters that 1252 cannot hold become '?'.
 std::string utf8FromAnsi(const std::string& ansi);

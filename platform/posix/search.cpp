@@ -6,7 +6,9 @@
 // Windows also matches the 8.3 short names of long names; Wine keeps no such
 // names on Linux and neither do we, so a pattern only meets the long names.
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -21,19 +23,33 @@ namespace platform {
 
 namespace {
 
+// The names a search matched, in name order; each is described (lstat) only
+// when the caller comes to it, so a large folder's search holds names, not
+// records, and sorts them cheaply.
 struct Search {
-    std::vector<FindData> entries;
+    struct Name {
+        std::string native;
+        std::string ansi;
+    };
+    std::string path;
+    // The folder held open while the search lasts, or -1 (names by path then).
+    int folder = -1;
+    std::vector<Name> names;
     size_t next = 0;
+    ~Search() {
+        if (folder >= 0) close(folder);
+    }
 };
 
-// As the Windows search reports them: a link is the link itself.
-uint32_t attributesOf(const std::string& path, FindData* data) {
+// As the Windows search reports them: a link is the link itself. name is
+// relative to the folder held open as at.
+uint32_t attributesOf(int at, const std::string& name, FindData* data) {
     struct stat info;
-    if (lstat(path.c_str(), &info) != 0) return fileAttributeNormal;
+    if (fstatat(at, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return fileAttributeNormal;
     data->lastWriteTime = info.st_mtim.tv_sec;
     if (S_ISLNK(info.st_mode)) {
         struct stat target;
-        bool folder = stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+        bool folder = fstatat(at, name.c_str(), &target, 0) == 0 && S_ISDIR(target.st_mode);
         return fileAttributeReparsePoint | (folder ? fileAttributeDirectory : 0u);
     }
     if (S_ISREG(info.st_mode)) data->size = static_cast<uint64_t>(info.st_size);
@@ -47,6 +63,16 @@ uint32_t attributesOf(const std::string& path, FindData* data) {
     }
     if ((info.st_mode & S_IWUSR) == 0) attributes |= fileAttributeReadOnly;
     return attributes;
+}
+
+// The search's next name as the Windows search gives it.
+void describe(Search& search, FindData* found) {
+    const Search::Name& name = search.names[search.next++];
+    *found = FindData{};
+    const int at = search.folder >= 0 ? search.folder : AT_FDCWD;
+    found->attributes =
+        attributesOf(at, search.folder >= 0 ? name.native : search.path + "/" + name.native, found);
+    std::memcpy(found->name, name.ansi.c_str(), name.ansi.size() + 1);
 }
 
 }  // namespace
@@ -73,24 +99,24 @@ SearchHandle findFirstFile(const char* pattern, FindData* found) {
     }
     std::string foldedPattern = posix::foldCase(namePattern);
     auto* search = new Search;
+    search->path = folder;
+    search->names.reserve(entries->size());
     for (const posix::FolderEntry& entry : *entries) {
         if (entry.ansi.size() >= pathCapacity ||
             !nameMatchesPattern(entry.foldedAnsi.c_str(), foldedPattern.c_str()))
             continue;
-        FindData data{};
-        data.attributes = attributesOf(folder + "/" + entry.name, &data);
-        std::memcpy(data.name, entry.ansi.c_str(), entry.ansi.size() + 1);
-        search->entries.push_back(data);
+        search->names.push_back({entry.name, entry.ansi});
     }
-    if (search->entries.empty()) {
+    if (search->names.empty()) {
         delete search;
         setLastError(errorFileNotFound);
         return invalidSearch;
     }
+    search->folder = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // Windows lists NTFS folders in name order; so do we, for repeatable runs.
-    std::sort(search->entries.begin(), search->entries.end(),
-              [](const FindData& a, const FindData& b) { return std::strcmp(a.name, b.name) < 0; });
-    *found = search->entries[search->next++];
+    std::sort(search->names.begin(), search->names.end(),
+              [](const Search::Name& a, const Search::Name& b) { return a.ansi < b.ansi; });
+    describe(*search, found);
     return search;
 }
 
@@ -100,11 +126,11 @@ bool findNextFile(SearchHandle handle, FindData* found) {
         setLastError(errorInvalidHandle);
         return false;
     }
-    if (search->next >= search->entries.size()) {
+    if (search->next >= search->names.size()) {
         setLastError(errorNoMoreFiles);
         return false;
     }
-    *found = search->entries[search->next++];
+    describe(*search, found);
     return true;
 }
 
