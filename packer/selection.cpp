@@ -148,13 +148,15 @@ int walkPeriodLogs(const char* sourceFolder, ComponentKind kind, const EntryActi
     std::vector<platform::FindData> taken;
     std::vector<std::pair<int, size_t>> order;  // rank, index in taken
     {
+        const platform::NameFilter inPeriod = {
+            &patterns, [](const void* context, const char* name) {
+                return static_cast<const PeriodPatterns*>(context)->rank(name) >= 0;
+            }};
         platform::FindData found;
-        platform::UniqueSearch search(pattern, &found);
+        platform::UniqueSearch search(pattern, &found, &inPeriod);
         if (!search) return 0;
         do {
-            const int rank = isDotEntry(found.name) ? -1 : patterns.rank(found.name);
-            if (rank < 0) continue;
-            order.emplace_back(rank, taken.size());
+            order.emplace_back(patterns.rank(found.name), taken.size());
             taken.push_back(found);
         } while (search.next(&found));
     }

@@ -321,6 +321,28 @@ TEST(Files, CopyThroughFilterSaysWhetherTheSourceGrew) {
     EXPECT_EQ(growing.end, platform::CopyEnd::lastGrown);
 }
 
+// A filter is asked of every name the pattern matches, and only its names come back.
+TEST(FileSearch, AFilterTakesItsNamesOnly) {
+    TestMachine machine;
+    for (const char* name : {"a_1.log", "b_2.log", "c_3.txt"})
+        machine.writeFile(machine.path("f\\" + std::string(name)), "x");
+    const platform::NameFilter odd = {
+        nullptr, [](const void*, const char* name) { return name[0] == 'a' || name[0] == 'c'; }};
+    std::set<std::string> names;
+    platform::FindData found;
+    {
+        platform::UniqueSearch search(machine.path("f\\*.log").c_str(), &found, &odd);
+        ASSERT_TRUE(search);
+        do names.insert(found.name);
+        while (search.next(&found));
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"a_1.log"}));
+    const platform::NameFilter none = {nullptr, [](const void*, const char*) { return false; }};
+    platform::UniqueSearch nothing(machine.path("f\\*").c_str(), &found, &none);
+    EXPECT_FALSE(nothing);
+    EXPECT_EQ(platform::lastError(), platform::errorFileNotFound);
+}
+
 size_t passAll(void*, char*, size_t size, platform::CopyEnd) {
     return size;
 }

@@ -161,9 +161,19 @@ struct FindData {
 using SearchHandle = void*;
 inline SearchHandle const invalidSearch = nullptr;
 
+// Which of the names a pattern matches a search returns: those takes says
+// yes to, asked before anything else is read of an entry (on POSIX an entry
+// is only described once taken, so a filter spares a large folder's others).
+struct NameFilter {
+    const void* context;
+    bool (*takes)(const void* context, const char* name);
+};
+
 // FindFirstFileA / FindNextFileA / FindClose. The last path component of
-// pattern may hold the wildcards * and ?.
-SearchHandle findFirstFile(const char* pattern, FindData* found);
+// pattern may hold the wildcards * and ?. With a filter, only the names it
+// takes are returned; none taken fails as none matched (error 2).
+SearchHandle findFirstFile(const char* pattern, FindData* found,
+                           const NameFilter* filter = nullptr);
 // Whether name matches a search pattern by the rules the searches go by: "*"
 // any run of characters, "?" any one, letters without regard to case, and a
 // pattern ending in ".*" or "." also takes a name without a dot by what comes
@@ -177,7 +187,8 @@ void findClose(SearchHandle search);
 // destruction. found holds the first entry when valid().
 class UniqueSearch {
   public:
-    UniqueSearch(const char* pattern, FindData* found) : search_(findFirstFile(pattern, found)) {}
+    UniqueSearch(const char* pattern, FindData* found, const NameFilter* filter = nullptr)
+        : search_(findFirstFile(pattern, found, filter)) {}
     ~UniqueSearch() { reset(); }
     UniqueSearch(UniqueSearch&& other) noexcept : search_(other.search_) {
         other.search_ = invalidSearch;

@@ -77,7 +77,7 @@ void describe(Search& search, FindData* found) {
 
 }  // namespace
 
-SearchHandle findFirstFile(const char* pattern, FindData* found) {
+SearchHandle findFirstFile(const char* pattern, FindData* found, const NameFilter* filter) {
     std::string text = pattern ? pattern : "";
     size_t cut = text.find_last_of("\\/");
     std::string folderText = cut == std::string::npos ? "" : text.substr(0, cut + 1);
@@ -103,7 +103,8 @@ SearchHandle findFirstFile(const char* pattern, FindData* found) {
     search->names.reserve(entries->size());
     for (const posix::FolderEntry& entry : *entries) {
         if (entry.ansi.size() >= pathCapacity ||
-            !nameMatchesPattern(entry.foldedAnsi.c_str(), foldedPattern.c_str()))
+            !nameMatchesPattern(entry.foldedAnsi.c_str(), foldedPattern.c_str()) ||
+            (filter && !filter->takes(filter->context, entry.ansi.c_str())))
             continue;
         search->names.push_back({entry.name, entry.ansi});
     }

@@ -313,23 +313,52 @@ void ansiFromNative(const char* native, char* buffer, uint32_t size) {
     buffer[length] = '\0';
 }
 
-SearchHandle findFirstFile(const char* pattern, FindData* found) {
+namespace {
+
+// A search's system handle and the filter its names pass.
+struct Search {
+    HANDLE handle;
+    NameFilter filter;
+};
+
+bool filterTakes(const NameFilter& filter, const Win32FindDataA& data) {
+    return !filter.takes || filter.takes(filter.context, data.cFileName);
+}
+
+}  // namespace
+
+SearchHandle findFirstFile(const char* pattern, FindData* found, const NameFilter* filter) {
     Win32FindDataA data;
-    HANDLE search = FindFirstFileA(pattern, &data);
-    if (search == invalidFile) return invalidSearch;
+    HANDLE handle = FindFirstFileA(pattern, &data);
+    if (handle == invalidFile) return invalidSearch;
+    auto* search = new Search{handle, filter ? *filter : NameFilter{nullptr, nullptr}};
+    while (!filterTakes(search->filter, data)) {
+        if (FindNextFileA(handle, &data)) continue;
+        // Nothing taken reads as nothing found, as for a pattern.
+        const DWORD error = GetLastError();
+        FindClose(handle);
+        delete search;
+        SetLastError(error == errorNoMoreFiles ? DWORD{errorFileNotFound} : error);
+        return invalidSearch;
+    }
     copyFound(data, found);
     return search;
 }
 
-bool findNextFile(SearchHandle search, FindData* found) {
+bool findNextFile(SearchHandle handle, FindData* found) {
+    auto* search = static_cast<Search*>(handle);
     Win32FindDataA data;
-    if (!FindNextFileA(search, &data)) return false;
+    do {
+        if (!FindNextFileA(search->handle, &data)) return false;
+    } while (!filterTakes(search->filter, data));
     copyFound(data, found);
     return true;
 }
 
-void findClose(SearchHandle search) {
-    FindClose(search);
+void findClose(SearchHandle handle) {
+    auto* search = static_cast<Search*>(handle);
+    FindClose(search->handle);
+    delete search;
 }
 
 }  // namespace platform
