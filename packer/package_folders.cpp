@@ -186,9 +186,12 @@ struct DeletionScope {
     std::string entry;
 };
 
-bool mayDelete(const DeletionScope& scope, const platform::FindData& found) {
-    return !scope.archive || (found.attributes & platform::fileAttributeDirectory) ||
-           scope.archive->holds(scope.entry + "/" + found.name, found.size);
+bool mayDelete(const DeletionScope& scope, const platform::FindData& found, std::string* name) {
+    if (!scope.archive || (found.attributes & platform::fileAttributeDirectory)) return true;
+    // The entry's name is the folder's and a file's: the buffer keeps the first.
+    name->resize(scope.entry.size() + 1);
+    *name += found.name;
+    return scope.archive->holds(*name, found.size);
 }
 
 // The folder's entries, each reached from the folder held open and judged by
@@ -199,9 +202,11 @@ void deleteEntries(const char* folder, uint32_t own, const DeletionScope& scope)
     platform::FindData found;
     // A path that does not fit is never acted on: cut, it could name another folder.
     if (!formatPath(pattern, "%s\\*", folder)) return;
-    platform::UniqueSearch search(pattern, &found);
+    // The order is nothing to a deletion: the folder's own is the cheapest.
+    platform::UniqueSearch search(pattern, &found, nullptr, platform::SearchOrder::asStored);
     if (search) {
         platform::UniqueFolder open(folder);
+        std::string entryName = scope.entry + "/";
         do {
             if (isDotEntry(found.name)) continue;
             if (!formatPath(entryPath, "%s\\%s", folder, found.name)) continue;
@@ -210,7 +215,7 @@ void deleteEntries(const char* folder, uint32_t own, const DeletionScope& scope)
                 removeLink(entryPath, attributes);
                 continue;
             }
-            if (!mayDelete(scope, found)) continue;
+            if (!mayDelete(scope, found, &entryName)) continue;
             // The packer's own copies may carry a read-only attribute from an
             // earlier version; it must not keep the folder from going.
             clearReadOnly(entryPath, attributes);

@@ -172,8 +172,13 @@ struct NameFilter {
 // FindFirstFileA / FindNextFileA / FindClose. The last path component of
 // pattern may hold the wildcards * and ?. With a filter, only the names it
 // takes are returned; none taken fails as none matched (error 2).
-SearchHandle findFirstFile(const char* pattern, FindData* found,
-                           const NameFilter* filter = nullptr);
+// The order of a search's names: by name, as Windows lists NTFS folders (and
+// the POSIX search every folder, for repeatable runs), or as the folder
+// stores them, for a caller to whom the order is nothing (a deletion): on
+// POSIX that is a plain read of the folder.
+enum class SearchOrder { byName, asStored };
+SearchHandle findFirstFile(const char* pattern, FindData* found, const NameFilter* filter = nullptr,
+                           SearchOrder order = SearchOrder::byName);
 // Whether name matches a search pattern by the rules the searches go by: "*"
 // any run of characters, "?" any one, letters without regard to case, and a
 // pattern ending in ".*" or "." also takes a name without a dot by what comes
@@ -187,8 +192,9 @@ void findClose(SearchHandle search);
 // destruction. found holds the first entry when valid().
 class UniqueSearch {
   public:
-    UniqueSearch(const char* pattern, FindData* found, const NameFilter* filter = nullptr)
-        : search_(findFirstFile(pattern, found, filter)) {}
+    UniqueSearch(const char* pattern, FindData* found, const NameFilter* filter = nullptr,
+                 SearchOrder order = SearchOrder::byName)
+        : search_(findFirstFile(pattern, found, filter, order)) {}
     ~UniqueSearch() { reset(); }
     UniqueSearch(UniqueSearch&& other) noexcept : search_(other.search_) {
         other.search_ = invalidSearch;

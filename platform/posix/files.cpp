@@ -314,13 +314,15 @@ size_t passUnchanged(void*, char*, size_t size, CopyEnd) {
     return size;
 }
 
-// Where a call finds an entry: relative to a descriptor (an open folder's, or
-// the current folder's with the whole path), and the whole Linux path, for
-// the folder listings and for failures.
+// Where a call finds an entry: a name relative to a descriptor, an open
+// folder's or the current folder's (then the whole Linux path). The whole
+// path is only put together where it is needed: listings and failures.
 struct LinuxPlace {
     int at = AT_FDCWD;
     std::string name;
-    std::string whole;
+    // The folder name is relative to, when it is an open folder's.
+    const OpenFolder* in = nullptr;
+    std::string whole() const { return in ? in->path + "/" + name : name; }
 };
 
 // An entry made or removed: through an open folder, or by its path.
@@ -329,22 +331,20 @@ void noteChange(const FilePlace& place, const LinuxPlace& where, bool added) {
         if (!place.folder->listingDropped) posix::forgetListing(place.folder->path);
         place.folder->listingDropped = true;
     } else if (added) {
-        posix::noteEntryAdded(where.whole);
+        posix::noteEntryAdded(where.whole());
     } else {
-        posix::noteEntryRemoved(where.whole);
+        posix::noteEntryRemoved(where.whole());
     }
 }
 
 LinuxPlace byPath(const char* windowsPath) {
-    std::string whole = unixPath(windowsPath);
-    return {AT_FDCWD, whole, whole};
+    return {AT_FDCWD, unixPath(windowsPath), nullptr};
 }
 
 // The entry as spelled in its open folder; byPath when the place names none.
 LinuxPlace asSpelled(const FilePlace& place) {
     if (!place.folder) return byPath(place.path);
-    std::string name = posix::utf8FromAnsi(place.name);
-    return {place.folder->fd, name, place.folder->path + "/" + name};
+    return {place.folder->fd, posix::utf8FromAnsi(place.name), place.folder};
 }
 
 // An entry that must exist, by lstat: as spelled in its open folder, else by
@@ -353,14 +353,14 @@ bool findEntry(const FilePlace& place, LinuxPlace* where, struct stat* info) {
     if (place.folder) {
         *where = asSpelled(place);
         if (fstatat(where->at, where->name.c_str(), info, AT_SYMLINK_NOFOLLOW) == 0) return true;
-        if (errno != ENOENT) return failFor(where->whole);
+        if (errno != ENOENT) return failFor(where->whole());
     }
     *where = byPath(place.path);
-    if (where->whole.empty()) {
+    if (where->name.empty()) {
         setLastError(errorBadPathname);
         return false;
     }
-    return lstat(where->whole.c_str(), info) == 0 || failFor(where->whole);
+    return lstat(where->name.c_str(), info) == 0 || failFor(where->whole());
 }
 
 // The source of a copy, open for reading. O_NONBLOCK: opening a FIFO must not
@@ -372,17 +372,17 @@ int openSource(const FilePlace& from, LinuxPlace* where) {
         int in = openat(where->at, where->name.c_str(), flags);
         if (in >= 0) return in;
         if (errno != ENOENT) {
-            failFor(where->whole);
+            failFor(where->whole());
             return -1;
         }
     }
     *where = byPath(from.path);
-    if (where->whole.empty()) {
+    if (where->name.empty()) {
         setLastError(errorBadPathname);
         return -1;
     }
-    int in = open(where->whole.c_str(), flags);
-    if (in < 0) failFor(where->whole);
+    int in = open(where->name.c_str(), flags);
+    if (in < 0) failFor(where->whole());
     return in;
 }
 
@@ -391,7 +391,7 @@ bool copyFilePosix(const FilePlace& from, const FilePlace& to, bool failIfExists
                    const CopyFilter& filter, uint64_t* written) {
     LinuxPlace source;
     const LinuxPlace target = asSpelled(to);
-    if (target.whole.empty()) {
+    if (target.name.empty()) {
         setLastError(errorBadPathname);
         return false;
     }
@@ -422,7 +422,7 @@ bool copyFilePosix(const FilePlace& from, const FilePlace& to, bool failIfExists
     int out = openat(target.at, target.name.c_str(), outFlags, info.st_mode & 0777);
     if (out < 0) {
         close(in);
-        return failFor(target.whole);
+        return failFor(target.whole());
     }
     // Reads on a regular file never wait, whatever O_NONBLOCK says. A log the
     // product is still writing is copied up to where it ends now.
@@ -584,7 +584,7 @@ bool deleteFile(const FilePlace& file) {
             return false;
         }
     }
-    if (unlinkat(target.at, target.name.c_str(), 0) != 0) return failFor(target.whole);
+    if (unlinkat(target.at, target.name.c_str(), 0) != 0) return failFor(target.whole());
     noteChange(file, target, false);
     return true;
 }

@@ -5,6 +5,7 @@
 // an extension). "." and ".." are listed like other entries.
 // Windows also matches the 8.3 short names of long names; Wine keeps no such
 // names on Linux and neither do we, so a pattern only meets the long names.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -68,7 +69,8 @@ uint32_t attributesOf(int at, const std::string& name, FindData* data) {
 // The search's next name as the Windows search gives it.
 void describe(Search& search, FindData* found) {
     const Search::Name& name = search.names[search.next++];
-    *found = FindData{};
+    found->size = 0;
+    found->lastWriteTime = 0;
     const int at = search.folder >= 0 ? search.folder : AT_FDCWD;
     found->attributes =
         attributesOf(at, search.folder >= 0 ? name.native : search.path + "/" + name.native, found);
@@ -77,7 +79,20 @@ void describe(Search& search, FindData* found) {
 
 }  // namespace
 
-SearchHandle findFirstFile(const char* pattern, FindData* found, const NameFilter* filter) {
+// A folder's names as it stores them, read afresh; false with errno set.
+bool storedNames(const std::string& folder, std::vector<posix::FolderEntry>* names) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return false;
+    while (const dirent* entry = readdir(dir)) {
+        std::string ansi = posix::ansiFromUtf8(entry->d_name);
+        names->push_back({entry->d_name, ansi, std::string()});
+    }
+    closedir(dir);
+    return true;
+}
+
+SearchHandle findFirstFile(const char* pattern, FindData* found, const NameFilter* filter,
+                           SearchOrder order) {
     std::string text = pattern ? pattern : "";
     size_t cut = text.find_last_of("\\/");
     std::string folderText = cut == std::string::npos ? "" : text.substr(0, cut + 1);
@@ -91,7 +106,11 @@ SearchHandle findFirstFile(const char* pattern, FindData* found, const NameFilte
         setLastError(errorBadPathname);
         return invalidSearch;
     }
-    const std::vector<posix::FolderEntry>* entries = posix::folderEntries(folder);
+    // Names are matched by their Windows-1252 text (the matcher folds case).
+    std::vector<posix::FolderEntry> stored;
+    const std::vector<posix::FolderEntry>* entries =
+        order == SearchOrder::asStored ? (storedNames(folder, &stored) ? &stored : nullptr)
+                                       : posix::folderEntries(folder);
     if (!entries) {
         setLastError(errno == ENOENT || errno == ENOTDIR ? errorPathNotFound
                                                          : posix::windowsError(errno));
@@ -103,7 +122,7 @@ SearchHandle findFirstFile(const char* pattern, FindData* found, const NameFilte
     search->names.reserve(entries->size());
     for (const posix::FolderEntry& entry : *entries) {
         if (entry.ansi.size() >= pathCapacity ||
-            !nameMatchesPattern(entry.foldedAnsi.c_str(), foldedPattern.c_str()) ||
+            !nameMatchesPattern(entry.ansi.c_str(), foldedPattern.c_str()) ||
             (filter && !filter->takes(filter->context, entry.ansi.c_str())))
             continue;
         search->names.push_back({entry.name, entry.ansi});
@@ -115,8 +134,9 @@ SearchHandle findFirstFile(const char* pattern, FindData* found, const NameFilte
     }
     search->folder = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // Windows lists NTFS folders in name order; so do we, for repeatable runs.
-    std::sort(search->names.begin(), search->names.end(),
-              [](const Search::Name& a, const Search::Name& b) { return a.ansi < b.ansi; });
+    if (order == SearchOrder::byName)
+        std::sort(search->names.begin(), search->names.end(),
+                  [](const Search::Name& a, const Search::Name& b) { return a.ansi < b.ansi; });
     describe(*search, found);
     return search;
 }

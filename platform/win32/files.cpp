@@ -327,7 +327,9 @@ bool filterTakes(const NameFilter& filter, const Win32FindDataA& data) {
 
 }  // namespace
 
-SearchHandle findFirstFile(const char* pattern, FindData* found, const NameFilter* filter) {
+// Windows gives every folder's names in its own order: byName and asStored alike.
+SearchHandle findFirstFile(const char* pattern, FindData* found, const NameFilter* filter,
+                           SearchOrder) {
     Win32FindDataA data;
     HANDLE handle = FindFirstFileA(pattern, &data);
     if (handle == invalidFile) return invalidSearch;
