@@ -15,7 +15,6 @@ import statistics
 import sys
 from collections import defaultdict
 
-NOT_MEASURED = "not measured yet"  # no benchmark for it yet
 NO_RESULT = "no result (see its .txt)"  # its benchmark failed
 
 
@@ -189,8 +188,11 @@ def table(results, load_before, load_after):
          "<= 1.2x", 1.2),
         ("deletion of the package vs rm -r", "BM_DeletePackage", "BM_ReferenceDelete", "<= 1.2x", 1.2),
     ])
-    rows.append(row("log folder search, 100,000 files, 90 days, vs today's", NOT_MEASURED,
-                    goal=">= 3x faster"))
+    search = load(os.path.join(results, "search.json"))
+    rows += time_rows(search, [
+        ("log folder search, 100,000 files, 90 days: one pass vs a search per day",
+         "BM_SearchOnePass", "BM_SearchPerDay", "<= 0.33x (3x faster)", 1 / 3),
+    ])
     rows.append(archiver_row(os.path.join(results, "archiver.tsv"), quick))
     reader = load(os.path.join(results, "reader.json"))
     for command in ("verificar", "resumo"):

@@ -52,6 +52,7 @@ gbench aes "$bin/aes_bench" "${repeated[@]}" \
   --benchmark_filter='^(zv|openssl)(Encrypt|Decrypt)/(128|256)$|^zvSetKey128$|^opensslSetKeys128$'
 gbench card_mask "$bin/card_mask_bench" "${repeated[@]}"
 gbench history "$bin/history_bench" "${repeated[@]}" --benchmark_filter='^(WalkHistory|ExportHistory)(/|$)'
+gbench search "$bin/search_bench" "${repeated[@]}"
 steps='^BM_(SelectAndCopy90Days|ReferenceCopy|ArchivePackage|ReferenceArchive|VerifyArchive|ReferenceTest|DeletePackage|ReferenceDelete)(/|$)'
 for round in $(seq 1 "$runs"); do
   order=()

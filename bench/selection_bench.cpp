@@ -96,6 +96,8 @@ void freshPackage() {
 }
 
 void selectIntoPackage() {
+    // Each fill is a run of its own: what it wrote is what it checks.
+    copies = CopySession{};
     selectPeriodLogs({manifest, copies}, "C:\\Log", ComponentKind::server, "C:\\Package", period);
 }
 
@@ -135,24 +137,30 @@ void BM_ArchivePackage(benchmark::State& state) {
     }
 }
 
-void BM_DeletePackage(benchmark::State& state) {
-    machine();
-    setNinetyDayPeriod();
-    for (auto _ : state) {
-        state.PauseTiming();
-        freshPackage();
-        selectIntoPackage();
-        state.ResumeTiming();
-        deleteTree("C:\\Package");
-    }
-}
-
-// The archive of a fresh package, for the verification and its reference.
+// The archive of a fresh package, for the verification, the deletion and
+// their references.
 std::string packageArchive() {
     filledPackage();
     fs::remove(machine().prefix / "drive_c" / "Package.zip");
     archivePackage();
     return (machine().prefix / "drive_c" / "Package.zip").string();
+}
+
+// The deletion of a package once its archive is known to hold it: every
+// file is looked up in the archive's directory as it goes.
+void BM_DeletePackage(benchmark::State& state) {
+    packageArchive();
+    ArchiveContents contents;
+    if (!contents.read("C:\\Package.zip")) state.SkipWithError("the archive did not read");
+    for (auto _ : state) {
+        state.PauseTiming();
+        freshPackage();
+        selectIntoPackage();
+        state.ResumeTiming();
+        deleteArchivedTree("C:\\Package", contents);
+    }
+    if (fs::exists(machine().prefix / "drive_c" / "Package"))
+        state.SkipWithError("the package was not deleted whole");
 }
 
 bool archiverTests(const std::string& archivePath) {
@@ -162,11 +170,14 @@ bool archiverTests(const std::string& archivePath) {
 }
 
 // What the packer adds before deleting: the archiver's own test of the archive
-// and the packer's read-back of every file's entry and size.
+// and the packer's read-back of the archive's directory against every file it
+// wrote into the package, with the size it wrote.
 void BM_VerifyArchive(benchmark::State& state) {
     const std::string archivePath = packageArchive();
     for (auto _ : state) {
-        if (!archiverTests(archivePath) || !archiveHolds("C:\\Package.zip", "C:\\Package", true))
+        ArchiveContents contents;
+        if (!archiverTests(archivePath) || !contents.read("C:\\Package.zip") ||
+            !archiveHoldsWritten(contents, "C:\\Package", copies.written()))
             state.SkipWithError("the archive did not verify");
     }
 }

@@ -1,5 +1,7 @@
 #include "common/clock.h"
 
+#include "platform/platform.h"
+
 // Dates up to 2107 (the last year a zip entry can date) must have a time, on
 // every build, the shipped 32-bit one included.
 static_assert(sizeof(std::time_t) == 8, "time_t must have 64 bits");
@@ -9,7 +11,5 @@ std::time_t systemTime() {
 }
 
 std::tm localCalendar(std::time_t t) {
-    // Single-threaded programs: the C library's static record is copied at once.
-    std::tm record = *std::localtime(&t);
-    return record;
+    return platform::localCalendar(t);
 }

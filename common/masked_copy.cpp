@@ -37,8 +37,8 @@ platform::CopyFilter textMaskFilter(CardMaskStream* stream) {
     return {stream, passMasked, cardMaskMaxHeld};
 }
 
-bool copyFileFiltered(const char* source, const char* target, const platform::CopyFilter& filter,
-                      MaskedCopy* copy) {
+bool copyFileFiltered(const platform::FilePlace& source, const platform::FilePlace& target,
+                      const platform::CopyFilter& filter, MaskedCopy* copy) {
     CrcFilter taking = {&filter, 0};
     const platform::CopyFilter outer = {&taking, passTakingCrc, filter.mostHeld};
     if (!platform::copyFileThrough(source, target, outer, &copy->size)) return false;
@@ -46,7 +46,8 @@ bool copyFileFiltered(const char* source, const char* target, const platform::Co
     return true;
 }
 
-bool copyFileMasked(const char* source, const char* target, MaskedCopy* copy) {
+bool copyFileMasked(const platform::FilePlace& source, const platform::FilePlace& target,
+                    MaskedCopy* copy) {
     *copy = MaskedCopy{};
     CardMaskStream stream;
     if (!copyFileFiltered(source, target, textMaskFilter(&stream), copy)) return false;

@@ -21,8 +21,8 @@ struct MaskedCopy {
 // platform::copyFileThrough through filter, with the copy's size and the
 // CRC-32 of the bytes the filter hands on to be written into *copy, taken on
 // the way: the copy is never read again. copy->counts is left to the caller.
-bool copyFileFiltered(const char* source, const char* target, const platform::CopyFilter& filter,
-                      MaskedCopy* copy);
+bool copyFileFiltered(const platform::FilePlace& source, const platform::FilePlace& target,
+                      const platform::CopyFilter& filter, MaskedCopy* copy);
 
 // Copies source to target as CopyFile does with failIfExists (error 80 when
 // target is there), through the masker. The source is read while others may
@@ -31,7 +31,8 @@ bool copyFileFiltered(const char* source, const char* target, const platform::Co
 // copy gets the source's time of last write. On any failure, a full disk
 // (error 112) among them, the partial copy is deleted and the last error says
 // why.
-bool copyFileMasked(const char* source, const char* target, MaskedCopy* copy);
+bool copyFileMasked(const platform::FilePlace& source, const platform::FilePlace& target,
+                    MaskedCopy* copy);
 
 // The text masker as a copy filter over one file's bytes: stream counts what
 // it masked. copyFileMasked copies through it; the desk's reader scans with it.

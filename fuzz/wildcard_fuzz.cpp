@@ -1,7 +1,7 @@
 // libFuzzer target for the Windows wildcard rules of the Linux file search
-// (platform/posix/search.cpp): a name and a pattern (split at the first NUL,
-// or in the middle), folded as the search folds them, against a small
-// reference matcher written from the rules:
+// (platform/name_pattern.cpp, which the Linux search uses): a name and a pattern (split at the
+// first NUL, or in the middle), folded as the search folds them, against a small reference matcher
+// written from the rules:
 // - "*" matches any run of characters, "?" exactly one;
 // - a pattern ending in ".*" also matches a name without a dot by what comes
 //   before the ".*" (so "*.*" matches every name);
@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "fuzz/property.h"
+#include "platform/platform.h"
 #include "platform/posix/prefix.h"
-#include "platform/posix/readers.h"
 
 namespace {
 
@@ -66,7 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string name = platform::posix::foldCase(text.substr(0, cut));
     std::string pattern = platform::posix::foldCase(text.substr(cut + 1));
     pattern.resize(std::char_traits<char>::length(pattern.c_str()));
-    check(platform::posix::patternMatches(name.c_str(), pattern.c_str()) ==
-          reference(name, pattern));
+    check(platform::nameMatchesPattern(name.c_str(), pattern.c_str()) == reference(name, pattern));
     return 0;
 }

@@ -77,7 +77,8 @@ size_t passExportColumns(void* context, char* data, size_t size, platform::CopyE
     return from + maskCardsInBuffer(state.field, data + from, size - from);
 }
 
-bool copyExportMasked(const char* source, const char* target, MaskedCopy* copy) {
+bool copyExportMasked(const platform::FilePlace& source, const platform::FilePlace& target,
+                      MaskedCopy* copy) {
     *copy = MaskedCopy{};
     ExportMaskState state;
     if (!copyFileFiltered(source, target, exportMaskFilter(&state), copy)) return false;
@@ -110,10 +111,12 @@ const char* maskWayName(MaskWay way) {
     return "texto";
 }
 
-bool copyFileMaskedAs(MaskWay way, const char* source, const char* target, MaskedCopy* copy) {
+bool copyFileMaskedAs(MaskWay way, const platform::FilePlace& source,
+                      const platform::FilePlace& target, MaskedCopy* copy) {
     switch (way) {
         case MaskWay::historyFile:
-            return copyHistoryFileMasked(source, target, copy);
+            // A history file is read twice (its records, then the copy): by path.
+            return copyHistoryFileMasked(source.path, target.path, copy);
         case MaskWay::historyExport:
             return copyExportMasked(source, target, copy);
         case MaskWay::text:

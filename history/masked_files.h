@@ -32,4 +32,5 @@ platform::CopyFilter exportMaskFilter(ExportMaskState* state);
 // last write, no partial copy left) the given way. historyExport re-masks an
 // export text an older kit wrote, column by column with the tag table: the
 // columns of kept tags stay whole, every other one is scanned on its own.
-bool copyFileMaskedAs(MaskWay way, const char* source, const char* target, MaskedCopy* copy);
+bool copyFileMaskedAs(MaskWay way, const platform::FilePlace& source,
+                      const platform::FilePlace& target, MaskedCopy* copy);

@@ -18,8 +18,16 @@ using NameKey = std::u16string;
 NameKey nameKey(const std::string& name, platform::CodePage page) {
     std::u16string wide(name.size(), u'\0');
     uint32_t count = 0;
-    if (!platform::wideFromCodePage(page, name.data(), static_cast<uint32_t>(name.size()),
-                                    wide.data(), static_cast<uint32_t>(wide.size()), &count))
+    // ASCII reads the same in every code page an archiver stores names in.
+    bool ascii = true;
+    for (size_t i = 0; i < name.size() && ascii; ++i) {
+        ascii = static_cast<unsigned char>(name[i]) < 0x80;
+        wide[i] = static_cast<char16_t>(name[i]);
+    }
+    if (ascii)
+        count = static_cast<uint32_t>(name.size());
+    else if (!platform::wideFromCodePage(page, name.data(), static_cast<uint32_t>(name.size()),
+                                         wide.data(), static_cast<uint32_t>(wide.size()), &count))
         return NameKey();
     wide.resize(count);
     for (char16_t& unit : wide)
@@ -120,6 +128,42 @@ bool archiveHolds(const char* archivePath, const char* path, bool isFolder) {
     for (const auto& [name, size] : wanted) {
         auto it = archived.find(name);
         if (it == archived.end() || it->second != size) return false;
+    }
+    return true;
+}
+
+bool ArchiveContents::read(const char* archivePath) {
+    std::vector<ZipStoredEntry> entries;
+    sizes_.clear();
+    if (!readZipStoredEntries(archivePath, &entries)) return false;
+    sizes_.reserve(entries.size());
+    for (const ZipStoredEntry& stored : entries) {
+        NameKey key = nameKey(stored.name, stored.page);
+        if (!key.empty()) sizes_[std::move(key)] = stored.size;
+    }
+    return true;
+}
+
+bool ArchiveContents::holds(const std::string& entry, uint64_t size) const {
+    auto it = sizes_.find(packerKey(entry));
+    return it != sizes_.end() && it->second == size;
+}
+
+bool ArchiveContents::names(const std::string& entry) const {
+    return sizes_.count(packerKey(entry)) != 0;
+}
+
+bool archiveHoldsWritten(const ArchiveContents& contents, const char* folder,
+                         const std::vector<WrittenFile>& written) {
+    const std::string root = lastName(folder);
+    if (!contents.names(root)) return false;
+    const size_t length = std::strlen(folder);
+    for (const WrittenFile& file : written) {
+        // Paths are the packer's own text, formed from the same folder names.
+        if (file.path.size() <= length + 1 || file.path.compare(0, length, folder) != 0 ||
+            file.path[length] != '\\')
+            continue;
+        if (!contents.holds(root + "/" + file.path.substr(length + 1), file.size)) return false;
     }
     return true;
 }

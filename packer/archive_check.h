@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#include "packer/selection.h"
 
 struct ZipEntry {
     std::string name;  // separators as "/"; a folder's name ends in "/"
@@ -25,3 +28,25 @@ bool readZipDirectoryText(const char* archivePath, std::vector<ZipEntry>* entrie
 // at the root. Names are compared exactly, each read in the code page the
 // archiver stored it in (UTF-8 or the OEM code page).
 bool archiveHolds(const char* archivePath, const char* path, bool isFolder);
+
+// An archive's directory read once: each entry's size by its name. Names are
+// compared exactly, each read in the code page the archiver stored it in.
+class ArchiveContents {
+  public:
+    // False when it is no readable zip.
+    bool read(const char* archivePath);
+    // Whether the archive holds entry (the packer's Windows-1252 text, "\\"
+    // or "/" between names) with size bytes.
+    bool holds(const std::string& entry, uint64_t size) const;
+    // Whether it names entry at all: a folder's entry.
+    bool names(const std::string& entry) const;
+
+  private:
+    std::unordered_map<std::u16string, uint64_t> sizes_;
+};
+
+// Whether contents hold the folder under its own name at the root, and every
+// one of written that lies below it with the size it was written with: what
+// the run put into a package, checked without listing the package again.
+bool archiveHoldsWritten(const ArchiveContents& contents, const char* folder,
+                         const std::vector<WrittenFile>& written);

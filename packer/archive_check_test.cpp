@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "packer/package_folders.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -226,6 +227,71 @@ TEST(ArchiveCheck, DirectoryPastTwoAndFourGiB) {
         EXPECT_EQ(entries.size(), 3u);
         platform::deleteFile(archive.c_str());
     }
+}
+
+// The check before a package goes compares the archive with what the run
+// wrote, not with a new listing of the package.
+TEST(ArchiveCheck, WhatTheRunWroteMustBeHeldWithItsSize) {
+    TestMachine machine;
+    machine.writeFile(machine.path("archive.zip"), wholeZip({{"pkg/", ""},
+                                                             {"pkg/Log/", ""},
+                                                             {"pkg/Log/a.log", "aaaa"},
+                                                             {"pkg/term00_ZV_x.txt", "ee"}}));
+    ArchiveContents contents;
+    ASSERT_TRUE(contents.read(machine.path("archive.zip").c_str()));
+    const std::string pkg = machine.path("pkg");
+    struct Case {
+        const char* what;
+        std::vector<WrittenFile> written;
+        const char* folder;
+        bool holds;
+    } cases[] = {
+        {"all of it", {{pkg + "\\Log\\a.log", 4}, {pkg + "\\term00_ZV_x.txt", 2}}, "pkg", true},
+        {"nothing written: the folder's own entry", {}, "pkg", true},
+        {"a file the archive lacks", {{pkg + "\\Log\\b.log", 1}}, "pkg", false},
+        {"another size", {{pkg + "\\Log\\a.log", 5}}, "pkg", false},
+        {"files of another package are not this one's",
+         {{machine.path("other\\a.log"), 9}, {machine.path("pkg2\\a.log"), 9}},
+         "pkg",
+         true},
+        {"a folder the archive does not name", {}, "other", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(archiveHoldsWritten(contents, machine.path(c.folder).c_str(), c.written), c.holds)
+            << c.what;
+    EXPECT_FALSE(contents.read(machine.path("none.zip").c_str()));
+}
+
+// The deletion after it takes only what the archive holds with the size the
+// deletion's own search finds: anything else stays, with the folders above it.
+TEST(ArchiveCheck, DeletionLeavesWhatTheArchiveDoesNotHold) {
+    TestMachine machine;
+    machine.writeFile(machine.path("pkg\\Log\\a.log"), "aaaa");
+    machine.writeFile(machine.path("pkg\\Log\\grown.log"), "bbbbb");
+    machine.writeFile(machine.path("pkg\\Data\\term_00.hst"), "hh");
+    machine.writeFile(machine.path("pkg\\late.txt"), "l");
+    machine.writeFile(machine.path("archive.zip"), wholeZip({{"pkg/", ""},
+                                                             {"pkg/Log/", ""},
+                                                             {"pkg/Log/a.log", "aaaa"},
+                                                             {"pkg/Log/grown.log", "bbbb"},
+                                                             {"pkg/Data/", ""},
+                                                             {"pkg/Data/term_00.hst", "hh"}}));
+    ArchiveContents contents;
+    ASSERT_TRUE(contents.read(machine.path("archive.zip").c_str()));
+    deleteArchivedTree(machine.path("pkg").c_str(), contents);
+    EXPECT_FALSE(machine.exists(machine.path("pkg\\Log\\a.log")));
+    EXPECT_FALSE(machine.exists(machine.path("pkg\\Data")));
+    EXPECT_TRUE(machine.exists(machine.path("pkg\\Log\\grown.log")));
+    EXPECT_TRUE(machine.exists(machine.path("pkg\\late.txt")));
+
+    // Once all it holds is archived, the folder goes whole.
+    machine.writeFile(machine.path("archive.zip"), wholeZip({{"pkg/", ""},
+                                                             {"pkg/Log/", ""},
+                                                             {"pkg/Log/grown.log", "bbbbb"},
+                                                             {"pkg/late.txt", "l"}}));
+    ASSERT_TRUE(contents.read(machine.path("archive.zip").c_str()));
+    deleteArchivedTree(machine.path("pkg").c_str(), contents);
+    EXPECT_FALSE(machine.exists(machine.path("pkg")));
 }
 
 }  // namespace

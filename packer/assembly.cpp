@@ -55,18 +55,22 @@ void failArchiving(PackerRun* run) {
     appendBounded(run->failureMessage, sizeof run->failureMessage, said);
 }
 
-// The export's report goes into the run's manifest, its context.
-void skipHistory(void* manifest, const char* path, HistorySkip why, uint32_t error) {
+// The export's report goes into the run's manifest; the run is its context.
+void skipHistory(void* run, const char* path, HistorySkip why, uint32_t error) {
     // An export that cannot be written is a failed copy whatever the error.
-    static_cast<Manifest*>(manifest)->notTaken(
+    static_cast<PackerRun*>(run)->manifest.notTaken(
         path, why == HistorySkip::exportUnwritable ? Omission::copyFailed : omissionFor(error),
         error);
 }
 
-void recordExport(void* manifest, const char* source, const char* exportPath, uint32_t records,
+void recordExport(void* context, const char* source, const char* exportPath, uint32_t records,
                   const char* ending, const CardMaskCounts& masked) {
-    static_cast<Manifest*>(manifest)->historyExport(source, exportPath, records, ending);
-    static_cast<Manifest*>(manifest)->masked(exportPath, masked);
+    PackerRun* run = static_cast<PackerRun*>(context);
+    run->manifest.historyExport(source, exportPath, records, ending);
+    run->manifest.masked(exportPath, masked);
+    // Its size for the check of the archive; one it cannot tell fails that check.
+    platform::FileInfo info;
+    run->copies.exported(exportPath, platform::fileInfo(exportPath, &info) ? info.size : ~0ull);
 }
 
 // The text export of the server's history files, into its package folder.
@@ -83,7 +87,7 @@ void exportServerHistory(PackerRun* run, const char* historyFolder) {
         {static_cast<uint16_t>(getYear(today)), static_cast<uint16_t>(getMonth(today)),
          static_cast<uint16_t>(getDay(today))},
         &run->applicationNames,
-        {&run->manifest, skipHistory, recordExport},
+        {run, skipHistory, recordExport},
     };
     exportHistory(request);
 }
@@ -121,13 +125,19 @@ bool fillPackage(PackerRun* run, const char* dataDir, ComponentKind kind, const 
 }
 
 // After the archiver said it succeeded: the archiver tests the archive, and
-// the packer reads it back for every file it is about to delete, with its size.
-bool verifyArchive(ArchiveNames* archiveNames, const char* path, bool isFolder,
-                   Manifest* manifest) {
+// the packer reads its directory back for every file it wrote into the
+// folder, with the size it wrote (for a file: the file as it is now).
+bool verifyArchive(PackerRun* run, const char* path, bool isFolder, ArchiveContents* contents) {
     char archive[pathCapacity];
-    return testArchive(archiveNames, manifest) &&
-           formatPath(archive, "%s.zip", archiveNames->archiveBase) &&
-           archiveHolds(archive, path, isFolder);
+    if (!testArchive(&run->archive, &run->manifest) ||
+        !formatPath(archive, "%s.zip", run->archive.archiveBase))
+        return false;
+    if (!isFolder) return archiveHolds(archive, path, false);
+    // A folder that is gone was never archived as what it held.
+    const uint32_t attributes = platform::fileAttributes(path);
+    return attributes != platform::invalidFileAttributes &&
+           (attributes & platform::fileAttributeDirectory) && contents->read(archive) &&
+           archiveHoldsWritten(*contents, path, run->copies.written());
 }
 
 void failVerification(PackerRun* run) {
@@ -153,14 +163,15 @@ bool archiveAndDelete(PackerRun* run, const char* path, bool isFolder) {
                   nameAfterLastSeparator(path),
                   static_cast<unsigned long long>((bytes + 1023) / 1024));
     platform::consoleWrite(line);
-    if (!verifyArchive(&run->archive, path, isFolder, &run->manifest)) {
+    ArchiveContents contents;
+    if (!verifyArchive(run, path, isFolder, &contents)) {
         platform::consoleWrite("\n");
         failVerification(run);
         return false;
     }
     platform::consoleWrite(", verificado\n");
     if (isFolder)
-        deleteTree(path);
+        deleteArchivedTree(path, contents);
     else
         platform::deleteFile(path);
     return true;

@@ -3,6 +3,7 @@
 #include "common/bounded.h"
 #include "common/formatter.h"
 #include "common/paths.h"
+#include "packer/archive_check.h"
 #include "packer/discovery.h"
 #include "packer/manifest.h"
 #include "platform/platform.h"
@@ -176,20 +177,36 @@ void clearReadOnly(const char* path, uint32_t attributes) {
     platform::setFileAttributes(path, kept ? kept : uint32_t{platform::fileAttributeNormal});
 }
 
-void deleteTree(const char* folder) {
+namespace {
+
+// What a deletion may take: everything, or (archive set) only the files the
+// archive holds with their size, entry being the folder's name in it.
+struct DeletionScope {
+    const ArchiveContents* archive;
+    std::string entry;
+};
+
+bool mayDelete(const DeletionScope& scope, const platform::FindData& found, std::string* name) {
+    if (!scope.archive || (found.attributes & platform::fileAttributeDirectory)) return true;
+    // The entry's name is the folder's and a file's: the buffer keeps the first.
+    name->resize(scope.entry.size() + 1);
+    *name += found.name;
+    return scope.archive->holds(*name, found.size);
+}
+
+// The folder's entries, each reached from the folder held open and judged by
+// what the search said of it, then the folder itself.
+void deleteEntries(const char* folder, uint32_t own, const DeletionScope& scope) {
     char pattern[pathCapacity];
     char entryPath[pathCapacity];
     platform::FindData found;
-    // A link named like the folder goes as a link; its target is not ours.
-    uint32_t own = platform::fileAttributes(folder);
-    if (own != platform::invalidFileAttributes && (own & platform::fileAttributeReparsePoint)) {
-        removeLink(folder, own);
-        return;
-    }
     // A path that does not fit is never acted on: cut, it could name another folder.
     if (!formatPath(pattern, "%s\\*", folder)) return;
-    platform::UniqueSearch search(pattern, &found);
+    // The order is nothing to a deletion: the folder's own is the cheapest.
+    platform::UniqueSearch search(pattern, &found, nullptr, platform::SearchOrder::asStored);
     if (search) {
+        platform::UniqueFolder open(folder);
+        std::string entryName = scope.entry + "/";
         do {
             if (isDotEntry(found.name)) continue;
             if (!formatPath(entryPath, "%s\\%s", folder, found.name)) continue;
@@ -198,15 +215,38 @@ void deleteTree(const char* folder) {
                 removeLink(entryPath, attributes);
                 continue;
             }
+            if (!mayDelete(scope, found, &entryName)) continue;
             // The packer's own copies may carry a read-only attribute from an
             // earlier version; it must not keep the folder from going.
             clearReadOnly(entryPath, attributes);
+            found.attributes &= ~uint32_t{platform::fileAttributeReadOnly};
             if (attributes & platform::fileAttributeDirectory)
-                deleteTree(entryPath);
+                deleteEntries(entryPath, attributes,
+                              {scope.archive, scope.entry + "/" + found.name});
             else
-                platform::deleteFile(entryPath);
+                platform::deleteFile({entryPath, open.get(), found});
         } while (search.next(&found));
     }
     clearReadOnly(folder, own);
     platform::removeDirectory(folder);
+}
+
+void deleteTreeIn(const char* folder, const DeletionScope& scope) {
+    // A link named like the folder goes as a link; its target is not ours.
+    uint32_t own = platform::fileAttributes(folder);
+    if (own != platform::invalidFileAttributes && (own & platform::fileAttributeReparsePoint)) {
+        removeLink(folder, own);
+        return;
+    }
+    deleteEntries(folder, own, scope);
+}
+
+}  // namespace
+
+void deleteTree(const char* folder) {
+    deleteTreeIn(folder, {nullptr, ""});
+}
+
+void deleteArchivedTree(const char* folder, const ArchiveContents& archive) {
+    deleteTreeIn(folder, {&archive, nameAfterLastSeparator(folder)});
 }

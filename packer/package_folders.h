@@ -6,6 +6,8 @@
 
 #include "packer/run.h"
 
+class ArchiveContents;
+
 // The error text when a package or archive name would not fit its path.
 extern const char* const namesTooLongMessage;
 // The error text when the Desktop cannot hold a new folder.
@@ -29,5 +31,10 @@ bool createOwnDirectory(const char* path);
 // Deletes a folder and all it holds. Links are removed as links, never
 // entered; read-only attributes are cleared first.
 void deleteTree(const char* folder);
+// deleteTree for a package folder just archived: only the files that archive
+// holds under the folder's name with their size (as the deletion's own
+// search gives it) go, with the folders they leave empty. Anything else
+// stays, and so does every folder above it.
+void deleteArchivedTree(const char* folder, const ArchiveContents& archive);
 // Clears the read-only attribute of an entry whose attributes are given.
 void clearReadOnly(const char* path, uint32_t attributes);

@@ -1,86 +1,173 @@
 #include "packer/selection.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
 
+#include "common/bounded.h"
 #include "common/formatter.h"
 #include "common/masked_copy.h"
 #include "common/paths.h"
 #include "history/masked_files.h"
 #include "packer/manifest.h"
 #include "packer/package_folders.h"
+#include "packer/period_patterns.h"
 #include "platform/platform.h"
 
 namespace {
 
-// What a walk of the selection does with each pattern: copies what it
-// matches into destination, or (total set) only adds it up.
-struct PatternAction {
+// What a walk of the selection does with the entries it finds: copies them
+// into destination, or (total set) only adds them up.
+struct EntryAction {
     const char* destination;
     CopyTotal* total;
     const CopyRecords* records;
 };
 
-int countMatchingFiles(const char* prefix, const char* pattern, CopyTotal* total) {
+// The source and package folders of one step's copies, each held open once.
+struct CopyFolders {
+    const char* sourcePrefix;  // the source folder's path and a backslash
+    const char* destination;
+    platform::FolderHandle source;
+    platform::FolderHandle package;
+};
+
+void countEntry(const char* prefix, const platform::FindData& found, CopyTotal* total) {
+    if ((found.attributes & platform::fileAttributeDirectory) ||
+        (found.attributes & platform::fileAttributeDevice) ||
+        !total->counted.insert(std::string(prefix) + found.name).second)
+        return;
+    ++total->files;
+    total->bytes += found.size;
+}
+
+void copyEntry(const CopyRecords& records, const CopyFolders& folders,
+               const platform::FindData& found) {
+    Manifest& manifest = records.manifest;
+    char source[pathCapacity];
+    char target[pathCapacity];
+    // A path that does not fit is skipped, never cut.
+    if (!formatPath(source, "%s%s", folders.sourcePrefix, found.name)) {
+        char shown[pathCapacity];
+        formatText(shown, sizeof shown, "%s%s", folders.sourcePrefix, found.name);
+        manifest.notTaken(shown, Omission::pathTooLong, platform::errorFilenameTooLong);
+        return;
+    }
+    // Folders cannot be copied as files, and a FIFO or device would block
+    // the copy and the archiver: only ordinary files are taken.
+    if ((found.attributes & platform::fileAttributeDirectory) ||
+        (found.attributes & platform::fileAttributeDevice)) {
+        manifest.notTaken(source, Omission::notOrdinary, 0);
+        return;
+    }
+    if (!formatPath(target, "%s\\%s", folders.destination, found.name)) {
+        manifest.notTaken(source, Omission::pathTooLong, platform::errorFilenameTooLong);
+        return;
+    }
+    if (records.session.hitFullDisk()) return;
+    // The manifest gives the size written: a log may grow while it is read.
+    // History files by their structure, the rest (logs) as text.
+    MaskedCopy copy;
+    const MaskWay way = maskWayFor(found.name);
+    if (copyFileMaskedAs(way, {source, folders.source, found.name},
+                         {target, folders.package, found.name}, &copy)) {
+        // The copy is the packer's own: a read-only attribute carried over
+        // from the product's file would keep the package folder from going.
+        clearReadOnly(target, found.attributes);
+        manifest.taken(target, copy.size, copy.crc, found.lastWriteTime, source);
+        manifest.masked(target, copy.counts, way);
+        records.session.copied(target, copy.size);
+        return;
+    }
+    uint32_t error = platform::lastError();
+    // Taken already by another pattern of the same day.
+    if (error == platform::errorFileExists || error == platform::errorAlreadyExists) return;
+    if (error == platform::errorDiskFull) records.session.fullDisk();
+    manifest.notTaken(source, omissionFor(error), error);
+}
+
+// Copies or counts entries, one at a time, with the folders opened at the first.
+class EntrySink {
+  public:
+    EntrySink(const EntryAction& action, const char* prefix) : action_(action), prefix_(prefix) {}
+    ~EntrySink() {
+        platform::closeFolder(source_);
+        platform::closeFolder(package_);
+    }
+    EntrySink(const EntrySink&) = delete;
+    EntrySink& operator=(const EntrySink&) = delete;
+
+    void take(const platform::FindData& found) {
+        if (isDotEntry(found.name)) return;
+        if (action_.total) return countEntry(prefix_, found, action_.total);
+        if (!opened_) open();
+        copyEntry(*action_.records, {prefix_, action_.destination, source_, package_}, found);
+    }
+
+  private:
+    // Either may fail to open: each copy then goes by its whole path, and
+    // meets the failure itself.
+    void open() {
+        opened_ = true;
+        char folder[pathCapacity];
+        copyBounded(folder, sizeof folder, prefix_);
+        const size_t length = std::strlen(folder);
+        if (length > 0) folder[length - 1] = '\0';
+        source_ = platform::openFolder(folder);
+        package_ = platform::openFolder(action_.destination);
+    }
+    const EntryAction& action_;
+    const char* prefix_;
+    bool opened_ = false;
+    platform::FolderHandle source_ = nullptr;
+    platform::FolderHandle package_ = nullptr;
+};
+
+// Every entry pattern matches, in the search's order. 1 when it matched anything.
+int applyPattern(const EntryAction& action, const char* prefix, const char* pattern) {
     platform::FindData found;
     platform::UniqueSearch search(pattern, &found);
     if (!search) return 0;
-    do {
-        if (isDotEntry(found.name) || (found.attributes & platform::fileAttributeDirectory) ||
-            (found.attributes & platform::fileAttributeDevice) ||
-            !total->counted.insert(std::string(prefix) + found.name).second)
-            continue;
-        ++total->files;
-        total->bytes += found.size;
-    } while (search.next(&found));
+    EntrySink sink(action, prefix);
+    do sink.take(found);
+    while (search.next(&found));
     return 1;
 }
 
-int applyPattern(const PatternAction& action, const char* prefix, const char* pattern) {
-    return action.total ? countMatchingFiles(prefix, pattern, action.total)
-                        : copyMatchingFiles(*action.records, prefix, action.destination, pattern);
-}
-
-// One step per pattern of the day; true when any matched.
-bool copyDay(const char* prefix, ComponentKind kind, const PatternAction& action,
-             const CalendarDay& day) {
-    char pattern[pathCapacity];
-    int year = day.year, month = day.month, dayOfMonth = day.day;
-    int found = 0;
-    if (kind == ComponentKind::server) {
-        if (formatPath(pattern, "%s*_%.2d%02d%02d*.*", prefix, year % 100, month, dayOfMonth))
-            found |= applyPattern(action, prefix, pattern);
-        return found != 0;
-    }
-    if (formatPath(pattern, "%s%.4d%02d%02d.F00", prefix, year, month, dayOfMonth))
-        found |= applyPattern(action, prefix, pattern);
-    if (formatPath(pattern, "%s*_%.2d%02d%02d.log", prefix, year % 100, month, dayOfMonth))
-        found |= applyPattern(action, prefix, pattern);
-    if (formatPath(pattern, "%s*Resultado*.txt", prefix))
-        found |= applyPattern(action, prefix, pattern);
-    return found != 0;
-}
-
-int walkPeriodLogs(const char* sourceFolder, ComponentKind kind, const PatternAction& action,
+// One look at each entry of the folder, against every day of the period;
+// the entries taken are handled newest day first, as the days' searches
+// would give them.
+int walkPeriodLogs(const char* sourceFolder, ComponentKind kind, const EntryAction& action,
                    const CollectionPeriod& period) {
     char prefix[pathCapacity];
-    bool found = false;
-    if (formatPath(prefix, "%s\\", sourceFolder)) {
-        // Newest first, one calendar day a step; a first day after the last
-        // gives the last day alone.
-        int64_t first = 0, last = 0;
-        periodDayNumbers(period, &first, &last);
-        for (int64_t day = last;; --day) {
-            if (copyDay(prefix, kind, action, calendarDay(day))) found = true;
-            if (day <= first) break;
-        }
-        char pattern[pathCapacity];
-        if (formatPath(pattern, "%sPPfnc_*.log", prefix) && applyPattern(action, prefix, pattern))
-            found = true;
+    char pattern[pathCapacity];
+    if (!formatPath(prefix, "%s\\", sourceFolder) || !formatPath(pattern, "%s*", prefix)) return 0;
+    const PeriodPatterns patterns(kind, period);
+    std::vector<platform::FindData> taken;
+    std::vector<std::pair<int, size_t>> order;  // rank, index in taken
+    {
+        const platform::NameFilter inPeriod = {
+            &patterns, [](const void* context, const char* name) {
+                return static_cast<const PeriodPatterns*>(context)->rank(name) >= 0;
+            }};
+        platform::FindData found;
+        platform::UniqueSearch search(pattern, &found, &inPeriod);
+        if (!search) return 0;
+        do {
+            order.emplace_back(patterns.rank(found.name), taken.size());
+            taken.push_back(found);
+        } while (search.next(&found));
     }
-    return found ? 1 : 0;
+    // By rank, and within a rank in the search's order.
+    std::sort(order.begin(), order.end());
+    EntrySink sink(action, prefix);
+    for (const auto& [rank, index] : order) sink.take(taken[index]);
+    return taken.empty() ? 0 : 1;
 }
 
-int walkHistoryFiles(const char* sourceFolder, const PatternAction& action) {
+int walkHistoryFiles(const char* sourceFolder, const EntryAction& action) {
     char prefix[pathCapacity];
     char pattern[pathCapacity];
     if (!formatPath(prefix, "%s\\", sourceFolder) || !formatPath(pattern, "%sterm_*.hst", prefix))
@@ -88,7 +175,7 @@ int walkHistoryFiles(const char* sourceFolder, const PatternAction& action) {
     return applyPattern(action, prefix, pattern);
 }
 
-int walkTubrixLogs(const char* sourceFolder, const PatternAction& action) {
+int walkTubrixLogs(const char* sourceFolder, const EntryAction& action) {
     char prefix[pathCapacity];
     char pattern[pathCapacity];
     if (!formatPath(prefix, "%s\\log\\", sourceFolder)) return 0;
@@ -128,62 +215,11 @@ void CopySession::endProgress() {
     progress_ = Progress{};
 }
 
-void CopySession::copied(uint64_t bytes) {
+void CopySession::copied(const char* copyPath, uint64_t bytes) {
+    written_.push_back({copyPath, bytes});
     ++progress_.files;
     progress_.bytes += bytes;
     show(false);
-}
-
-int copyMatchingFiles(const CopyRecords& records, const char* sourcePrefix,
-                      const char* destinationFolder, const char* pattern) {
-    Manifest& manifest = records.manifest;
-    platform::FindData found;
-    platform::UniqueSearch search(pattern, &found);
-    if (!search) return 0;
-    char source[pathCapacity];
-    char target[pathCapacity];
-    do {
-        if (isDotEntry(found.name)) continue;
-        // A path that does not fit is skipped, never cut.
-        bool named = formatPath(source, "%s%s", sourcePrefix, found.name);
-        if (!named) {
-            char shown[pathCapacity];
-            formatText(shown, sizeof shown, "%s%s", sourcePrefix, found.name);
-            manifest.notTaken(shown, Omission::pathTooLong, platform::errorFilenameTooLong);
-            continue;
-        }
-        // Folders cannot be copied as files, and a FIFO or device would block
-        // the copy and the archiver: only ordinary files are taken.
-        if ((found.attributes & platform::fileAttributeDirectory) ||
-            (found.attributes & platform::fileAttributeDevice)) {
-            manifest.notTaken(source, Omission::notOrdinary, 0);
-            continue;
-        }
-        if (!formatPath(target, "%s\\%s", destinationFolder, found.name)) {
-            manifest.notTaken(source, Omission::pathTooLong, platform::errorFilenameTooLong);
-            continue;
-        }
-        if (records.session.hitFullDisk()) continue;
-        // The manifest gives the size written: a log may grow while it is read.
-        // History files by their structure, the rest (logs) as text.
-        MaskedCopy copy;
-        const MaskWay way = maskWayFor(found.name);
-        if (copyFileMaskedAs(way, source, target, &copy)) {
-            // The copy is the packer's own: a read-only attribute carried over
-            // from the product's file would keep the package folder from going.
-            clearReadOnly(target, found.attributes);
-            manifest.taken(target, copy.size, copy.crc, found.lastWriteTime, source);
-            manifest.masked(target, copy.counts, way);
-            records.session.copied(copy.size);
-            continue;
-        }
-        uint32_t error = platform::lastError();
-        // Taken already by another pattern of the same day.
-        if (error == platform::errorFileExists || error == platform::errorAlreadyExists) continue;
-        if (error == platform::errorDiskFull) records.session.fullDisk();
-        manifest.notTaken(source, omissionFor(error), error);
-    } while (search.next(&found));
-    return 1;
 }
 
 int selectPeriodLogs(const CopyRecords& records, const char* sourceFolder, ComponentKind kind,

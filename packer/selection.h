@@ -6,12 +6,18 @@
 #include <cstdint>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "packer/calendar.h"
+#include "packer/period_patterns.h"
 
 class Manifest;
 
-enum class ComponentKind { server, client };
+// A file the run wrote into a package folder, and the size it was written with.
+struct WrittenFile {
+    std::string path;
+    uint64_t size;
+};
 
 // The copying of one run, owned by the run: the progress line of the
 // component being filled, and whether a copy met a full disk.
@@ -24,8 +30,13 @@ class CopySession {
     // Whether a copy failed because the disk is full (error 112); copying then stops.
     bool hitFullDisk() const { return diskFull_; }
 
-    // A file copied, for the progress line.
-    void copied(uint64_t bytes);
+    // A file copied into a package (where the copy lies, and its size), for
+    // the progress line and for the check of the archive before the package
+    // goes; exported, a file the run wrote there itself.
+    void copied(const char* copyPath, uint64_t bytes);
+    void exported(const char* path, uint64_t bytes) { written_.push_back({path, bytes}); }
+    // Every file written into the packages so far, in the order written.
+    const std::vector<WrittenFile>& written() const { return written_; }
     void fullDisk() { diskFull_ = true; }
 
   private:
@@ -38,6 +49,7 @@ class CopySession {
     };
     void show(bool last);
     Progress progress_;
+    std::vector<WrittenFile> written_;
     bool diskFull_ = false;
 };
 
@@ -48,13 +60,10 @@ struct CopyRecords {
     CopySession& session;
 };
 
-// Copies every entry that pattern matches from sourcePrefix (a folder path
-// ending in a backslash) into destinationFolder. 1 when the pattern matched
-// anything, 0 when it matched nothing.
-int copyMatchingFiles(const CopyRecords& records, const char* sourcePrefix,
-                      const char* destinationFolder, const char* pattern);
-
-// The logs of every day of the period, newest first, then the PPfnc_ logs.
+// Each copies what it selects from sourceFolder into destinationFolder; 1
+// when its patterns matched anything, 0 when they matched nothing.
+// The logs of every day of the period, newest first, then the PPfnc_ logs,
+// found in one pass over the folder (period_patterns.h).
 int selectPeriodLogs(const CopyRecords& records, const char* sourceFolder, ComponentKind kind,
                      const char* destinationFolder, const CollectionPeriod& period);
 int copyHistoryFiles(const CopyRecords& records, const char* sourceFolder,

@@ -321,6 +321,86 @@ TEST(Files, CopyThroughFilterSaysWhetherTheSourceGrew) {
     EXPECT_EQ(growing.end, platform::CopyEnd::lastGrown);
 }
 
+// A filter is asked of every name the pattern matches, and only its names come back.
+TEST(FileSearch, AFilterTakesItsNamesOnly) {
+    TestMachine machine;
+    for (const char* name : {"a_1.log", "b_2.log", "c_3.txt"})
+        machine.writeFile(machine.path("f\\" + std::string(name)), "x");
+    const platform::NameFilter odd = {
+        nullptr, [](const void*, const char* name) { return name[0] == 'a' || name[0] == 'c'; }};
+    std::set<std::string> names;
+    platform::FindData found;
+    {
+        platform::UniqueSearch search(machine.path("f\\*.log").c_str(), &found, &odd);
+        ASSERT_TRUE(search);
+        do names.insert(found.name);
+        while (search.next(&found));
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"a_1.log"}));
+    const platform::NameFilter none = {nullptr, [](const void*, const char*) { return false; }};
+    platform::UniqueSearch nothing(machine.path("f\\*").c_str(), &found, &none);
+    EXPECT_FALSE(nothing);
+    EXPECT_EQ(platform::lastError(), platform::errorFileNotFound);
+}
+
+size_t passAll(void*, char*, size_t size, platform::CopyEnd) {
+    return size;
+}
+
+// Copies and deletions may name a file as an entry of a folder held open;
+// they answer as the same calls by path do.
+TEST(Files, EntriesOfAFolderHeldOpen) {
+    TestMachine machine;
+    machine.writeFile(machine.path("from\\Caixa.log"), "caixa");
+    machine.makeFolder(machine.path("to"));
+    platform::UniqueFolder from(machine.path("from").c_str());
+    platform::UniqueFolder to(machine.path("to").c_str());
+    ASSERT_TRUE(from && to);
+    const std::string source = machine.path("from\\Caixa.log");
+    const std::string copy = machine.path("to\\Caixa.log");
+    uint64_t written = 0;
+    ASSERT_TRUE(platform::copyFileThrough({source.c_str(), from.get(), "Caixa.log"},
+                                          {copy.c_str(), to.get(), "Caixa.log"},
+                                          {nullptr, passAll, 0}, &written));
+    EXPECT_EQ(machine.readFile(copy), "caixa");
+    EXPECT_EQ(written, 5u);
+    // A name in another case than the folder's is found as by its path.
+    const std::string other = machine.path("to\\other.log");
+    const std::string upper = machine.path("from\\CAIXA.LOG");
+    EXPECT_TRUE(platform::copyFileThrough({upper.c_str(), from.get(), "CAIXA.LOG"},
+                                          {other.c_str(), to.get(), "other.log"},
+                                          {nullptr, passAll, 0}, &written));
+    EXPECT_FALSE(platform::copyFileThrough({source.c_str(), from.get(), "Caixa.log"},
+                                           {copy.c_str(), to.get(), "Caixa.log"},
+                                           {nullptr, passAll, 0}, &written));
+    EXPECT_EQ(platform::lastError(), platform::errorFileExists);
+
+    // Deleted by what the folder's search said of them: a read-only one stays.
+    ASSERT_TRUE(platform::setFileAttributes(other.c_str(), platform::fileAttributeReadOnly));
+    platform::FindData found;
+    {
+        platform::UniqueSearch search(machine.path("to\\*.log").c_str(), &found);
+        ASSERT_TRUE(search);
+        do {
+            const std::string path = machine.path("to\\" + std::string(found.name));
+            const bool readOnly = found.attributes & platform::fileAttributeReadOnly;
+            EXPECT_EQ(platform::deleteFile({path.c_str(), to.get(), found}), !readOnly)
+                << found.name;
+            if (readOnly) {
+                EXPECT_EQ(platform::lastError(), platform::errorAccessDenied);
+            }
+        } while (search.next(&found));
+    }
+    EXPECT_EQ(search(machine.path("to\\*")), (std::set<std::string>{".", "..", "other.log"}));
+    EXPECT_EQ(machine.readFile(source), "caixa");
+
+    EXPECT_EQ(platform::openFolder(machine.path("none").c_str()), nullptr);
+    EXPECT_EQ(platform::lastError(), platform::errorPathNotFound);
+    EXPECT_EQ(platform::openFolder(source.c_str()), nullptr);
+    EXPECT_EQ(platform::lastError(), platform::errorDirectory);
+    platform::setFileAttributes(other.c_str(), platform::fileAttributeNormal);
+}
+
 }  // namespace
 
 namespace {

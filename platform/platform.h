@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 
 namespace platform {
 
@@ -160,9 +161,30 @@ struct FindData {
 using SearchHandle = void*;
 inline SearchHandle const invalidSearch = nullptr;
 
+// Which of the names a pattern matches a search returns: those takes says
+// yes to, asked before anything else is read of an entry (on POSIX an entry
+// is only described once taken, so a filter spares a large folder's others).
+struct NameFilter {
+    const void* context;
+    bool (*takes)(const void* context, const char* name);
+};
+
 // FindFirstFileA / FindNextFileA / FindClose. The last path component of
-// pattern may hold the wildcards * and ?.
-SearchHandle findFirstFile(const char* pattern, FindData* found);
+// pattern may hold the wildcards * and ?. With a filter, only the names it
+// takes are returned; none taken fails as none matched (error 2).
+// The order of a search's names: by name, as Windows lists NTFS folders (and
+// the POSIX search every folder, for repeatable runs), or as the folder
+// stores them, for a caller to whom the order is nothing (a deletion): on
+// POSIX that is a plain read of the folder.
+enum class SearchOrder { byName, asStored };
+SearchHandle findFirstFile(const char* pattern, FindData* found, const NameFilter* filter = nullptr,
+                           SearchOrder order = SearchOrder::byName);
+// Whether name matches a search pattern by the rules the searches go by: "*"
+// any run of characters, "?" any one, letters without regard to case, and a
+// pattern ending in ".*" or "." also takes a name without a dot by what comes
+// before. The POSIX search goes by exactly this; the Windows one also takes
+// the 8.3 short names of long ones.
+bool nameMatchesPattern(const char* name, const char* pattern);
 bool findNextFile(SearchHandle search, FindData* found);
 void findClose(SearchHandle search);
 
@@ -170,7 +192,9 @@ void findClose(SearchHandle search);
 // destruction. found holds the first entry when valid().
 class UniqueSearch {
   public:
-    UniqueSearch(const char* pattern, FindData* found) : search_(findFirstFile(pattern, found)) {}
+    UniqueSearch(const char* pattern, FindData* found, const NameFilter* filter = nullptr,
+                 SearchOrder order = SearchOrder::byName)
+        : search_(findFirstFile(pattern, found, filter, order)) {}
     ~UniqueSearch() { reset(); }
     UniqueSearch(UniqueSearch&& other) noexcept : search_(other.search_) {
         other.search_ = invalidSearch;
@@ -209,6 +233,56 @@ class UniqueSearch {
     SearchHandle search_;
 };
 
+// ---- Folders held open ----------------------------------------------------
+
+// A folder held open for the many entries a copy or a deletion names in it.
+// On POSIX its Linux path is worked out once and its entries are reached from
+// the open folder instead of being walked to from the drive again; on Windows
+// it only stands for the folder, and each call takes the whole path as ever.
+struct OpenFolder;
+using FolderHandle = OpenFolder*;
+// nullptr with the last error set: 3 when the folder is missing, 267 when the
+// path names a file.
+FolderHandle openFolder(const char* path);
+void closeFolder(FolderHandle folder);
+
+class UniqueFolder {
+  public:
+    explicit UniqueFolder(const char* path) : folder_(openFolder(path)) {}
+    ~UniqueFolder() {
+        if (!folder_) return;
+        const uint32_t error = lastError();
+        closeFolder(folder_);
+        setLastError(error);
+    }
+    UniqueFolder(const UniqueFolder&) = delete;
+    UniqueFolder& operator=(const UniqueFolder&) = delete;
+
+    FolderHandle get() const { return folder_; }
+    explicit operator bool() const { return folder_ != nullptr; }
+
+  private:
+    FolderHandle folder_;
+};
+
+// Where a file is: its whole Windows path, and, when folder is given, the open
+// folder that holds it under name (the path's last name, as a search of the
+// folder gave it). A name that is not in the folder as spelled is looked for
+// by the path, without regard to case, as every other call does; a file
+// created under name is created as spelled. found, when given, is what that
+// search said of the entry just before, so a call need not ask again.
+struct FilePlace {
+    FilePlace(const char* wholePath) : path(wholePath) {}
+    FilePlace(const char* wholePath, FolderHandle in, const char* entryName)
+        : path(wholePath), folder(in), name(entryName) {}
+    FilePlace(const char* wholePath, FolderHandle in, const FindData& entry)
+        : path(wholePath), folder(in), name(entry.name), found(&entry) {}
+    const char* path;
+    FolderHandle folder = nullptr;
+    const char* name = nullptr;
+    const FindData* found = nullptr;
+};
+
 // ---- Files and folders by name ---------------------------------------------
 
 bool copyFile(const char* from, const char* to, bool failIfExists);
@@ -229,11 +303,12 @@ struct CopyFilter {
 // may read and write it (a holder that shares no reading stops it, error 32),
 // the copy gets its time of last write, and a failed copy (a full disk: error
 // 112) is deleted. *written is the copy's size.
-bool copyFileThrough(const char* from, const char* to, const CopyFilter& filter, uint64_t* written);
+bool copyFileThrough(const FilePlace& from, const FilePlace& to, const CopyFilter& filter,
+                     uint64_t* written);
 bool createDirectory(const char* path);
 // RemoveDirectoryA: an empty folder, or a link to a folder (the link only).
 bool removeDirectory(const char* path);
-bool deleteFile(const char* path);
+bool deleteFile(const FilePlace& file);
 // MoveFileA: a file renamed within its volume, never over another (error 183).
 bool moveFile(const char* from, const char* to);
 // GetFileAttributesA: the attributes of the entry itself; a link is not
@@ -485,6 +560,11 @@ void pauseForKey();
 // GetTickCount: milliseconds since the system started, wrapping at 2^32.
 uint32_t tickCount();
 void sleepMilliseconds(uint32_t milliseconds);
+
+// localtime's record of t. POSIX: the time zone is the one read at the first
+// call (tzset reads it again), where localtime would look at the zone's file
+// again for every conversion.
+std::tm localCalendar(std::time_t t);
 
 // The folder that stands for the machine: the Wine prefix on POSIX. False on
 // Windows, where the machine is itself.

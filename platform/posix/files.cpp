@@ -298,24 +298,105 @@ bool closeFile(FileHandle file) {
     return result == 0 || failWithErrno();
 }
 
+// A folder held open: its descriptor, and its Linux path as worked out once.
+// The entries made or removed through it are many (a package filled or
+// emptied): the listing kept for lookups is dropped at the first, and read
+// again when next needed, instead of being kept current entry by entry.
+struct OpenFolder {
+    int fd;
+    std::string path;
+    bool listingDropped = false;
+};
+
 namespace {
 
 size_t passUnchanged(void*, char*, size_t size, CopyEnd) {
     return size;
 }
 
-// CopyFile on Linux, its bytes through filter.
-bool copyFilePosix(const char* from, const char* to, bool failIfExists, const CopyFilter& filter,
-                   uint64_t* written) {
-    std::string source = unixPath(from);
-    std::string target = unixPath(to);
-    if (source.empty() || target.empty()) {
+// Where a call finds an entry: a name relative to a descriptor, an open
+// folder's or the current folder's (then the whole Linux path). The whole
+// path is only put together where it is needed: listings and failures.
+struct LinuxPlace {
+    int at = AT_FDCWD;
+    std::string name;
+    // The folder name is relative to, when it is an open folder's.
+    const OpenFolder* in = nullptr;
+    std::string whole() const { return in ? in->path + "/" + name : name; }
+};
+
+// An entry made or removed: through an open folder, or by its path.
+void noteChange(const FilePlace& place, const LinuxPlace& where, bool added) {
+    if (place.folder && where.at == place.folder->fd) {
+        if (!place.folder->listingDropped) posix::forgetListing(place.folder->path);
+        place.folder->listingDropped = true;
+    } else if (added) {
+        posix::noteEntryAdded(where.whole());
+    } else {
+        posix::noteEntryRemoved(where.whole());
+    }
+}
+
+LinuxPlace byPath(const char* windowsPath) {
+    return {AT_FDCWD, unixPath(windowsPath), nullptr};
+}
+
+// The entry as spelled in its open folder; byPath when the place names none.
+LinuxPlace asSpelled(const FilePlace& place) {
+    if (!place.folder) return byPath(place.path);
+    return {place.folder->fd, posix::utf8FromAnsi(place.name), place.folder};
+}
+
+// An entry that must exist, by lstat: as spelled in its open folder, else by
+// the whole path (which matches names without regard to case).
+bool findEntry(const FilePlace& place, LinuxPlace* where, struct stat* info) {
+    if (place.folder) {
+        *where = asSpelled(place);
+        if (fstatat(where->at, where->name.c_str(), info, AT_SYMLINK_NOFOLLOW) == 0) return true;
+        if (errno != ENOENT) return failFor(where->whole());
+    }
+    *where = byPath(place.path);
+    if (where->name.empty()) {
         setLastError(errorBadPathname);
         return false;
     }
-    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
-    int in = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (in < 0) return failFor(source);
+    return lstat(where->name.c_str(), info) == 0 || failFor(where->whole());
+}
+
+// The source of a copy, open for reading. O_NONBLOCK: opening a FIFO must not
+// wait for a writer; it is refused below.
+int openSource(const FilePlace& from, LinuxPlace* where) {
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    if (from.folder) {
+        *where = asSpelled(from);
+        int in = openat(where->at, where->name.c_str(), flags);
+        if (in >= 0) return in;
+        if (errno != ENOENT) {
+            failFor(where->whole());
+            return -1;
+        }
+    }
+    *where = byPath(from.path);
+    if (where->name.empty()) {
+        setLastError(errorBadPathname);
+        return -1;
+    }
+    int in = open(where->name.c_str(), flags);
+    if (in < 0) failFor(where->whole());
+    return in;
+}
+
+// CopyFile on Linux, its bytes through filter.
+bool copyFilePosix(const FilePlace& from, const FilePlace& to, bool failIfExists,
+                   const CopyFilter& filter, uint64_t* written) {
+    LinuxPlace source;
+    const LinuxPlace target = asSpelled(to);
+    if (target.name.empty()) {
+        setLastError(errorBadPathname);
+        return false;
+    }
+    int in = openSource(from, &source);
+    if (in < 0) return false;
     struct stat info;
     if (fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(in);
@@ -330,7 +411,7 @@ bool copyFilePosix(const char* from, const char* to, bool failIfExists, const Co
     }
     if (!failIfExists) {
         struct stat existing;
-        if (stat(target.c_str(), &existing) == 0 &&
+        if (fstatat(target.at, target.name.c_str(), &existing, 0) == 0 &&
             (S_ISDIR(existing.st_mode) || isReadOnly(existing))) {
             close(in);
             setLastError(errorAccessDenied);
@@ -338,10 +419,10 @@ bool copyFilePosix(const char* from, const char* to, bool failIfExists, const Co
         }
     }
     int outFlags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
-    int out = open(target.c_str(), outFlags, info.st_mode & 0777);
+    int out = openat(target.at, target.name.c_str(), outFlags, info.st_mode & 0777);
     if (out < 0) {
         close(in);
-        return failFor(target);
+        return failFor(target.whole());
     }
     // Reads on a regular file never wait, whatever O_NONBLOCK says. A log the
     // product is still writing is copied up to where it ends now.
@@ -362,10 +443,13 @@ bool copyFilePosix(const char* from, const char* to, bool failIfExists, const Co
         }
         return true;
     };
-    auto sizeNow = [in](uint64_t* bytes) {
+    // The size at the start is the fstat's above; the one at the end is asked anew.
+    bool started = false;
+    auto sizeNow = [in, &info, &started](uint64_t* bytes) {
         struct stat now;
-        if (fstat(in, &now) != 0) return failWithErrno();
-        *bytes = static_cast<uint64_t>(now.st_size);
+        if (started && fstat(in, &now) != 0) return failWithErrno();
+        *bytes = static_cast<uint64_t>(started ? now.st_size : info.st_size);
+        started = true;
         return true;
     };
     bool ok = copyThroughFilter(readSome, writeAll, sizeNow, filter, written);
@@ -382,23 +466,48 @@ bool copyFilePosix(const char* from, const char* to, bool failIfExists, const Co
         error = lastError();
     }
     if (!ok) {
-        unlink(target.c_str());
+        unlinkat(target.at, target.name.c_str(), 0);
         setLastError(error);
         return false;
     }
-    posix::noteEntryAdded(target);
+    noteChange(to, target, true);
     setLastError(errorSuccess);
     return true;
 }
 
 }  // namespace
 
+FolderHandle openFolder(const char* path) {
+    std::string folder = unixPath(path);
+    if (folder.empty()) {
+        setLastError(errorBadPathname);
+        return nullptr;
+    }
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOTDIR)
+            setLastError(errorDirectory);
+        else if (errno == ENOENT)
+            setLastError(errorPathNotFound);
+        else
+            failWithErrno();
+        return nullptr;
+    }
+    return new OpenFolder{fd, folder};
+}
+
+void closeFolder(FolderHandle folder) {
+    if (!folder) return;
+    close(folder->fd);
+    delete folder;
+}
+
 bool copyFile(const char* from, const char* to, bool failIfExists) {
     uint64_t written = 0;
     return copyFilePosix(from, to, failIfExists, {nullptr, passUnchanged, 0}, &written);
 }
 
-bool copyFileThrough(const char* from, const char* to, const CopyFilter& filter,
+bool copyFileThrough(const FilePlace& from, const FilePlace& to, const CopyFilter& filter,
                      uint64_t* written) {
     return copyFilePosix(from, to, true, filter, written);
 }
@@ -457,16 +566,26 @@ bool moveFile(const char* from, const char* to) {
     return true;
 }
 
-bool deleteFile(const char* path) {
-    std::string target = unixPath(path);
-    struct stat info;
-    if (lstat(target.c_str(), &info) != 0) return failFor(target);
-    if (S_ISDIR(info.st_mode) || isReadOnly(info)) {
-        setLastError(errorAccessDenied);
-        return false;
+bool deleteFile(const FilePlace& file) {
+    LinuxPlace target;
+    if (file.folder && file.found) {
+        // The search's answer stands for the entry's own.
+        const uint32_t attributes = file.found->attributes;
+        if (attributes & (fileAttributeDirectory | fileAttributeReadOnly)) {
+            setLastError(errorAccessDenied);
+            return false;
+        }
+        target = asSpelled(file);
+    } else {
+        struct stat info;
+        if (!findEntry(file, &target, &info)) return false;
+        if (S_ISDIR(info.st_mode) || isReadOnly(info)) {
+            setLastError(errorAccessDenied);
+            return false;
+        }
     }
-    if (unlink(target.c_str()) != 0) return failFor(target);
-    posix::noteEntryRemoved(target);
+    if (unlinkat(target.at, target.name.c_str(), 0) != 0) return failFor(target.whole());
+    noteChange(file, target, false);
     return true;
 }
 

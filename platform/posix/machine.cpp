@@ -33,6 +33,14 @@ void sleepMilliseconds(uint32_t milliseconds) {
     }
 }
 
+std::tm localCalendar(std::time_t t) {
+    // localtime_r reads the zone at its first call only; localtime reads it
+    // again every time (a system call per file for a folder of logs).
+    std::tm record{};
+    localtime_r(&t, &record);
+    return record;
+}
+
 bool machinePrefix(char* buffer, uint32_t size) {
     std::string prefix = posix::prefixRoot();
     if (prefix.size() + 1 > size) return false;

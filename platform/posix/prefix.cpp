@@ -195,6 +195,10 @@ const std::vector<FolderEntry>* folderEntries(const std::string& folder) {
     return listing ? &listing->entries : nullptr;
 }
 
+void forgetListing(const std::string& folder) {
+    listings.erase(folder);
+}
+
 std::string foldCase(const std::string& text) {
     return folded(text);
 }

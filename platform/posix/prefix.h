@@ -47,6 +47,10 @@ std::string foldCase(const std::string& text);
 void noteEntryAdded(const std::string& path);
 void noteEntryRemoved(const std::string& path);
 
+// Drops the listing kept of folder (a Linux path): a folder that is about to
+// change many times over costs less read again once than kept current.
+void forgetListing(const std::string& folder);
+
 // Windows-1252 <-> UTF-8. Characters that 1252 cannot hold become '?'.
 std::string utf8FromAnsi(const std::string& ansi);
 std::string ansiFromUtf8(const std::string& utf8);

@@ -38,8 +38,4 @@ struct RegistryText {
 };
 std::vector<RegistryText> registryTexts(RegistryRoot root, const char* keyPath, RegistryView view);
 
-// The file search's test of one name against one pattern, both folded to
-// lower case as the search compares them.
-bool patternMatches(const char* name, const char* pattern);
-
 }  // namespace platform::posix

@@ -5,8 +5,11 @@
 // an extension). "." and ".." are listed like other entries.
 // Windows also matches the 8.3 short names of long names; Wine keeps no such
 // names on Linux and neither do we, so a pattern only meets the long names.
+#include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -21,42 +24,33 @@ namespace platform {
 
 namespace {
 
+// The names a search matched, in name order; each is described (lstat) only
+// when the caller comes to it, so a large folder's search holds names, not
+// records, and sorts them cheaply.
 struct Search {
-    std::vector<FindData> entries;
+    struct Name {
+        std::string native;
+        std::string ansi;
+    };
+    std::string path;
+    // The folder held open while the search lasts, or -1 (names by path then).
+    int folder = -1;
+    std::vector<Name> names;
     size_t next = 0;
+    ~Search() {
+        if (folder >= 0) close(folder);
+    }
 };
 
-// name and pattern are both folded to lower case.
-bool wildcardMatch(const char* name, const char* pattern) {
-    // Greedy match with one backtrack point, linear in practice.
-    const char* star = nullptr;
-    const char* resume = nullptr;
-    while (*name) {
-        if (*pattern == '*') {
-            star = pattern++;
-            resume = name;
-        } else if (*pattern == '?' || (*pattern && *pattern == *name)) {
-            ++pattern;
-            ++name;
-        } else if (star) {
-            pattern = star + 1;
-            name = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (*pattern == '*') ++pattern;
-    return *pattern == '\0';
-}
-
-// As the Windows search reports them: a link is the link itself.
-uint32_t attributesOf(const std::string& path, FindData* data) {
+// As the Windows search reports them: a link is the link itself. name is
+// relative to the folder held open as at.
+uint32_t attributesOf(int at, const std::string& name, FindData* data) {
     struct stat info;
-    if (lstat(path.c_str(), &info) != 0) return fileAttributeNormal;
+    if (fstatat(at, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return fileAttributeNormal;
     data->lastWriteTime = info.st_mtim.tv_sec;
     if (S_ISLNK(info.st_mode)) {
         struct stat target;
-        bool folder = stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+        bool folder = fstatat(at, name.c_str(), &target, 0) == 0 && S_ISDIR(target.st_mode);
         return fileAttributeReparsePoint | (folder ? fileAttributeDirectory : 0u);
     }
     if (S_ISREG(info.st_mode)) data->size = static_cast<uint64_t>(info.st_size);
@@ -72,21 +66,33 @@ uint32_t attributesOf(const std::string& path, FindData* data) {
     return attributes;
 }
 
-}  // namespace
-
-bool posix::patternMatches(const char* name, const char* pattern) {
-    if (wildcardMatch(name, pattern)) return true;
-    // "x.*" and "x." also stand for "x" without an extension.
-    size_t length = std::strlen(pattern);
-    size_t suffix = length >= 2 && pattern[length - 2] == '.' && pattern[length - 1] == '*' ? 2
-                    : length >= 1 && pattern[length - 1] == '.'                             ? 1
-                                                                                            : 0;
-    if (suffix == 0 || std::strchr(name, '.')) return false;
-    std::string shorter(pattern, length - suffix);
-    return wildcardMatch(name, shorter.c_str());
+// The search's next name as the Windows search gives it.
+void describe(Search& search, FindData* found) {
+    const Search::Name& name = search.names[search.next++];
+    found->size = 0;
+    found->lastWriteTime = 0;
+    const int at = search.folder >= 0 ? search.folder : AT_FDCWD;
+    found->attributes =
+        attributesOf(at, search.folder >= 0 ? name.native : search.path + "/" + name.native, found);
+    std::memcpy(found->name, name.ansi.c_str(), name.ansi.size() + 1);
 }
 
-SearchHandle findFirstFile(const char* pattern, FindData* found) {
+}  // namespace
+
+// A folder's names as it stores them, read afresh; false with errno set.
+bool storedNames(const std::string& folder, std::vector<posix::FolderEntry>* names) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return false;
+    while (const dirent* entry = readdir(dir)) {
+        std::string ansi = posix::ansiFromUtf8(entry->d_name);
+        names->push_back({entry->d_name, ansi, std::string()});
+    }
+    closedir(dir);
+    return true;
+}
+
+SearchHandle findFirstFile(const char* pattern, FindData* found, const NameFilter* filter,
+                           SearchOrder order) {
     std::string text = pattern ? pattern : "";
     size_t cut = text.find_last_of("\\/");
     std::string folderText = cut == std::string::npos ? "" : text.substr(0, cut + 1);
@@ -100,7 +106,11 @@ SearchHandle findFirstFile(const char* pattern, FindData* found) {
         setLastError(errorBadPathname);
         return invalidSearch;
     }
-    const std::vector<posix::FolderEntry>* entries = posix::folderEntries(folder);
+    // Names are matched by their Windows-1252 text (the matcher folds case).
+    std::vector<posix::FolderEntry> stored;
+    const std::vector<posix::FolderEntry>* entries =
+        order == SearchOrder::asStored ? (storedNames(folder, &stored) ? &stored : nullptr)
+                                       : posix::folderEntries(folder);
     if (!entries) {
         setLastError(errno == ENOENT || errno == ENOTDIR ? errorPathNotFound
                                                          : posix::windowsError(errno));
@@ -108,24 +118,26 @@ SearchHandle findFirstFile(const char* pattern, FindData* found) {
     }
     std::string foldedPattern = posix::foldCase(namePattern);
     auto* search = new Search;
+    search->path = folder;
+    search->names.reserve(entries->size());
     for (const posix::FolderEntry& entry : *entries) {
         if (entry.ansi.size() >= pathCapacity ||
-            !posix::patternMatches(entry.foldedAnsi.c_str(), foldedPattern.c_str()))
+            !nameMatchesPattern(entry.ansi.c_str(), foldedPattern.c_str()) ||
+            (filter && !filter->takes(filter->context, entry.ansi.c_str())))
             continue;
-        FindData data{};
-        data.attributes = attributesOf(folder + "/" + entry.name, &data);
-        std::memcpy(data.name, entry.ansi.c_str(), entry.ansi.size() + 1);
-        search->entries.push_back(data);
+        search->names.push_back({entry.name, entry.ansi});
     }
-    if (search->entries.empty()) {
+    if (search->names.empty()) {
         delete search;
         setLastError(errorFileNotFound);
         return invalidSearch;
     }
+    search->folder = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // Windows lists NTFS folders in name order; so do we, for repeatable runs.
-    std::sort(search->entries.begin(), search->entries.end(),
-              [](const FindData& a, const FindData& b) { return std::strcmp(a.name, b.name) < 0; });
-    *found = search->entries[search->next++];
+    if (order == SearchOrder::byName)
+        std::sort(search->names.begin(), search->names.end(),
+                  [](const Search::Name& a, const Search::Name& b) { return a.ansi < b.ansi; });
+    describe(*search, found);
     return search;
 }
 
@@ -135,11 +147,11 @@ bool findNextFile(SearchHandle handle, FindData* found) {
         setLastError(errorInvalidHandle);
         return false;
     }
-    if (search->next >= search->entries.size()) {
+    if (search->next >= search->names.size()) {
         setLastError(errorNoMoreFiles);
         return false;
     }
-    *found = search->entries[search->next++];
+    describe(*search, found);
     return true;
 }
 

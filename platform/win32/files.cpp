@@ -179,8 +179,31 @@ bool copyFile(const char* from, const char* to, bool failIfExists) {
     return CopyFileA(from, to, failIfExists) != 0;
 }
 
-bool copyFileThrough(const char* from, const char* to, const CopyFilter& filter,
+// Windows reaches a folder's entries by their paths as fast as by anything
+// else: an open folder only stands for the folder.
+struct OpenFolder {};
+
+FolderHandle openFolder(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == invalidFileAttributes) {
+        if (GetLastError() == errorFileNotFound) SetLastError(errorPathNotFound);
+        return nullptr;
+    }
+    if (!(attributes & fileAttributeDirectory)) {
+        SetLastError(errorDirectory);
+        return nullptr;
+    }
+    return new OpenFolder;
+}
+
+void closeFolder(FolderHandle folder) {
+    delete folder;
+}
+
+bool copyFileThrough(const FilePlace& fromPlace, const FilePlace& toPlace, const CopyFilter& filter,
                      uint64_t* written) {
+    const char* from = fromPlace.path;
+    const char* to = toPlace.path;
     UniqueFile in(createFile(from, genericRead, shareRead | shareWrite, openExisting, 0));
     if (!in) return false;
     UniqueFile out(createFile(to, genericWrite, shareNone, createNew, fileAttributeNormal));
@@ -231,8 +254,8 @@ bool createDirectory(const char* path) {
 bool removeDirectory(const char* path) {
     return RemoveDirectoryA(path) != 0;
 }
-bool deleteFile(const char* path) {
-    return DeleteFileA(path) != 0;
+bool deleteFile(const FilePlace& file) {
+    return DeleteFileA(file.path) != 0;
 }
 bool moveFile(const char* from, const char* to) {
     return MoveFileA(from, to) != 0;
@@ -290,23 +313,54 @@ void ansiFromNative(const char* native, char* buffer, uint32_t size) {
     buffer[length] = '\0';
 }
 
-SearchHandle findFirstFile(const char* pattern, FindData* found) {
+namespace {
+
+// A search's system handle and the filter its names pass.
+struct Search {
+    HANDLE handle;
+    NameFilter filter;
+};
+
+bool filterTakes(const NameFilter& filter, const Win32FindDataA& data) {
+    return !filter.takes || filter.takes(filter.context, data.cFileName);
+}
+
+}  // namespace
+
+// Windows gives every folder's names in its own order: byName and asStored alike.
+SearchHandle findFirstFile(const char* pattern, FindData* found, const NameFilter* filter,
+                           SearchOrder) {
     Win32FindDataA data;
-    HANDLE search = FindFirstFileA(pattern, &data);
-    if (search == invalidFile) return invalidSearch;
+    HANDLE handle = FindFirstFileA(pattern, &data);
+    if (handle == invalidFile) return invalidSearch;
+    auto* search = new Search{handle, filter ? *filter : NameFilter{nullptr, nullptr}};
+    while (!filterTakes(search->filter, data)) {
+        if (FindNextFileA(handle, &data)) continue;
+        // Nothing taken reads as nothing found, as for a pattern.
+        const DWORD error = GetLastError();
+        FindClose(handle);
+        delete search;
+        SetLastError(error == errorNoMoreFiles ? DWORD{errorFileNotFound} : error);
+        return invalidSearch;
+    }
     copyFound(data, found);
     return search;
 }
 
-bool findNextFile(SearchHandle search, FindData* found) {
+bool findNextFile(SearchHandle handle, FindData* found) {
+    auto* search = static_cast<Search*>(handle);
     Win32FindDataA data;
-    if (!FindNextFileA(search, &data)) return false;
+    do {
+        if (!FindNextFileA(search->handle, &data)) return false;
+    } while (!filterTakes(search->filter, data));
     copyFound(data, found);
     return true;
 }
 
-void findClose(SearchHandle search) {
-    FindClose(search);
+void findClose(SearchHandle handle) {
+    auto* search = static_cast<Search*>(handle);
+    FindClose(search->handle);
+    delete search;
 }
 
 }  // namespace platform

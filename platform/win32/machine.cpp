@@ -45,6 +45,13 @@ void sleepMilliseconds(uint32_t milliseconds) {
     Sleep(milliseconds);
 }
 
+std::tm localCalendar(std::time_t t) {
+    // The C runtime reads the time zone once, at its first conversion.
+    // Single-threaded programs: its static record is copied at once.
+    std::tm record = *std::localtime(&t);
+    return record;
+}
+
 bool machinePrefix(char*, uint32_t) {
     return false;
 }

@@ -1,0 +1,93 @@
+#include "packer/period_patterns.h"
+
+#include <cstring>
+
+#include "common/formatter.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Keys of two kinds cannot meet: six digits stay below a million.
+int64_t shortKey(const CalendarDay& day) {
+    return (day.year % 100) * 10000 + day.month * 100 + day.day;
+}
+int64_t longKey(const CalendarDay& day) {
+    return 1000000 + int64_t{day.year} * 10000 + day.month * 100 + day.day;
+}
+
+// The number count digits at text spell, or -1.
+int64_t digitsAt(const char* text, int count) {
+    int64_t value = 0;
+    for (int i = 0; i < count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return -1;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+}  // namespace
+
+PeriodPatterns::PeriodPatterns(ComponentKind kind, const CollectionPeriod& period) : kind_(kind) {
+    int64_t first = 0, last = 0;
+    periodDayNumbers(period, &first, &last);
+    // Newest first, one calendar day a step; a first day after the last gives
+    // the last day alone. The newest day a key names is the one kept.
+    for (int64_t day = last;; --day) {
+        const CalendarDay date = calendarDay(day);
+        dayOfKey_.try_emplace(shortKey(date), days_);
+        dayOfKey_.try_emplace(longKey(date), days_);
+        ++days_;
+        if (day <= first) break;
+    }
+}
+
+int PeriodPatterns::dayOf(int64_t key) const {
+    auto found = dayOfKey_.find(key);
+    return found == dayOfKey_.end() ? -1 : found->second;
+}
+
+int PeriodPatterns::rank(const char* name) const {
+    const int found = kind_ == ComponentKind::server ? serverRank(name) : clientRank(name);
+    if (found >= 0) return found;
+    const int ppfnc = kind_ == ComponentKind::server ? days_ : 3 * days_;
+    return platform::nameMatchesPattern(name, "PPfnc_*.log") ? ppfnc : -1;
+}
+
+// "*_YYMMDD*.*": any "_" followed by six digits may be the day.
+int PeriodPatterns::serverRank(const char* name) const {
+    int best = -1;
+    for (const char* at = std::strchr(name, '_'); at; at = std::strchr(at + 1, '_')) {
+        const int64_t key = digitsAt(at + 1, 6);
+        const int day = key < 0 ? -1 : dayOf(key);
+        char pattern[32];
+        formatText(pattern, sizeof pattern, "*_%06d*.*", static_cast<int>(key));
+        if (day >= 0 && (best < 0 || day < best) && platform::nameMatchesPattern(name, pattern))
+            best = day;
+    }
+    return best;
+}
+
+// Per day: "YYYYMMDD.F00", then "*_YYMMDD.log"; "*Resultado*.txt" goes with
+// the newest day.
+int PeriodPatterns::clientRank(const char* name) const {
+    int best = -1;
+    const size_t length = std::strlen(name);
+    if (length == 12) {
+        const int64_t digits = digitsAt(name, 8);
+        const int day = digits < 0 ? -1 : dayOf(1000000 + digits);
+        char pattern[32];
+        formatText(pattern, sizeof pattern, "%08d.F00", static_cast<int>(digits));
+        if (day >= 0 && platform::nameMatchesPattern(name, pattern)) best = 3 * day;
+    }
+    if (length >= 11 && name[length - 11] == '_') {
+        const int64_t key = digitsAt(name + length - 10, 6);
+        const int day = key < 0 ? -1 : dayOf(key);
+        char pattern[32];
+        formatText(pattern, sizeof pattern, "*_%06d.log", static_cast<int>(key));
+        if (day >= 0 && (best < 0 || 3 * day + 1 < best) &&
+            platform::nameMatchesPattern(name, pattern))
+            best = 3 * day + 1;
+    }
+    if ((best < 0 || best > 2) && platform::nameMatchesPattern(name, "*Resultado*.txt")) best = 2;
+    return best;
+}
