@@ -276,4 +276,20 @@ TEST_F(SelectionTest, WhatCannotBeTakenIsNamedWithItsReason) {
         EXPECT_NE(written.find(line), std::string::npos) << line;
 }
 
+// The client's benchmark results match every day of the period; a result that
+// cannot be taken is tried once and named once, not once per day.
+TEST_F(SelectionTest, AFileOfEveryDayIsTriedOnce) {
+    sources({"Resultado_Benchmark_160101.txt", "app_160125.log"});
+    const std::string held = source + "\\Resultado_Benchmark_160101.txt";
+    platform::FileHandle holder = platform::createFile(
+        held.c_str(), platform::genericRead, platform::shareNone, platform::openExisting, 0);
+    ASSERT_NE(holder, platform::invalidFile);
+    period(20, 1, 2016, 25, 1, 2016);
+    EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::client, target.c_str(), chosen), 1);
+    platform::closeFile(holder);
+    EXPECT_EQ(copied(), (std::set<std::string>{"app_160125.log"}));
+    char first[pathCapacity];
+    EXPECT_EQ(manifest.omissions(first, sizeof first), 1u);
+}
+
 }  // namespace
