@@ -36,6 +36,11 @@ class SelectionTest : public ::testing::Test {
     void sources(std::initializer_list<const char*> names) const {
         for (const char* name : names) machine.writeFile(source + "\\" + name, name);
     }
+    // The file held open without sharing, as another program may keep a log.
+    static platform::UniqueFile holdUnshared(const std::string& path) {
+        return platform::UniqueFile(platform::createFile(
+            path.c_str(), platform::genericRead, platform::shareNone, platform::openExisting, 0));
+    }
     std::set<std::string> copied() const {
         std::set<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(machine.native(target)))
@@ -257,12 +262,11 @@ TEST_F(SelectionTest, WhatCannotBeTakenIsNamedWithItsReason) {
     machine.writeFile(source + "\\" + longName, "long");
     // Another program keeps this log open without sharing.
     const std::string locked = source + "\\PPfnc_locked.log";
-    platform::FileHandle holder = platform::createFile(
-        locked.c_str(), platform::genericRead, platform::shareNone, platform::openExisting, 0);
-    ASSERT_NE(holder, platform::invalidFile);
+    platform::UniqueFile holder = holdUnshared(locked);
+    ASSERT_TRUE(holder);
     period(25, 1, 2016, 25, 1, 2016);
     EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::client, target.c_str(), chosen), 1);
-    platform::closeFile(holder);
+    holder = platform::UniqueFile();
     EXPECT_EQ(copied(), (std::set<std::string>{"PPfnc_a.log"}));
 
     char first[pathCapacity];
@@ -280,13 +284,11 @@ TEST_F(SelectionTest, WhatCannotBeTakenIsNamedWithItsReason) {
 // cannot be taken is tried once and named once, not once per day.
 TEST_F(SelectionTest, AFileOfEveryDayIsTriedOnce) {
     sources({"Resultado_Benchmark_160101.txt", "app_160125.log"});
-    const std::string held = source + "\\Resultado_Benchmark_160101.txt";
-    platform::FileHandle holder = platform::createFile(
-        held.c_str(), platform::genericRead, platform::shareNone, platform::openExisting, 0);
-    ASSERT_NE(holder, platform::invalidFile);
+    platform::UniqueFile holder = holdUnshared(source + "\\Resultado_Benchmark_160101.txt");
+    ASSERT_TRUE(holder);
     period(20, 1, 2016, 25, 1, 2016);
     EXPECT_EQ(selectPeriodLogs(source.c_str(), ComponentKind::client, target.c_str(), chosen), 1);
-    platform::closeFile(holder);
+    holder = platform::UniqueFile();
     EXPECT_EQ(copied(), (std::set<std::string>{"app_160125.log"}));
     char first[pathCapacity];
     EXPECT_EQ(manifest.omissions(first, sizeof first), 1u);
