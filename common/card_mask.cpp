@@ -350,3 +350,22 @@ void maskCardsAtEnd(CardMaskStream& stream, char* data, size_t size, CardStreamE
     cardmask::scanBuffer(stream, data, size, cardmask::StreamEnd::reached);
     if (end == CardStreamEnd::cut) cardmask::maskCutNumber(before, data, size, stream.counts);
 }
+
+const char* cardKeptName(CardKept kind) {
+    switch (kind) {
+        case CardKept::accessKey:
+            return "chave_de_acesso";
+        case CardKept::barcode:
+            return "codigo_de_barras";
+        case CardKept::cnpj:
+            return "cnpj";
+    }
+    return "?";
+}
+
+CardMaskCounts& CardMaskCounts::operator+=(const CardMaskCounts& other) {
+    numbers += other.numbers;
+    tracks += other.tracks;
+    for (size_t i = 0; i < cardKeptKinds; ++i) kept[i] += other.kept[i];
+    return *this;
+}

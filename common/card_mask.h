@@ -56,9 +56,21 @@
 #include <cstddef>
 #include <cstdint>
 
+// The exceptions that keep whole a number a PAN's checks allow: each proves
+// by its own structure that the number is one of the desk's.
+enum class CardKept { accessKey, barcode, cnpj };
+constexpr size_t cardKeptKinds = 3;
+
+// The exception's name in the manifest's "mascarado" row.
+const char* cardKeptName(CardKept kind);
+
 struct CardMaskCounts {
-    uint64_t numbers = 0;  // PANs masked outside track data
-    uint64_t tracks = 0;   // tracks masked (their PAN included)
+    uint64_t numbers = 0;               // PANs masked outside track data
+    uint64_t tracks = 0;                // tracks masked (their PAN included)
+    uint64_t kept[cardKeptKinds] = {};  // numbers kept whole, by exception
+
+    uint64_t& keptBy(CardKept kind) { return kept[static_cast<size_t>(kind)]; }
+    CardMaskCounts& operator+=(const CardMaskCounts& other);
 };
 
 // A byte value, or no byte (before the stream's first).

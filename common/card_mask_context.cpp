@@ -36,7 +36,9 @@ bool endsWithName(const Scan& scan, size_t p, size_t skipped, const char* name) 
         if (c == cardMaskNoByte || lowered(c) != static_cast<unsigned char>(name[length - i]))
             return false;
     }
-    return length > 3 || !isLetter(behind(scan, p, skipped + length + 1));
+    // A masked character ('*') may have been a letter or a digit: it glues too.
+    const int first = behind(scan, p, skipped + length + 1);
+    return length > 3 || !(isTokenChar(first) || first == '*');
 }
 
 // Names written right before a PAN with nothing between: a card field name,

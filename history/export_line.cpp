@@ -500,8 +500,7 @@ void maskField(char* field, size_t length, CardMaskCounts& masked) {
     if (!mayHoldCardNumber(field, length)) return;
     CardMaskStream stream;
     maskCardsAtEnd(stream, field, length);
-    masked.numbers += stream.counts.numbers;
-    masked.tracks += stream.counts.tracks;
+    masked += stream.counts;
 }
 
 // One field and its TAB: every field, the last one too, is followed by one.

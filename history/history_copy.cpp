@@ -40,11 +40,6 @@ void orderPlaces(std::vector<HistoryRecordPlace>* places) {
                   places->end());
 }
 
-void addCounts(CardMaskCounts& to, const CardMaskCounts& from) {
-    to.numbers += from.numbers;
-    to.tracks += from.tracks;
-}
-
 // Strict bytes [from, to) that a value or the record's end closes.
 void maskStrictPiece(HistoryCopyState& state, char* data, size_t from, size_t to) {
     maskStrictCardsAtEnd(state.strict, data + from, to - from);
@@ -69,7 +64,7 @@ size_t maskRecord(HistoryCopyState& state, char* data, size_t at, uint32_t exten
         if (historyTagPolicy(tag) == TagPolicy::scan) {
             CardMaskStream stream;
             maskCardsAtEnd(stream, data + valueAt, length);
-            addCounts(state.values, stream.counts);
+            state.values += stream.counts;
         }
         strictFrom = valueAt + length;
     }
@@ -144,8 +139,8 @@ bool copyHistoryThrough(HistoryCopyState* state, const char* source, const char*
                         MaskedCopy* copy) {
     *copy = MaskedCopy{};
     if (!copyFileFiltered(source, target, historyCopyFilter(state), copy)) return false;
-    addCounts(copy->counts, state->strict.counts);
-    addCounts(copy->counts, state->values);
+    copy->counts += state->strict.counts;
+    copy->counts += state->values;
     return true;
 }
 

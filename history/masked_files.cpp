@@ -44,17 +44,12 @@ bool isFieldEnd(char c) {
     return c == '\t' || c == '\n' || c == '\r';
 }
 
-void addCounts(CardMaskCounts& to, const CardMaskCounts& from) {
-    to.numbers += from.numbers;
-    to.tracks += from.tracks;
-}
-
 // Ends the column being read at data[from, to): its last bytes masked when it
 // is scanned, and the next field's scan begun afresh.
 void endColumn(ExportMaskState& state, char* data, size_t from, size_t to, CardStreamEnd end) {
     if (!historyColumnKeptWhole(state.column))
         maskCardsAtEnd(state.field, data + from, to - from, end);
-    addCounts(state.counts, state.field.counts);
+    state.counts += state.field.counts;
     state.field = CardMaskStream{};
 }
 

@@ -15,11 +15,6 @@ bool giveToScan(void* context, const char* data, size_t size) {
     return true;
 }
 
-void addCounts(CardMaskCounts& to, const CardMaskCounts& from) {
-    to.numbers += from.numbers;
-    to.tracks += from.tracks;
-}
-
 void noteScan(const MaskScan& scan, const CardMaskCounts& counts, EntryCheck* check) {
     check->cards = counts;
     if (scan.foundNumber()) check->firstCard = scan.firstChange();
@@ -60,7 +55,7 @@ bool scanHistoryFile(const char* path, EntryCheck* check) {
     } while (got > 0);
     scan.finish();
     CardMaskCounts counts = state.strict.counts;
-    addCounts(counts, state.values);
+    counts += state.values;
     noteScan(scan, counts, check);
     return true;
 }

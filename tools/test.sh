@@ -5,7 +5,8 @@
 # 32-bit Windows build under 32-bit Wine, then the 64-bit Windows build under
 # wine64. Where the CPU refuses 32-bit code, 32-bit Wine runs on qemu-user's
 # emulated CPU; that registration does not survive a restart, so it is made
-# here (as root, or through sudo). Then each fuzz target runs for 30 seconds.
+# here (as root, or through sudo). Then each fuzz target runs a fixed number
+# of times from a fixed seed.
 # The log ends with which builds ran and how.
 # Run tools/install-deps.sh first on a fresh machine.
 set -uo pipefail
@@ -116,12 +117,14 @@ fi
 suite "64-bit Windows" "wine64, natively" windows64
 "$wineserver" -k 2>/dev/null || true
 
-# Every fuzz target for 30 seconds, one per core at a time: what they find fails
-# the run (the long run: fuzz/run_all.sh 1800).
-step "Fuzz smoke run (30 s per target)"
+# Every fuzz target with a fixed seed and number of runs over the committed
+# inputs (about 30 s each), one per core at a time: what they find fails the
+# run, and only a change of the code can make them find something (the longer
+# search with a random seed: fuzz/run_all.sh 1800).
+step "Fuzz smoke run (fixed seed and runs)"
 wait $fuzz_build
-if ZV_FUZZ_JOBS=$jobs bash fuzz/run_all.sh 30; then
-  summary+=("Fuzz smoke run: every target 30 s, nothing found")
+if ZV_FUZZ_JOBS=$jobs bash fuzz/run_all.sh smoke; then
+  summary+=("Fuzz smoke run: every target, fixed seed and runs, nothing found")
 else
   summary+=("Fuzz smoke run: FAILED (see above)")
   status=1
