@@ -1,0 +1,63 @@
+#include "common/desk_numbers.h"
+
+#include <cstddef>
+
+namespace {
+
+int digitAt(const char* digits, size_t i) {
+    return digits[i] - '0';
+}
+
+int twoDigits(const char* digits, size_t i) {
+    return digitAt(digits, i) * 10 + digitAt(digits, i + 1);
+}
+
+// A mod-11 check digit over count digits, weights 2 to wrapAt from the right.
+int mod11Check(const char* digits, size_t count, int wrapAt) {
+    int sum = 0;
+    int weight = 2;
+    for (size_t i = count; i-- > 0;) {
+        sum += digitAt(digits, i) * weight;
+        weight = weight == wrapAt ? 2 : weight + 1;
+    }
+    const int rest = sum % 11;
+    return rest < 2 ? 0 : 11 - rest;
+}
+
+// The IBGE codes of Brazil's states, as an access key begins.
+bool isStateCode(int code) {
+    static const int codes[] = {11, 12, 13, 14, 15, 16, 17, 21, 22, 23, 24, 25, 26, 27,
+                                28, 29, 31, 32, 33, 35, 41, 42, 43, 50, 51, 52, 53};
+    for (int known : codes)
+        if (known == code) return true;
+    return false;
+}
+
+// The fiscal documents that carry a 44-digit key: NF-e 55, CT-e 57, MDF-e 58,
+// CF-e SAT 59, NFC-e 65, CT-e OS 67.
+bool isKeyModel(int model) {
+    return model == 55 || model == 57 || model == 58 || model == 59 || model == 65 || model == 67;
+}
+
+}  // namespace
+
+bool isValidAccessKey(const char* digits) {
+    const int month = twoDigits(digits, 4);
+    return isStateCode(twoDigits(digits, 0)) && month >= 1 && month <= 12 &&
+           isKeyModel(twoDigits(digits, 20)) &&
+           mod11Check(digits, accessKeyDigits - 1, 9) == digitAt(digits, accessKeyDigits - 1);
+}
+
+bool isValidGtin(const char* digits, size_t count) {
+    if (count != 8 && count != 12 && count != 13 && count != 14) return false;
+    int sum = 0;
+    // Weight 3 on the digit next to the check digit, then 1 and 3 in turn.
+    for (size_t i = 0; i + 1 < count; ++i)
+        sum += digitAt(digits, i) * ((count - 1 - i) % 2 == 1 ? 3 : 1);
+    return (10 - sum % 10) % 10 == digitAt(digits, count - 1);
+}
+
+bool isValidCnpj(const char* digits) {
+    return mod11Check(digits, 12, 9) == digitAt(digits, 12) &&
+           mod11Check(digits, 13, 9) == digitAt(digits, 13);
+}

@@ -1,0 +1,15 @@
+// The desk's own numbers that a card number's length and Luhn digit may
+// share, each proved by its own structure: an NF-e / NFC-e / CT-e / MDF-e
+// access key (44 digits: the state's code, the month, the document's model
+// and the mod-11 check digit), a GS1 barcode (EAN-8, UPC-A, EAN-13, GTIN-14:
+// its check digit) and a CNPJ (its two check digits). digits holds count
+// characters '0' to '9'.
+#pragma once
+
+#include <cstddef>
+
+constexpr size_t accessKeyDigits = 44;
+
+bool isValidAccessKey(const char* digits);
+bool isValidGtin(const char* digits, size_t count);
+bool isValidCnpj(const char* digits);
