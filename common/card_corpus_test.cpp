@@ -326,8 +326,9 @@ using LookAlike = std::string (*)(Random&);
 
 std::string nfeKey(Random& random) {
     static const char* states[] = {"35", "33", "31", "41", "43", "52", "29", "26"};
+    const uint32_t month = 1 + random.below(12);
     std::string key = states[random.below(8)] + std::string("2") + random.digit() +
-                      std::string(1, static_cast<char>('0' + random.below(2))) + random.digit() +
+                      static_cast<char>('0' + month / 10) + static_cast<char>('0' + month % 10) +
                       cnpj(random) + "55" + random.digits(3) + random.digits(9) + "1" +
                       random.digits(8);
     return key + mod11Digit(key, 4, 9);

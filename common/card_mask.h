@@ -5,38 +5,25 @@
 // changes, not even the length: binary files keep their structure and text
 // keeps its offsets.
 //
-// What is a PAN: 13 to 19 digits, or groups of 4-4-4-4, 4-4-4-4-3, 4-6-5 or
-// 4-6-4 digits joined by the same space, two spaces, tab, hyphen or dot; a
-// brand's prefix and length and the Luhn digit (card_issuers.h). Its edges: no
-// digit or '*' before or after it (a '*' stands for a digit this masker
-// masked, so that a masked copy masked again stays as it is), no ASCII letter
-// after it, no decimal point with a digit on its other side; letters right
-// before it only as a card field name (PAN, CARD, CARTAO, NUMEROCARTAO...) or
-// the history export's event column (EV), any case: other letters glued to
-// digits are an identifier (a crypto-head serial CH..., hex). Five groups of
-// four or more (an NF-e access key as a DANFE prints it) are one number, no
-// PAN. A 13-digit valid EAN-13 and a 14-digit valid CNPJ (both check digits)
-// are barcodes and companies unless a card field name (pan, card, cartao,
-// numero_cartao...) comes right before it, with at most three of = : " ' >
-// space between.
-//
-// Text saved as UTF-16LE (ASCII characters as the character and a zero byte)
-// is read by the same rules, character by character.
-//
-// What is track data, its PAN valid as above and ungrouped:
-//   track 1  %B<PAN>^<name>^<YYMM>...?   or  B<PAN>^<name>^<YYMM>...
-//   track 2  ;<PAN>=<YYMM>...?           or  <PAN>=<YYMM>...
-// The name is 0 to 26 characters of the track 1 set (space to '_', without
-// '^', '%' and '?'). Without its start sentinel a track's YYMM must hold a month
-// 01 to 12. The end: for track 1 begun with '%', the '?' that ends it when only
-// track 1 characters come before it; otherwise the end of the digits after the
-// YYMM (service code and discretionary data), and never past the track's
-// longest form (ISO/IEC 7813: 76 characters from the 'B' on track 1, 37 from
-// the PAN on track 2). Sentinels stay as they are.
+// Masked by default: a number that can be a card number (13 to 19 digits, an
+// issuer's prefix and length and the Luhn digit, card_issuers.h) is masked
+// whatever joins its digits (up to three characters that are neither letters
+// nor digits, a blank as URLs, JSON and XML write one, a line end inside a
+// grouped number or a hex dump), whatever is glued to it (letters after it, a
+// length prefix that states its own length: ISO 8583 LLVAR, TLV), however it
+// is encoded (BCD digits in a hex dump, UTF-16LE or UTF-16BE text at any
+// offset, read exactly as narrow text: a lone zero byte is the other half of
+// a character). A number stays whole only when it proves to be something else
+// (desk_numbers.h): an access key by its 44 digits, however they are broken
+// over lines; a barcode by its check digit, or a CNPJ by its two, when no card
+// field name stands before it. CardMaskCounts::kept counts what each kept.
+// The rules in detail: card_mask_windows.cpp, card_mask_sequence.cpp,
+// card_mask_tracks.cpp.
 //
 // A copy loop feeds its buffer and writes only what is final; the rest (never
-// more than cardMaskMaxHeld bytes, the shortest tail that could still begin a
-// PAN or track) stays at the buffer's front, unchanged, to be fed again:
+// more than cardMaskMaxHeld bytes: a joined number read from its first digit,
+// and what its decision reads after it) stays at the buffer's front, as this
+// call left it, to be fed again:
 //
 //   CardMaskStream stream;   // one per file
 //   size_t held = 0;         // capacity > cardMaskMaxHeld
@@ -46,7 +33,7 @@
 //       held = held + got - ready;
 //       memmove(buffer, buffer + ready, held);
 //   }
-//   maskCardsAtEnd(stream, buffer, held);
+//   maskCardsAtEnd(stream, buffer, held, CardStreamEnd::cut);
 //   write(buffer, held);
 //   // stream.counts: what was masked in this file
 //
@@ -77,8 +64,7 @@ struct CardMaskCounts {
 constexpr int cardMaskNoByte = -1;
 
 // How many bytes before a buffer the scan looks back at: a field name and its
-// separators before a PAN, or an EMV tag and length before the last 19 digits;
-// in UTF-16LE two bytes each.
+// separators before a PAN, in UTF-16 two bytes each.
 constexpr size_t cardMaskLookBehind = 64;
 
 // One stream's scan between buffers.
@@ -90,23 +76,25 @@ struct CardMaskStream {
     CardMaskCounts counts;
 };
 
-// The most bytes maskCardsInBuffer holds back: a track 1 read from its PAN's
-// first digit to one byte past its longest form, in UTF-16LE two bytes each.
-constexpr size_t cardMaskMaxHeld = 2 * 76;
+// The most bytes maskCardsInBuffer holds back: a joined number from its
+// first digit, and a track's data after it.
+constexpr size_t cardMaskMaxHeld = 1024;
 
 // Masks what is decided in data[0, size) and returns how many leading bytes
-// are final. The bytes after them are unchanged and must begin the next call's
-// data. A call with more than cardMaskMaxHeld bytes always makes progress.
+// are final. The bytes after them must begin the next call's data as this call
+// left them. A call with more than cardMaskMaxHeld bytes always makes progress.
 size_t maskCardsInBuffer(CardMaskStream& stream, char* data, size_t size);
 
-// How a stream ended: where its source ended, or cut while its source was
-// still being written (a log that grew while it was copied), so that its last
-// number may be only the start of one.
+// How a stream ended: a value that ends where its bytes do (a field, an
+// element), or a copy of a file, which a writer may have paused in the middle
+// of a number (for longer than a copy takes, whether or not the file grew).
 enum class CardStreamEnd { complete, cut };
 
 // The end of the stream: masks all of data[0, size), the bytes the last call
 // held back, as the stream's last. A cut stream also masks, from its seventh
-// digit, a run of 12 to 18 digits at its very end that begins with an
-// issuer's prefix: fifteen digits of a PAN give the sixteenth away.
+// digit, a number of seven to eighteen digits (joined or not) at its very end,
+// with no line end after it, that begins with an issuer's prefix: fifteen
+// digits of a PAN give the sixteenth away. Only an access key it is part of
+// keeps it whole.
 void maskCardsAtEnd(CardMaskStream& stream, char* data, size_t size,
                     CardStreamEnd end = CardStreamEnd::complete);

@@ -1,6 +1,6 @@
-// What stands around a run of digits: letters that name it, a card field name
-// that says a PAN follows, and the desk's own numbers (EAN-13 barcodes, CNPJ)
-// whose length and checks a PAN may share.
+// Card field names before a number: letters glued right before its digits
+// that name it (PAN, EV...), and a name with its separators before it that
+// says a PAN follows, which no exception for the desk's numbers outweighs.
 #include <cstddef>
 #include <cstring>
 
@@ -20,26 +20,13 @@ int lowered(int c) {
 }
 
 // Card field names as the product's logs and exports write them ("cartao" with
-// its tilde in Windows-1252 and in UTF-8 too). A name of
-// three letters must begin after a non-letter (not "japan"); a longer one may
-// end a camel-case name (numeroCartao).
+// its tilde in Windows-1252, in capitals, and in UTF-8 too). A name of three letters must
+// begin after a non-letter (not "japan"); a longer one may end a camel-case
+// name (numeroCartao).
 constexpr const char* cardFieldNames[] = {
-    "pan",        "card",        "cartao", "cart\xE3o", "cart\xC3\xA3o",
-    "cardnumber", "card_number", "cardno", "card_no",
+    "pan",    "card",       "cartao",      "cart\xE3o", "cart\xC3o",
+    "cart\xC3\xA3o", "cardnumber", "card_number", "cardno",   "card_no",
 };
-
-// Whether name ends skipped bytes before p.
-bool endsWithName(const Scan& scan, size_t p, size_t skipped, const char* name) {
-    const size_t length = std::strlen(name);
-    for (size_t i = 1; i <= length; ++i) {
-        const int c = behind(scan, p, skipped + i);
-        if (c == cardMaskNoByte || lowered(c) != static_cast<unsigned char>(name[length - i]))
-            return false;
-    }
-    // A masked character ('*') may have been a letter or a digit: it glues too.
-    const int first = behind(scan, p, skipped + length + 1);
-    return length > 3 || !(isTokenChar(first) || first == '*');
-}
 
 // Names written right before a PAN with nothing between: a card field name,
 // or the history export's event column (EV). Other letters glued to digits
@@ -49,51 +36,48 @@ constexpr const char* gluedNames[] = {
 };
 constexpr size_t longestGluedName = 12;
 
-int digitAt(const char* digits, size_t i) {
-    return digits[i] - '0';
-}
-
-// A mod-11 check digit of the CNPJ over its first count digits.
-int cnpjCheck(const char* digits, size_t count) {
-    int sum = 0;
-    int weight = static_cast<int>(count) - 7;  // 5 for the first, 6 for the second
-    for (size_t i = 0; i < count; ++i) {
-        sum += digitAt(digits, i) * weight;
-        weight = weight == 2 ? 9 : weight - 1;
+// Whether name ends right before c (a character of the text).
+bool endsWithName(const Scan& scan, Char c, const char* name) {
+    const size_t length = std::strlen(name);
+    for (size_t i = length; i-- > 0;) {
+        c = charBefore(scan, c.at);
+        if (c.c < 0 || lowered(c.c) != static_cast<unsigned char>(name[i])) return false;
     }
-    const int rest = sum % 11;
-    return rest < 2 ? 0 : 11 - rest;
+    // A masked character ('*') may have been a letter or a digit: it glues too.
+    const Char first = charBefore(scan, c.at);
+    const bool joined =
+        (isLetter(first.c) || isNumberChar(first.c)) && glued(scan, first, charAfter(scan, first));
+    return length > 3 || !joined;
 }
 
 }  // namespace
 
-bool isNameBefore(const Scan& scan, size_t p) {
+bool isNameBefore(const Scan& scan, ptrdiff_t p) {
+    Char c = charFrom(scan, p);
     size_t letters = 0;
-    while (letters < longestGluedName && isLetter(behind(scan, p, letters + 1))) ++letters;
-    const int first = behind(scan, p, letters + 1);
-    if (letters == 0 || isLetter(first) || isNumberChar(first)) return false;
+    for (; letters <= longestGluedName; ++letters) {
+        const Char before = charBefore(scan, c.at);
+        if (!isLetter(before.c) || !glued(scan, before, c)) break;
+        c = before;
+    }
+    const Char first = charBefore(scan, c.at);
+    if (letters == 0 || letters > longestGluedName) return false;
+    if (isNumberChar(first.c) && glued(scan, first, c)) return false;
     for (const char* name : gluedNames)
-        if (std::strlen(name) == letters && endsWithName(scan, p, 0, name)) return true;
+        if (std::strlen(name) == letters && endsWithName(scan, Char{p, 0}, name)) return true;
     return false;
 }
 
-bool hasCardContext(const Scan& scan, size_t p) {
-    size_t skipped = 0;
-    while (skipped < mostSeparators && isValueSeparator(behind(scan, p, skipped + 1))) ++skipped;
+bool hasCardContext(const Scan& scan, ptrdiff_t p) {
+    Char c{p, 0};
+    for (size_t skipped = 0; skipped < mostSeparators; ++skipped) {
+        const Char before = charBefore(scan, c.at);
+        if (!isValueSeparator(before.c)) break;
+        c = before;
+    }
     for (const char* name : cardFieldNames)
-        if (endsWithName(scan, p, skipped, name)) return true;
+        if (endsWithName(scan, c, name)) return true;
     return false;
-}
-
-bool isValidEan13(const char* digits) {
-    int sum = 0;
-    for (size_t i = 0; i < 12; ++i) sum += digitAt(digits, i) * (i % 2 == 0 ? 1 : 3);
-    return (10 - sum % 10) % 10 == digitAt(digits, 12);
-}
-
-bool isValidCnpj(const char* digits) {
-    return cnpjCheck(digits, 12) == digitAt(digits, 12) &&
-           cnpjCheck(digits, 13) == digitAt(digits, 13);
 }
 
 }  // namespace cardmask

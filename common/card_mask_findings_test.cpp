@@ -26,6 +26,8 @@ struct Finding {
 
 // An EMV element's hex letters masked made "BFPAN=" read "**PAN=" on the
 // masked copy: a field name before an EAN-13 that the first pass rightly kept.
+// The buffers are as large again as the masker may hold back (they were
+// found when it held less).
 const Finding findings[] = {
     {""s,
      "O\x82\xfc\x7f\x00\x00"
@@ -46,10 +48,12 @@ TEST(CardMaskFindings, KeepEveryPropertyOfAMaskedCopy) {
         SCOPED_TRACE(::testing::PrintToString(finding.before + "|" + finding.after));
         cardmaskcheck::Masked masked;
         EXPECT_EQ(
-            said(cardmaskcheck::checkCopy(finding.after, finding.capacity, finding.reads, &masked)),
+            said(cardmaskcheck::checkCopy(finding.after, cardMaskMaxHeld + finding.capacity,
+                                                    finding.reads, &masked)),
             "");
         EXPECT_EQ(said(cardmaskcheck::checkPlanted(finding.before, finding.pan, finding.after,
-                                                   finding.capacity, finding.reads)),
+                                                   cardMaskMaxHeld + finding.capacity,
+                                                   finding.reads)),
                   "");
     }
 }

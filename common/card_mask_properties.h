@@ -40,6 +40,10 @@ inline Masked maskInCopy(const std::string& source, size_t capacity,
     for (size_t call = 0; offset < source.size(); ++call) {
         const size_t got =
             std::min({capacity - held, reads[call % reads.size()], source.size() - offset});
+        if (got == 0) {
+            *failure = "the buffer filled with bytes held back";
+            return out;
+        }
         std::memcpy(buffer.data() + held, source.data() + offset, got);
         offset += got;
         const size_t ready = maskCardsInBuffer(stream, buffer.data(), held + got);

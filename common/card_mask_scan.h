@@ -1,46 +1,46 @@
-// What the parts of the card-number masker (card_mask.h) share: one buffer
-// under scan, its look at the bytes around a position, and each part's entry.
+// What the parts of the card-number masker (card_mask.h) share: the buffer
+// under scan and its text as the masker reads it, joined numbers, and each
+// part's entry.
+//
+// The text: every byte but a lone zero byte is a character, so UTF-16LE and
+// UTF-16BE text of Latin-1 characters reads exactly as narrow text, at any
+// offset (two zero bytes or more are a character that joins nothing).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
+#include "common/card_issuers.h"
 #include "common/card_mask.h"
 
 namespace cardmask {
 
 // Past the buffer's end while the stream goes on: the answer is not known yet.
 constexpr int notYet = -2;
-// No such end in the bytes a track may hold.
-constexpr ptrdiff_t notFound = -1;
 
 constexpr size_t panKeptLeading = 6;
 constexpr size_t panKeptTrailing = 4;
-// Track 2 lengths from ISO/IEC 7813: 40 characters with both sentinels and the
-// check character, 37 of them from the PAN's first digit.
-constexpr size_t track2DataChars = 37;
 
 enum class StreamEnd { ahead, reached };
-enum class Sentinel { absent, present };
 
-// One buffer under scan. before: the bytes before it (beforeCount of them, the
-// last first); trackEnd and trackTail: the end of the last masked track and its
-// last two bytes as read.
+// One buffer under scan; before: the bytes before it (beforeCount of them,
+// the last first). Positions are signed: a negative one lies before the buffer.
 struct Scan {
     char* data;
     size_t size;
     StreamEnd end;
     const unsigned char* before;
     size_t beforeCount;
-    size_t trackEnd;
-    int trackTail[2];
 };
 
-enum class Outcome { none, masked, held };
-
-struct Step {
-    Outcome outcome;
-    size_t next;  // where the scan goes on
-};
+inline int byteAt(const Scan& scan, ptrdiff_t i) {
+    if (i >= 0) {
+        if (static_cast<size_t>(i) < scan.size) return static_cast<unsigned char>(scan.data[i]);
+        return scan.end == StreamEnd::reached ? cardMaskNoByte : notYet;
+    }
+    const size_t back = static_cast<size_t>(-i) - 1;
+    return back < scan.beforeCount ? scan.before[back] : cardMaskNoByte;
+}
 
 inline bool isDigit(int c) {
     return c >= '0' && c <= '9';
@@ -48,69 +48,116 @@ inline bool isDigit(int c) {
 inline bool isLetter(int c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
-// A digit, or one this masker masked: digits after it are a masked number's
-// rest, so that a masked copy masked again finds nothing more.
+// A digit, or one this masker masked ('*'): a run that holds one is a masked
+// number's rest, so that a masked copy masked again finds nothing more.
 inline bool isNumberChar(int c) {
     return isDigit(c) || c == '*';
 }
-inline bool isTokenChar(int c) {
-    return isDigit(c) || isLetter(c);
+inline bool isLineEnd(int c) {
+    return c == '\r' || c == '\n';
 }
-inline int hexValue(int c) {
-    if (isDigit(c)) return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
+inline bool isHexLetter(int c) {
+    return (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
-// The byte at i, cardMaskNoByte past the stream's end, notYet past the buffer's.
-inline int ahead(const Scan& scan, size_t i) {
-    if (i < scan.size) return static_cast<unsigned char>(scan.data[i]);
-    return scan.end == StreamEnd::reached ? cardMaskNoByte : notYet;
+// A character of the text and the byte it stands at.
+struct Char {
+    ptrdiff_t at;
+    int c;  // cardMaskNoByte at the stream's ends, notYet past the buffer
+};
+
+// Whether two characters side by side (b the one after a) belong to one text:
+// where narrow text meets UTF-16 text, or UTF-16 text changes its alignment,
+// they join nothing (an 'x' before "4\0 1\0" is not glued to the '4').
+// notYet when the bytes that tell lie past the buffer.
+enum class Seam { none, seam, undecided };
+Seam seamBetween(const Scan& scan, Char a, Char b);
+inline bool glued(const Scan& scan, Char a, Char b) {
+    return seamBetween(scan, a, b) == Seam::none;
 }
 
-// The byte `back` (1 to cardMaskLookBehind) places before p; the last two
-// bytes of a masked track as they were read.
-int behind(const Scan& scan, size_t p, size_t back);
+// The character at or after i, and the one before i.
+Char charFrom(const Scan& scan, ptrdiff_t i);
+Char charBefore(const Scan& scan, ptrdiff_t i);
+inline Char charAfter(const Scan& scan, Char c) {
+    return charFrom(scan, c.at + 1);
+}
 
-size_t runEnd(const Scan& scan, size_t p);
-void maskRange(Scan& scan, size_t from, size_t to);
-// YYMM at p: four digits, and a month 01 to 12 unless the track had its sentinel.
-Outcome expiry(const Scan& scan, size_t p, Sentinel sentinel);
-// The end of the digits from p, not past limit; notYet when undecided.
-ptrdiff_t digitsEnd(const Scan& scan, size_t p, size_t limit);
-// Masks a track's bytes from its PAN's seventh digit to end, counted as a track.
-Step maskTrack(Scan& scan, size_t pan, size_t end, CardMaskCounts& counts);
+// A joined number: runs of digits (groups) and what joins them.
+constexpr size_t mostGroups = 48;
+constexpr size_t mostDigits = 96;
+// A longer run of digits joins nothing and is never a card number.
+constexpr size_t longestGroup = 22;
+// How far a joined number reaches from its first digit, in bytes.
+constexpr ptrdiff_t longestSequence = 720;
 
-// The left edge of the digits at p: letters right before them that name a
-// card field (PAN, EV...), or a card field name with its separators before.
-bool isNameBefore(const Scan& scan, size_t p);
-bool hasCardContext(const Scan& scan, size_t p);
-// Numbers of the desk that a PAN's length and checks may share.
-bool isValidEan13(const char* digits);
-bool isValidCnpj(const char* digits);
+enum class JointKind : uint8_t {
+    plain,    // up to three characters neither letters nor digits, or an encoded blank
+    lineEnd,  // a line end among them: the number goes on on the next line
+    dump,     // a hex dump's line end, with its ASCII column and the next line's offset
+};
 
-// A PAN's right edge at end: masked when clear, none, or held.
-Outcome rightEdge(const Scan& scan, size_t end);
-// Whether the digit at index of a PAN count digits long is masked.
-bool masksDigit(size_t index, size_t count);
+struct Joint {
+    JointKind kind;
+    int only;  // its one character, or -1
+};
 
-// A run of groups from the 4-digit group at p (card_mask_groups.cpp).
-bool isGroupJoint(int c);
-Step groupedNumber(Scan& scan, size_t p, CardMaskCounts& counts);
+struct Group {
+    ptrdiff_t start;
+    ptrdiff_t end;  // past its last character
+    uint16_t firstDigit;
+    uint8_t digits;
+    bool masked;  // holds a '*'
+    Joint before;  // the joint before it (the first group's is none)
+};
 
-// EMV data (card_mask_emv.cpp): the PAN of tag 5A whose value or length byte
-// begins the run at p; a track 2 equivalent whose PAN ends at the 'D' at
-// separator.
-Step emvPan(Scan& scan, size_t p, CardMaskCounts& counts);
-Step emvTrack2(Scan& scan, size_t separator, CardMaskCounts& counts);
+// How a joined number's reading ended.
+enum class Finish : uint8_t { broken, undecided };
 
-// UTF-16LE text from the digit at p (card_mask_wide.cpp): masks what is
-// decided and returns where the narrow scan goes on, or held.
-Step wideText(Scan& scan, size_t p, CardMaskCounts& counts);
+struct Sequence {
+    Group groups[mostGroups];
+    size_t count = 0;
+    char digits[mostDigits];
+    ptrdiff_t digitAt[mostDigits];
+    size_t digitCount = 0;
+    Finish finish = Finish::broken;
+    bool pairs = false;  // read as a hex dump's bytes
+    Char after{0, 0};    // the first character after its last group
+};
 
-// The narrow scan of one buffer (card_mask.cpp); the stream keeps its bytes
-// before and its counts.
-size_t scanBuffer(CardMaskStream& stream, char* data, size_t size, StreamEnd end);
+// Reads the joined number whose first digit is at start.
+void readSequence(const Scan& scan, ptrdiff_t start, Sequence& sequence);
+
+// Card field names (card_mask_context.cpp).
+bool isNameBefore(const Scan& scan, ptrdiff_t p);
+bool hasCardContext(const Scan& scan, ptrdiff_t p);
+
+// Tracks (card_mask_tracks.cpp): the track a PAN of one group begins, masked
+// from its seventh digit to the track's end; none when it begins none.
+enum class Outcome { none, masked, held };
+Outcome maskTrack(Scan& scan, const Sequence& sequence, size_t group, CardMaskCounts& counts);
+
+// Whether a copy's end masks the start of a PAN it may have cut.
+enum class CutEnd { whole, masked };
+
+// The walk over one buffer (card_mask.cpp); the stream keeps its bytes before
+// and its counts.
+size_t scanBuffer(CardMaskStream& stream, char* data, size_t size, StreamEnd end, CutEnd cut);
+
+// The numbers of one joined number decided and masked (card_mask_windows.cpp).
+void decideSequence(Scan& scan, const Sequence& sequence, CardMaskCounts& counts);
+// The digits of a one-group sequence that end at an EMV separator 'D', as a
+// PAN with its track 2 equivalent data; false when they are none.
+bool maskSeparatorTail(Scan& scan, const Sequence& sequence, CardMaskCounts& counts);
+// A long run of digits glued after a hex letter: the value a TLV length
+// byte at its start states (an EMV tag 5A's PAN in hex, more hex glued after).
+bool maskTlvValue(Scan& scan, ptrdiff_t p, CardMaskCounts& counts);
+// At a copy's end: the last digits, when they may begin a PAN.
+void maskCutEnd(Scan& scan, const Sequence& sequence, CardMaskCounts& counts);
+
+// Whether a window's masked digit at index of count digits is masked.
+inline bool masksDigit(size_t index, size_t count) {
+    return index >= panKeptLeading && index + panKeptTrailing < count;
+}
 
 }  // namespace cardmask

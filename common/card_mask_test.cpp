@@ -83,17 +83,21 @@ TEST(CardMask, MasksGroupedNumbersKeepingTheSeparators) {
         {"4111 1111 1111 1111 110", "4111 11** **** ***1 110", 1, 0},
         // The 19-digit shape fails Luhn: the 16 digits before it still count.
         {"4111 1111 1111 1111 123", "4111 11** **** 1111 123", 1, 0},
-        // Five groups of four are one 20-digit number, no PAN and a neighbour.
-        {"cartao 1234 4111 1111 1111 1111 ok", "cartao 1234 4111 1111 1111 1111 ok", 0, 0},
+        // A group before a PAN is a neighbour, not a longer number.
+        {"cartao 1234 4111 1111 1111 1111 ok", "cartao 1234 4111 11** **** 1111 ok", 1, 0},
         {"4111.1111.1111.1111", "4111.11**.****.1111", 1, 0},
         {"4111\t1111\t1111\t1111", "4111\t11**\t****\t1111", 1, 0},
         {"4111  1111  1111  1111", "4111  11**  ****  1111", 1, 0},
         {"3782  822463  10005", "3782  82****  *0005", 1, 0},
         // A run longer than any group ends the groups before it.
         {"4111  1111  1111  4111111111111111", "4111  1111  1111  411111******1111", 1, 0},
-        // Joints that differ are no PAN.
-        {"4111 1111-1111 1111", "4111 1111-1111 1111", 0, 0},
-        {"4111  1111 1111 1111", "4111  1111 1111 1111", 0, 0},
+        // The joints of one number need not be alike.
+        {"4111 1111-1111 1111", "4111 11**-**** 1111", 1, 0},
+        {"4111  1111 1111 1111", "4111  11** **** 1111", 1, 0},
+        {"4111/1111_1111|1111", "4111/11**_****|1111", 1, 0},
+        {"4111%201111+1111&#32;1111", "4111%2011**+****&#32;1111", 1, 0},
+        {"4111 1111\r\n1111 1111", "4111 11**\r\n**** 1111", 1, 0},
+        {"pan 41111111\r\n11111111", "pan 411111**\r\n****1111", 1, 0},
     };
     for (const Row& row : rows) expectMasked(row);
 }
@@ -158,10 +162,12 @@ TEST(CardMask, MasksEmvDataInHex) {
     const Row rows[] = {
         // Track 2 equivalent: 'D' separates the PAN from the expiry date.
         {"57:4111111111111111D25122010000000000F", "57:411111****************************F", 0, 1},
+        // Glued to letters after it, a PAN is still one.
+        {"57:4111111111111111D2513201", "57:411111******1111D2513201", 1, 0},
         {"t2eq=5555555555554444d2612201123", "t2eq=555555*********************", 0, 1},
         // Tag 57 in a dump: masked to the element's end (length 0x13, 38 hex digits).
         {"9F27018057134111111111111111D25122010000000000000F5F2A020986",
-         "9F2701805713411111********************************5F2A020986", 0, 1},
+         "9F2701805713411111*******************************F5F2A020986", 0, 1},
         // Tag 5A: the PAN, F-padded when its length is odd.
         {"5a0855555555555544445f24032612319f1a020076", "5a08555555******44445f24032612319f1a020076",
          1, 0},
@@ -170,14 +176,18 @@ TEST(CardMask, MasksEmvDataInHex) {
         {"5A0A4111111111111111110F", "5A0A411111*********1110F", 1, 0},
         // Tag 5A's value, then tag 57 at once in the same run of digits.
         {"5A08411111111111111157134111111111111111D25122010000000000000F",
-         "5A08411111******11115713411111********************************", 1, 1},
+         "5A08411111******11115713411111*******************************F", 1, 1},
+        // Bytes as a dump shows them, spaced and over two lines.
+        {"5A 08 41 11 11 11 11 11 11 11 5F 24", "5A 08 41 11 11 ** ** ** 11 11 5F 24", 1, 0},
+        {"0000: 9F 02 5A 08 41 11 11 11  ...Z.A..\r\n0008: 11 11 11 11 5F 24 03 29  ........",
+         "0000: 9F 02 5A 08 41 11 11 **  ...Z.A..\r\n0008: ** ** 11 11 5F 24 03 29  ........",
+         1, 0},
         // No length byte after 57: a track 2 equivalent as text, to its digits' end.
         {"57;4111111111111111110D2512201", "57;411111*********************", 0, 1},
     };
     for (const Row& row : rows) expectMasked(row);
     const std::string whole[] = {
         "57:4111111111111112D2512201",                    // fails Luhn
-        "57:4111111111111111D2513201",                    // no month 13
         "5A08411111111111111299",                         // fails Luhn
         "5A09411111111111111123",                         // 18 digits: no F, no PAN
         "sha1=da39a3ee5e6b4b0d3255bfef95601890afd80709",  // hex
@@ -205,8 +215,14 @@ TEST(CardMask, LeavesTheDesksNumbersUnlessACardFieldNamesThem) {
         // An NF-e access key as a DANFE prints it.
         {"3527 3167 2326 8656 3551 0010 0000 1234 1000 0123 4566",
          "3527 3167 2326 8656 3551 0010 0000 1234 1000 0123 4566", 0, 0},
-        {"3527.3167.2326.4111.1111.1111.1111.1234.1000.0123.4566",
-         "3527.3167.2326.4111.1111.1111.1111.1234.1000.0123.4566", 0, 0},
+        {"3525.0412.3456.7800.0190.5500.1000.0000.0110.0000.0012",
+         "3525.0412.3456.7800.0190.5500.1000.0000.0110.0000.0012", 0, 0},
+        // Four groups to a line, as a receipt prints it.
+        {"3525 0412 3456 7800\r\n0190 5500 1000 0000\r\n0110 0000 0012",
+         "3525 0412 3456 7800\r\n0190 5500 1000 0000\r\n0110 0000 0012", 0, 0},
+        // Forty-four digits that are no key prove nothing.
+        {"3527 3167 2326 4111 1111 1111 1111 1234 1000 0123 4566",
+         "3527 3167 2326 4111 11** **** 1111 1234 1000 0123 4566", 1, 0},
     };
     for (const Row& row : rows) expectMasked(row);
 }
@@ -284,14 +300,14 @@ TEST(CardMask, LeavesWhatIsNotACardNumber) {
         "chave=35251212345678000190550010000012341000012345",   // a longer run
         "9994111111111111111 41111111111111119999",             // a PAN inside a run
         "sha256=9f86d0818844111111111111111a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15",  // hex
-        "hash 4111111111111111ab md5 ab4111111111111111",            // hex at an edge
+        "md5 ab4111111111111111",                                    // hex before
         "pedido=PED4111111111111111X sessao=s4111111111111111",      // identifiers
         "xB4111111111111111^SILVA/JOAO^2512101",                     // 'B' inside a token
         "CH36427776187414 ch30210422730829",                         // crypto-head serials
         "34191.79001 01043.510047 91020.150008 1 84410000002000",    // bank slip line
         "411111******1111 4111 11** **** 1111",                      // masked already
         "Tel (11) 4111-1111 CEP 01310-100 2025-12-17",               // short groups
-        "4111 1111 1111 1112 4111-1111 1111-1111",                   // grouped, not a PAN
+        "4111 1111 1111 1112 4111-1111 1111-1112",                   // grouped, Luhn fails
         "4111111111111112=2512101000 ;4111111111111112=2512?",       // track, PAN fails Luhn
         "EC=1020304050 TERM=ABC12345 R$ 1.234,56 1,234,567,890.12",  // other numbers
     };
@@ -299,7 +315,8 @@ TEST(CardMask, LeavesWhatIsNotACardNumber) {
 }
 
 // A copy loop writes at once whatever cannot begin a number; the tail held
-// back starts at the first digit that still could.
+// back starts at the first digit of a joined number whose decision needs
+// more: its next joint, or the track data that may follow it.
 TEST(CardMask, HoldsBackOnlyWhatCouldStillBeginOne) {
     struct Case {
         std::string data;
@@ -307,14 +324,15 @@ TEST(CardMask, HoldsBackOnlyWhatCouldStillBeginOne) {
     } cases[] = {
         {"texto sem numeros\r\n", 19},
         // Digits at the end may go on into an EMV tag 57's value ("...5713<PAN>D").
-        {"hash a1b2c3", 10},
-        {"valor 12.5", 9},
+        {"hash a1b2c3", 8},  // whether UTF-16 text begins at the '2' is not known yet
+        {"valor 12.5", 6},
         {"ts=17659", 3},  // the run may grow
         {"pan 4111 1111 1111 1111", 4},
         {"pan 4111111111111111", 4},  // a letter or '.' may follow
         {"%B4111111111111111^SILVA/JOAO^2512", 2},
-        {"2025-12-17 10", 11},
-        {"9994111111111111111000000", 6},  // its last 19 digits, in case a 'D' follows
+        {"2025-12-17 10", 0},
+        {"pan 4111111111111111 aprovada", 4},
+        {"99999994111111111111111000000", 7},  // 19 digits before the last three: a 'D' may follow
     };
     for (Case& c : cases) {
         CardMaskStream stream;
@@ -335,7 +353,7 @@ TEST(CardMask, AnyBufferGivesTheSameCopy) {
         text += "T2=;5555555555554444=2612101?\x00\x01 ts=1765967462123\r\n"s;
         expected += "T2=;555555******************?\x00\x01 ts=1765967462123\r\n"s;
     }
-    for (size_t capacity : {cardMaskMaxHeld + 1, size_t{100}, size_t{4096}}) {
+    for (size_t capacity : {cardMaskMaxHeld + 1, cardMaskMaxHeld + 100, size_t{4096}}) {
         for (size_t read : {size_t{1}, size_t{7}, size_t{64}, capacity}) {
             const Masked masked = copyMasked(text, capacity, {read});
             ASSERT_EQ(masked.text, expected) << capacity << " " << read;
@@ -354,8 +372,12 @@ TEST(CardMask, MasksTheStartOfANumberAtACutEnd) {
         std::string cut;
     } rows[] = {
         {"pan=411111111111111", "pan=411111*********"},            // 15 of 16 digits
-        {"pan=411111111111", "pan=411111******"},                  // 12: the fewest
-        {"pan=41111111111", "pan=41111111111"},                    // 11: too few to tell
+        {"pan=411111111111", "pan=411111******"},                  // 12
+        {"pan=41111111111", "pan=411111*****"},                    // 11
+        {"pan=4111111", "pan=411111*"},                            // 7: the fewest
+        {"pan=411111", "pan=411111"},                              // 6: no digit to hide
+        {"pan 4111 1111 11", "pan 4111 11** **"},                  // grouped
+        {"4111111111\r\n", "4111111111\r\n"},                    // a line end after it
         {"x 555555555555444", "x 555555*********"},                // Mastercard
         {"nsu 000123456789012", "nsu 000123456789012"},            // no issuer's prefix
         {"ts=1765967462123", "ts=1765967462123"},                  // no issuer's prefix

@@ -1,0 +1,281 @@
+// Reading a joined number: runs of digits and what may join them. A joint is
+// up to three characters that are neither letters nor digits (a blank as URLs,
+// JSON and XML write one counts as one), with at most one line end among them;
+// in a hex dump, the end of a line of bytes with its ASCII column and the next
+// line's offset. The rules that decide which runs make a PAN are the windows'
+// (card_mask_windows.cpp).
+#include <cstddef>
+#include <cstring>
+
+#include "common/card_mask_scan.h"
+
+namespace cardmask {
+
+Char charFrom(const Scan& scan, ptrdiff_t i) {
+    for (;; ++i) {
+        const int b = byteAt(scan, i);
+        if (b != 0) return {i, b};
+        // A lone zero byte is the other half of a UTF-16 character.
+        const int next = byteAt(scan, i + 1);
+        if (next == notYet) return {i, notYet};
+        if (next == 0 || byteAt(scan, i - 1) == 0) return {i, 0};
+    }
+}
+
+Char charBefore(const Scan& scan, ptrdiff_t i) {
+    for (ptrdiff_t j = i - 1;; --j) {
+        const int b = byteAt(scan, j);
+        if (b != 0) return {j, b};
+        const int next = byteAt(scan, j + 1);
+        if (next == notYet) return {j, notYet};
+        if (next == 0 || byteAt(scan, j - 1) == 0) return {j, 0};
+    }
+}
+
+namespace {
+
+// A character followed by a lone zero byte, and another after it: UTF-16LE
+// text begins there. Preceded by one, with another before: UTF-16BE ends.
+int startsLittleEndian(const Scan& scan, ptrdiff_t i) {
+    const int high = byteAt(scan, i + 1);
+    const int next = byteAt(scan, i + 2);
+    const int nextHigh = byteAt(scan, i + 3);
+    if (high == notYet || next == notYet || nextHigh == notYet) return notYet;
+    return high == 0 && next > 0 && nextHigh == 0;
+}
+
+bool endsBigEndian(const Scan& scan, ptrdiff_t i) {
+    return byteAt(scan, i - 1) == 0 && byteAt(scan, i - 2) > 0 && byteAt(scan, i - 3) == 0;
+}
+
+}  // namespace
+
+Seam seamBetween(const Scan& scan, Char a, Char b) {
+    if (b.at - a.at != 1) return Seam::none;
+    const int little = startsLittleEndian(scan, b.at);
+    if (little == notYet) return Seam::undecided;
+    return little == 1 || endsBigEndian(scan, a.at) ? Seam::seam : Seam::none;
+}
+
+namespace {
+
+constexpr size_t mostJointUnits = 3;
+// An ASCII column and its blanks, and a line's offset, in a hex dump.
+constexpr size_t longestAsciiColumn = 40;
+constexpr size_t longestOffset = 8;
+
+enum class Read { joined, broken, undecided, full };
+
+// Whether text begins at c: its characters one by one, case ignored.
+Read textAt(const Scan& scan, Char c, const char* text, Char* past) {
+    for (const char* t = text; *t; ++t, c = charAfter(scan, c)) {
+        if (c.c == notYet) return Read::undecided;
+        const int lower = c.c >= 'A' && c.c <= 'Z' ? c.c - 'A' + 'a' : c.c;
+        if (lower != *t) return Read::broken;
+    }
+    *past = c;
+    return Read::joined;
+}
+
+// A blank as URLs, JSON, XML and HTML write one, at c.
+Read encodedBlank(const Scan& scan, Char c, Char* past) {
+    static const char* const blanks[] = {"%20", "\\u0020", "&#32;", "&#x20;", "&nbsp;"};
+    bool undecided = false;
+    for (const char* blank : blanks) {
+        if (blank[0] != c.c) continue;
+        const Read read = textAt(scan, c, blank, past);
+        if (read == Read::joined) return read;
+        undecided = undecided || read == Read::undecided;
+    }
+    return undecided ? Read::undecided : Read::broken;
+}
+
+bool isJointChar(int c) {
+    return c > 0 && !isLetter(c) && !isNumberChar(c) && !isLineEnd(c);
+}
+
+// The next group's first character after a joint that ends at c.
+Read groupAfter(Char c, Char* next) {
+    if (c.c == notYet) return Read::undecided;
+    if (!isNumberChar(c.c)) return Read::broken;
+    *next = c;
+    return Read::joined;
+}
+
+// A plain joint or one with a line end, from c.
+Read plainJoint(const Scan& scan, Char c, Joint* joint, Char* next) {
+    size_t units = 0;
+    bool lineEnd = false;
+    joint->only = c.c;
+    for (; units <= mostJointUnits; ++units) {
+        if (c.c == notYet) return Read::undecided;
+        Char past = c;
+        if (isLineEnd(c.c) && !lineEnd) {
+            lineEnd = true;
+            past = charAfter(scan, c);
+            if (past.c == notYet) return Read::undecided;
+            if (c.c == '\r' && past.c == '\n') past = charAfter(scan, past);
+        } else if (c.c == '%' || c.c == '\\' || c.c == '&') {
+            const Read blank = encodedBlank(scan, c, &past);
+            if (blank == Read::undecided) return blank;
+            if (blank == Read::broken) past = charAfter(scan, c);
+        } else if (isJointChar(c.c)) {
+            past = charAfter(scan, c);
+        } else {
+            break;
+        }
+        c = past;
+    }
+    if (units == 0 || units > mostJointUnits + (lineEnd ? 1 : 0)) return Read::broken;
+    if (units > 1) joint->only = -1;
+    joint->kind = lineEnd ? JointKind::lineEnd : JointKind::plain;
+    return groupAfter(c, next);
+}
+
+// Skips characters while they are not a line end, at most limit of them.
+Read skipToLineEnd(const Scan& scan, Char* c, size_t limit) {
+    for (size_t n = 0; n <= limit; ++n, *c = charAfter(scan, *c)) {
+        if (c->c == notYet) return Read::undecided;
+        if (isLineEnd(c->c)) return Read::joined;
+        if (c->c < 0x20 || c->c > 0x7E) return Read::broken;
+    }
+    return Read::broken;
+}
+
+// A hex dump's line end after a byte: blanks and the ASCII column, the line
+// end, the next line's offset (four to eight hex digits, a colon or blanks).
+Read dumpJoint(const Scan& scan, Char c, Char* next) {
+    Read read = skipToLineEnd(scan, &c, longestAsciiColumn);
+    if (read != Read::joined) return read;
+    Char past = charAfter(scan, c);
+    if (past.c == notYet) return Read::undecided;
+    if (c.c == '\r' && past.c == '\n') past = charAfter(scan, past);
+    c = past;
+    size_t offset = 0;
+    for (; offset < longestOffset && (isDigit(c.c) || isHexLetter(c.c)); ++offset)
+        c = charAfter(scan, c);
+    if (c.c == notYet) return Read::undecided;
+    if (offset > 0 && offset < 4) return Read::broken;
+    if (offset > 0 && c.c == ':') c = charAfter(scan, c);
+    size_t blanks = 0;
+    for (; c.c == ' ' || c.c == '\t'; ++blanks) c = charAfter(scan, c);
+    if (c.c == notYet) return Read::undecided;
+    if (offset > 0 && blanks == 0) return Read::broken;
+    return groupAfter(c, next);
+}
+
+// Reads the run of digits at c into the sequence; false when it does not fit.
+Read readGroup(const Scan& scan, Char c, Sequence& sequence, Char* after) {
+    Group& group = sequence.groups[sequence.count];
+    group.start = c.at;
+    group.firstDigit = static_cast<uint16_t>(sequence.digitCount);
+    group.masked = false;
+    size_t length = 0;
+    for (Char last = c; isNumberChar(c.c); last = c, c = charAfter(scan, c), ++length) {
+        const Seam seam = length == 0 ? Seam::none : seamBetween(scan, last, c);
+        if (seam == Seam::undecided) return Read::undecided;
+        if (seam == Seam::seam) break;
+        if (length == longestGroup) return Read::broken;
+        if (sequence.digitCount == mostDigits) return Read::full;
+        group.masked = group.masked || c.c == '*';
+        sequence.digits[sequence.digitCount] = static_cast<char>(c.c);
+        sequence.digitAt[sequence.digitCount++] = c.at;
+    }
+    if (c.c == notYet) return Read::undecided;
+    group.digits = static_cast<uint8_t>(length);
+    group.end = c.at;
+    *after = c;
+    return Read::joined;
+}
+
+// The joint after the last group read, and where the next group begins.
+Read jointAfter(const Scan& scan, Sequence& sequence, Char c, Joint* joint, Char* next) {
+    const Read plain = plainJoint(scan, c, joint, next);
+    const Group& last = sequence.groups[sequence.count - 1];
+    if (plain != Read::broken || last.digits != 2) return plain;
+    joint->kind = JointKind::dump;
+    joint->only = -1;
+    return dumpJoint(scan, c, next);
+}
+
+// A two-character token with a hex letter, one blank away from the group
+// at its edge: the sequence's bytes stand in a hex dump ("5A 08 41 11 ...").
+bool isHexTokenBefore(const Scan& scan, ptrdiff_t start) {
+    const Char blank = charBefore(scan, start);
+    const Char low = charBefore(scan, blank.at);
+    const Char high = charBefore(scan, low.at);
+    const Char edge = charBefore(scan, high.at);
+    const bool token = (isHexLetter(low.c) || isDigit(low.c)) &&
+                       (isHexLetter(high.c) || isDigit(high.c)) &&
+                       (isHexLetter(low.c) || isHexLetter(high.c));
+    return blank.c == ' ' && token && !isLetter(edge.c) && !isNumberChar(edge.c);
+}
+
+bool isHexTokenAfter(const Scan& scan, Char blank) {
+    const Char high = charAfter(scan, blank);
+    const Char low = charAfter(scan, high);
+    const Char edge = charAfter(scan, low);
+    const bool token = (isHexLetter(low.c) || isDigit(low.c)) &&
+                       (isHexLetter(high.c) || isDigit(high.c)) &&
+                       (isHexLetter(low.c) || isHexLetter(high.c));
+    return blank.c == ' ' && token && !isLetter(edge.c) && !isNumberChar(edge.c);
+}
+
+bool standsInDump(const Scan& scan, const Sequence& sequence) {
+    for (size_t g = 1; g < sequence.count; ++g)
+        if (sequence.groups[g].before.kind == JointKind::dump) return true;
+    return isHexTokenBefore(scan, sequence.groups[0].start) ||
+           isHexTokenAfter(scan, sequence.after);
+}
+
+}  // namespace
+
+// A number longer than a sequence holds ends at its last line start, so
+// that the next begins with a line (an access key on each, say) rather than
+// in the middle of one.
+void endAtLineStart(const Scan& scan, Sequence& sequence) {
+    size_t line = sequence.count;
+    while (line > 1 && sequence.groups[line - 1].before.kind == JointKind::plain) --line;
+    if (line > 1) sequence.count = line - 1;
+    const Group& last = sequence.groups[sequence.count - 1];
+    sequence.digitCount = last.firstDigit + last.digits;
+    sequence.after = charFrom(scan, last.end);
+}
+
+void readSequence(const Scan& scan, ptrdiff_t start, Sequence& sequence) {
+    sequence.count = 0;
+    sequence.digitCount = 0;
+    Char c = charFrom(scan, start);
+    Joint joint{JointKind::plain, -1};
+    for (;;) {
+        const size_t digitsBefore = sequence.digitCount;
+        Char after{0, 0};
+        const Read group = readGroup(scan, c, sequence, &after);
+        if (group != Read::joined) {
+            sequence.digitCount = digitsBefore;
+            sequence.finish = group == Read::undecided ? Finish::undecided : Finish::broken;
+            if (sequence.count > 0) sequence.after = charFrom(scan, sequence.groups[sequence.count - 1].end);
+            if (group == Read::full) endAtLineStart(scan, sequence);
+            break;
+        }
+        sequence.groups[sequence.count].before = joint;
+        ++sequence.count;
+        sequence.after = after;
+        Char next{0, 0};
+        const Read joined = jointAfter(scan, sequence, after, &joint, &next);
+        if (joined != Read::joined) {
+            sequence.finish = joined == Read::undecided ? Finish::undecided : Finish::broken;
+            break;
+        }
+        if (sequence.count == mostGroups || next.at - start > longestSequence) {
+            sequence.finish = Finish::broken;
+            endAtLineStart(scan, sequence);
+            break;
+        }
+        c = next;
+    }
+    sequence.pairs = sequence.count > 0 && sequence.finish == Finish::broken &&
+                     standsInDump(scan, sequence);
+}
+
+}  // namespace cardmask

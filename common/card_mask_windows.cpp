@@ -1,0 +1,334 @@
+// Which runs of a joined number make a PAN. From each group, the windows of
+// whole groups that hold 13 to 19 digits (and, in one group, the digits a
+// length prefix before them states) are tried; the longest that is an issued
+// card number is masked, unless it proves to be one of the desk's numbers.
+// A window's shape must be one a number is written in:
+//   - one group, or two (a number broken anywhere, or over a line end);
+//   - more groups: those between the first and the last have four digits or
+//     more, and across a line end they are fours and sixes after a four;
+//   - in a hex dump, bytes of two digits (the last may be one, before 'F').
+// A decimal point or comma after a number ends it unless every joint of the
+// window is that character (4111.1111.1111.1111). Letters glued before the
+// first digit make it an identifier, unless they name a card field or state
+// the value's length (TLV). Each group is decided on its own, so that what an
+// earlier one masked changes nothing of a later one's decision: a group that
+// holds '*' is a masked number's rest and begins nothing.
+#include <cstddef>
+
+#include "common/card_issuers.h"
+#include "common/card_mask_scan.h"
+#include "common/desk_numbers.h"
+
+namespace cardmask {
+namespace {
+
+struct Window {
+    size_t first;      // its first group
+    size_t last;       // its last group
+    size_t digitFrom;  // its first digit in the sequence
+    size_t count;      // its digits
+};
+
+// A decimal point, or a decimal comma before at most three digits (a comma
+// before more joins a list).
+constexpr size_t mostDecimals = 3;
+bool isFraction(const Joint& joint, const Group& after) {
+    if (joint.kind != JointKind::plain) return false;
+    return joint.only == '.' || (joint.only == ',' && after.digits <= mostDecimals);
+}
+
+// What stands before a window's first group. A 'B' alone is track 1's format
+// code: a PAN after it only as a track, or after the track's '%'.
+enum class Left { clear, name, identifier, fraction, formatCode, sentinelCode };
+
+Left leftOf(const Scan& scan, const Sequence& sequence, size_t g) {
+    if (g > 0)
+        return isFraction(sequence.groups[g].before, sequence.groups[g]) ? Left::fraction
+                                                                         : Left::clear;
+    const ptrdiff_t start = sequence.groups[0].start;
+    const Char c = charBefore(scan, start);
+    if (isLetter(c.c) && glued(scan, c, charFrom(scan, start))) {
+        if (isNameBefore(scan, start)) return Left::name;
+        const Char code = charBefore(scan, c.at);
+        if (c.c == 'B' && !isLetter(code.c) && !isNumberChar(code.c))
+            return code.c == '%' ? Left::sentinelCode : Left::formatCode;
+        return Left::identifier;
+    }
+    const Joint point{JointKind::plain, c.c};
+    if (isFraction(point, sequence.groups[0]) && isNumberChar(charBefore(scan, c.at).c))
+        return Left::fraction;
+    return Left::clear;
+}
+
+bool rightIsFraction(const Scan& scan, const Sequence& sequence, size_t h, int* point) {
+    if (h + 1 < sequence.count) {
+        *point = sequence.groups[h + 1].before.only;
+        return isFraction(sequence.groups[h + 1].before, sequence.groups[h + 1]);
+    }
+    // After the last group a point stands before a run too long to be read.
+    const Char c = sequence.after;
+    *point = c.c;
+    return c.c == '.' && isNumberChar(charAfter(scan, c).c);
+}
+
+// Every joint of the window is the one character c, and there are two or
+// more: a single point is a decimal one.
+bool jointsAre(const Sequence& sequence, const Window& w, int c) {
+    if (w.last - w.first < 2) return false;
+    for (size_t g = w.first + 1; g <= w.last; ++g) {
+        const Joint& joint = sequence.groups[g].before;
+        if (joint.kind != JointKind::plain || joint.only != c) return false;
+    }
+    return true;
+}
+
+bool isPairWindow(const Scan& scan, const Sequence& sequence, const Window& w) {
+    if (!sequence.pairs) return false;
+    for (size_t g = w.first; g <= w.last; ++g) {
+        const Group& group = sequence.groups[g];
+        if (group.digits == 2) continue;
+        if (g != w.last || group.digits != 1) return false;
+        const int next = charFrom(scan, group.end).c;
+        if (next != 'F' && next != 'f') return false;
+    }
+    return true;
+}
+
+bool isWrittenShape(const Sequence& sequence, const Window& w) {
+    bool lineEnd = false;
+    bool regular = sequence.groups[w.first].digits == 4;
+    for (size_t g = w.first + 1; g <= w.last; ++g) {
+        const Group& group = sequence.groups[g];
+        if (group.before.kind == JointKind::dump) return false;
+        lineEnd = lineEnd || group.before.kind == JointKind::lineEnd;
+        if (g == w.last) break;
+        if (group.digits < 4) return false;
+        regular = regular && (group.digits == 4 || group.digits == 6);
+    }
+    return !lineEnd || w.last - w.first == 1 || regular;
+}
+
+bool hasFractionWithin(const Sequence& sequence, const Window& w, int* point) {
+    for (size_t g = w.first + 1; g <= w.last; ++g)
+        if (isFraction(sequence.groups[g].before, sequence.groups[g])) {
+            *point = sequence.groups[g].before.only;
+            return true;
+        }
+    return false;
+}
+
+// Whether the window's groups may make one number, its left edge aside.
+bool isShaped(const Scan& scan, const Sequence& sequence, const Window& w, Left left) {
+    for (size_t g = w.first; g <= w.last; ++g)
+        if (sequence.groups[g].masked) return false;
+    if (!isPairWindow(scan, sequence, w) && !isWrittenShape(sequence, w)) return false;
+    int point = 0;
+    if (hasFractionWithin(sequence, w, &point) && !jointsAre(sequence, w, point)) return false;
+    if (left == Left::fraction &&
+        !jointsAre(sequence, w, sequence.groups[w.first].before.only))
+        return false;
+    if (rightIsFraction(scan, sequence, w.last, &point) && !jointsAre(sequence, w, point))
+        return false;
+    return true;
+}
+
+bool isIssued(const Sequence& sequence, const Window& w) {
+    return isIssuedCardNumber(sequence.digits + w.digitFrom, w.count);
+}
+
+// The access keys of the sequence: 44 digits of whole groups that prove
+// themselves. Any window that touches one is the key's.
+struct Keys {
+    size_t first[mostGroups];
+    size_t last[mostGroups];
+    size_t count = 0;
+    bool found = false;  // looked for
+};
+
+void findKeys(const Sequence& sequence, Keys& keys) {
+    keys.found = true;
+    for (size_t a = 0; a < sequence.count; ++a) {
+        size_t digits = 0;
+        size_t b = a;
+        bool masked = false;
+        for (; b < sequence.count && digits < accessKeyDigits; ++b) {
+            digits += sequence.groups[b].digits;
+            masked = masked || sequence.groups[b].masked;
+        }
+        if (digits != accessKeyDigits || masked) continue;
+        if (!isValidAccessKey(sequence.digits + sequence.groups[a].firstDigit)) continue;
+        keys.first[keys.count] = a;
+        keys.last[keys.count++] = b - 1;
+    }
+}
+
+bool touchesKey(const Sequence& sequence, Keys& keys, const Window& w) {
+    if (!keys.found) findKeys(sequence, keys);
+    for (size_t k = 0; k < keys.count; ++k)
+        if (w.first <= keys.last[k] && keys.first[k] <= w.last) return true;
+    return false;
+}
+
+// The exception that keeps an issued window whole, if any.
+bool keptBy(const Scan& scan, const Sequence& sequence, Keys& keys, const Window& w, Left left,
+            CardKept* kind) {
+    if (touchesKey(sequence, keys, w)) {
+        *kind = CardKept::accessKey;
+        return true;
+    }
+    const char* digits = sequence.digits + w.digitFrom;
+    const bool named = left == Left::name || hasCardContext(scan, sequence.groups[0].start) ||
+                       hasCardContext(scan, sequence.groups[w.first].start);
+    if (named) return false;
+    // A 13-digit barcode (EAN-13) only: the 14-digit ones (GTIN-14) travel on
+    // cartons, not through a point of sale, and would keep one 14-digit PAN in ten.
+    if (w.count == 13 && isValidGtin(digits, w.count)) {
+        *kind = CardKept::barcode;
+        return true;
+    }
+    if (w.count == 14 && isValidCnpj(digits)) {
+        *kind = CardKept::cnpj;
+        return true;
+    }
+    return false;
+}
+
+void maskWindow(Scan& scan, const Sequence& sequence, const Window& w, CardMaskCounts& counts) {
+    for (size_t i = 0; i < w.count; ++i)
+        if (masksDigit(i, w.count)) scan.data[sequence.digitAt[w.digitFrom + i]] = '*';
+    ++counts.numbers;
+}
+
+// The windows a length prefix states inside group g: LLVAR and LLLVAR
+// (decimal digits), or a TLV length byte (bytes of BCD, F-padded).
+size_t prefixWindows(const Scan& scan, const Sequence& sequence, size_t g, Left left,
+                     Window* out) {
+    const Group& group = sequence.groups[g];
+    if (group.masked || group.digits < cardNumberMinDigits + 2) return 0;
+    const char* d = sequence.digits + group.firstDigit;
+    const size_t n = group.digits;
+    const size_t two = static_cast<size_t>((d[0] - '0') * 10 + (d[1] - '0'));
+    const size_t three = two * 10 + static_cast<size_t>(d[2] - '0');
+    const size_t bytes = static_cast<size_t>((d[0] - '0') * 16 + (d[1] - '0'));
+    const int next = charFrom(scan, group.end).c;
+    const bool padded = next == 'F' || next == 'f';
+    const bool glued = left == Left::identifier;
+    size_t found = 0;
+    auto add = [&](size_t from, size_t count) {
+        if (count >= cardNumberMinDigits && count <= cardNumberMaxDigits && from + count <= n)
+            out[found++] = {g, g, group.firstDigit + from, count};
+    };
+    if (two + 2 == n) add(2, two);
+    if (three + 3 == n) add(3, three);
+    if (2 * bytes + 2 == n || (glued && 2 * bytes + 2 < n)) add(2, 2 * bytes);
+    if (padded && 2 * bytes + 1 == n) add(2, 2 * bytes - 1);
+    return found;
+}
+
+// A TLV length byte of ten bytes or more ("0A" to "0F") glued before the
+// group: its value begins there, whatever the tag's letters before.
+bool followsLengthByte(const Scan& scan, const Sequence& sequence, size_t g) {
+    const Char low = charBefore(scan, sequence.groups[g].start);
+    return g == 0 && isHexLetter(low.c) && charBefore(scan, low.at).c == '0';
+}
+
+// The windows from group g; how many were written to out.
+size_t windowsFrom(const Scan& scan, const Sequence& sequence, size_t g, Left left,
+                   Window* out) {
+    size_t found = prefixWindows(scan, sequence, g, left, out);
+    if (left == Left::identifier && !followsLengthByte(scan, sequence, g)) return found;
+    size_t digits = 0;
+    for (size_t h = g; h < sequence.count; ++h) {
+        digits += sequence.groups[h].digits;
+        if (digits > cardNumberMaxDigits) break;
+        const Window w{g, h, sequence.groups[g].firstDigit, digits};
+        if (digits >= cardNumberMinDigits && isShaped(scan, sequence, w, left)) out[found++] = w;
+    }
+    return found;
+}
+
+void decideGroup(Scan& scan, const Sequence& sequence, Keys& keys, size_t g,
+                 CardMaskCounts& counts) {
+    if (sequence.groups[g].masked) return;
+    const Left left = leftOf(scan, sequence, g);
+    Window windows[cardNumberMaxDigits + 4];
+    const size_t found = windowsFrom(scan, sequence, g, left, windows);
+    bool kept = false;
+    CardKept kind = CardKept::barcode;
+    for (size_t i = found; i-- > 0;) {
+        const Window& w = windows[i];
+        if (!isIssued(sequence, w)) continue;
+        // A track says what its PAN is: no exception outweighs it.
+        const bool wholeGroup = w.first == w.last && w.count == sequence.groups[g].digits;
+        if (wholeGroup && !touchesKey(sequence, keys, w) &&
+            maskTrack(scan, sequence, g, counts) == Outcome::masked)
+            return;
+        if (keptBy(scan, sequence, keys, w, left, &kind)) {
+            kept = true;
+            continue;
+        }
+        if (left == Left::formatCode) continue;
+        maskWindow(scan, sequence, w, counts);
+        return;
+    }
+    if (kept) ++counts.keptBy(kind);
+}
+
+}  // namespace
+
+void decideSequence(Scan& scan, const Sequence& sequence, CardMaskCounts& counts) {
+    Keys keys;
+    for (size_t g = 0; g < sequence.count; ++g) decideGroup(scan, sequence, keys, g, counts);
+}
+
+bool maskTlvValue(Scan& scan, ptrdiff_t p, CardMaskCounts& counts) {
+    const Char tag = charBefore(scan, p);
+    if (!isHexLetter(tag.c)) return false;
+    char digits[2 + 2 * 10];
+    ptrdiff_t at[sizeof digits];
+    size_t n = 0;
+    for (Char c = charFrom(scan, p); n < sizeof digits && isDigit(c.c); c = charAfter(scan, c)) {
+        at[n] = c.at;
+        digits[n++] = static_cast<char>(c.c);
+    }
+    if (n < 2) return false;
+    const size_t bytes = static_cast<size_t>((digits[0] - '0') * 16 + (digits[1] - '0'));
+    const size_t count = 2 * bytes;
+    if (count < cardNumberMinDigits || count > cardNumberMaxDigits + 1 || 2 + count > n)
+        return false;
+    if (!isIssuedCardNumber(digits + 2, count)) return false;
+    for (size_t i = 0; i < count; ++i)
+        if (masksDigit(i, count)) scan.data[at[2 + i]] = '*';
+    ++counts.numbers;
+    return true;
+}
+
+bool maskSeparatorTail(Scan& scan, const Sequence& sequence, CardMaskCounts& counts) {
+    const Group& group = sequence.groups[0];
+    if (group.masked || group.digits < cardNumberMinDigits) return false;
+    if (!isIssuedCardNumber(sequence.digits, group.digits)) return false;
+    if (maskTrack(scan, sequence, 0, counts) == Outcome::masked) return true;
+    maskWindow(scan, sequence, {0, 0, 0, group.digits}, counts);
+    return true;
+}
+
+void maskCutEnd(Scan& scan, const Sequence& sequence, CardMaskCounts& counts) {
+    constexpr size_t fewestCut = 7;
+    Keys keys;
+    for (size_t g = 0; g < sequence.count; ++g) {
+        const Group& first = sequence.groups[g];
+        const size_t digits = sequence.digitCount - first.firstDigit;
+        if (first.masked || digits < fewestCut || digits >= cardNumberMaxDigits) continue;
+        const Left left = leftOf(scan, sequence, g);
+        if (left == Left::identifier || left == Left::fraction) continue;
+        const Window w{g, sequence.count - 1, first.firstDigit, digits};
+        if (!isShaped(scan, sequence, w, left) || touchesKey(sequence, keys, w)) continue;
+        if (!isCardNumberPrefix(sequence.digits + w.digitFrom, digits)) continue;
+        for (size_t i = panKeptLeading; i < digits; ++i)
+            scan.data[sequence.digitAt[w.digitFrom + i]] = '*';
+        ++counts.numbers;
+        return;
+    }
+}
+
+}  // namespace cardmask
