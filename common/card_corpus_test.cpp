@@ -365,11 +365,29 @@ std::string iccid(Random& random) {
     return body + luhnDigit(body);
 }
 
+// A bank slip's typed line: three fields with their mod-10 check digits, the
+// slip's own check digit, its due-date factor and amount.
+char mod10Digit(const std::string& body) {
+    int sum = 0;
+    int weight = 2;
+    for (size_t i = body.size(); i-- > 0;) {
+        const int product = digitAt(body, i) * weight;
+        sum += product / 10 + product % 10;
+        weight = 3 - weight;
+    }
+    return static_cast<char>('0' + (10 - sum % 10) % 10);
+}
+
 std::string boletoLine(Random& random) {
-    const std::string f = random.digits(47);
+    std::string f;
+    for (size_t field : {9, 10, 10}) {
+        const std::string body = random.digits(field);
+        f += body + mod10Digit(body);
+    }
+    f += random.digits(1) + std::to_string(1000 + random.below(9000)) + random.digits(10);
     return f.substr(0, 5) + "." + f.substr(5, 5) + " " + f.substr(10, 5) + "." + f.substr(15, 6) +
            " " + f.substr(21, 5) + "." + f.substr(26, 6) + " " + f.substr(32, 1) + " " +
-           std::to_string(1000 + random.below(9000)) + f.substr(37, 10);
+           f.substr(33);
 }
 
 const struct {

@@ -67,7 +67,8 @@ void separatorAfterRun(Scan& scan, ptrdiff_t from, Char end, CardMaskCounts& cou
 void keepBefore(CardMaskStream& stream, const Scan& scan, size_t ready) {
     size_t count = 0;
     for (; count < cardMaskLookBehind; ++count) {
-        const int c = byteAt(scan, static_cast<ptrdiff_t>(ready) - 1 - static_cast<ptrdiff_t>(count));
+        const int c =
+            byteAt(scan, static_cast<ptrdiff_t>(ready) - 1 - static_cast<ptrdiff_t>(count));
         if (c == cardMaskNoByte) break;
         stream.before[count] = static_cast<unsigned char>(c);
     }
@@ -167,16 +168,21 @@ size_t maskCardsInBuffer(CardMaskStream& stream, char* data, size_t size) {
 }
 
 void maskCardsAtEnd(CardMaskStream& stream, char* data, size_t size, CardStreamEnd end) {
-    cardmask::scanBuffer(stream, data, size, cardmask::StreamEnd::reached,
-                         end == CardStreamEnd::cut ? cardmask::CutEnd::masked
-                                                   : cardmask::CutEnd::whole);
+    cardmask::scanBuffer(
+        stream, data, size, cardmask::StreamEnd::reached,
+        end == CardStreamEnd::cut ? cardmask::CutEnd::masked : cardmask::CutEnd::whole);
 }
 
 const char* cardKeptName(CardKept kind) {
     switch (kind) {
-        case CardKept::accessKey: return "chave_de_acesso";
-        case CardKept::barcode: return "codigo_de_barras";
-        case CardKept::cnpj: return "cnpj";
+        case CardKept::accessKey:
+            return "chave_de_acesso";
+        case CardKept::barcode:
+            return "codigo_de_barras";
+        case CardKept::cnpj:
+            return "cnpj";
+        case CardKept::bankSlip:
+            return "boleto";
     }
     return "?";
 }

@@ -15,8 +15,9 @@
 // offset, read exactly as narrow text: a lone zero byte is the other half of
 // a character). A number stays whole only when it proves to be something else
 // (desk_numbers.h): an access key by its 44 digits, however they are broken
-// over lines; a barcode by its check digit, or a CNPJ by its two, when no card
-// field name stands before it. CardMaskCounts::kept counts what each kept.
+// over lines; a bank slip's typed line by its fields' check digits; a barcode
+// by its check digit, or a CNPJ by its two, when no card field name stands
+// before it. CardMaskCounts::kept counts what each kept.
 // The rules in detail: card_mask_windows.cpp, card_mask_sequence.cpp,
 // card_mask_tracks.cpp.
 //
@@ -45,8 +46,8 @@
 
 // The exceptions that keep whole a number a PAN's checks allow: each proves
 // by its own structure that the number is one of the desk's.
-enum class CardKept { accessKey, barcode, cnpj };
-constexpr size_t cardKeptKinds = 3;
+enum class CardKept { accessKey, barcode, cnpj, bankSlip };
+constexpr size_t cardKeptKinds = 4;
 
 // The exception's name in the manifest's "mascarado" row.
 const char* cardKeptName(CardKept kind);

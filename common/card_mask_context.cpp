@@ -24,8 +24,8 @@ int lowered(int c) {
 // begin after a non-letter (not "japan"); a longer one may end a camel-case
 // name (numeroCartao).
 constexpr const char* cardFieldNames[] = {
-    "pan",    "card",       "cartao",      "cart\xE3o", "cart\xC3o",
-    "cart\xC3\xA3o", "cardnumber", "card_number", "cardno",   "card_no",
+    "pan",           "card",       "cartao",      "cart\xE3o", "cart\xC3o",
+    "cart\xC3\xA3o", "cardnumber", "card_number", "cardno",    "card_no",
 };
 
 // Names written right before a PAN with nothing between: a card field name,

@@ -107,7 +107,7 @@ struct Group {
     ptrdiff_t end;  // past its last character
     uint16_t firstDigit;
     uint8_t digits;
-    bool masked;  // holds a '*'
+    bool masked;   // holds a '*'
     Joint before;  // the joint before it (the first group's is none)
 };
 

@@ -254,7 +254,8 @@ void readSequence(const Scan& scan, ptrdiff_t start, Sequence& sequence) {
         if (group != Read::joined) {
             sequence.digitCount = digitsBefore;
             sequence.finish = group == Read::undecided ? Finish::undecided : Finish::broken;
-            if (sequence.count > 0) sequence.after = charFrom(scan, sequence.groups[sequence.count - 1].end);
+            if (sequence.count > 0)
+                sequence.after = charFrom(scan, sequence.groups[sequence.count - 1].end);
             if (group == Read::full) endAtLineStart(scan, sequence);
             break;
         }
@@ -274,8 +275,8 @@ void readSequence(const Scan& scan, ptrdiff_t start, Sequence& sequence) {
         }
         c = next;
     }
-    sequence.pairs = sequence.count > 0 && sequence.finish == Finish::broken &&
-                     standsInDump(scan, sequence);
+    sequence.pairs =
+        sequence.count > 0 && sequence.finish == Finish::broken && standsInDump(scan, sequence);
 }
 
 }  // namespace cardmask

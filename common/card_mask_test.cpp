@@ -180,8 +180,8 @@ TEST(CardMask, MasksEmvDataInHex) {
         // Bytes as a dump shows them, spaced and over two lines.
         {"5A 08 41 11 11 11 11 11 11 11 5F 24", "5A 08 41 11 11 ** ** ** 11 11 5F 24", 1, 0},
         {"0000: 9F 02 5A 08 41 11 11 11  ...Z.A..\r\n0008: 11 11 11 11 5F 24 03 29  ........",
-         "0000: 9F 02 5A 08 41 11 11 **  ...Z.A..\r\n0008: ** ** 11 11 5F 24 03 29  ........",
-         1, 0},
+         "0000: 9F 02 5A 08 41 11 11 **  ...Z.A..\r\n0008: ** ** 11 11 5F 24 03 29  ........", 1,
+         0},
         // No length byte after 57: a track 2 equivalent as text, to its digits' end.
         {"57;4111111111111111110D2512201", "57;411111*********************", 0, 1},
     };
@@ -300,8 +300,8 @@ TEST(CardMask, LeavesWhatIsNotACardNumber) {
         "chave=35251212345678000190550010000012341000012345",   // a longer run
         "9994111111111111111 41111111111111119999",             // a PAN inside a run
         "sha256=9f86d0818844111111111111111a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15",  // hex
-        "md5 ab4111111111111111",                                    // hex before
-        "pedido=PED4111111111111111X sessao=s4111111111111111",      // identifiers
+        "md5 ab4111111111111111",                                                     // hex before
+        "pedido=PED4111111111111111X sessao=s4111111111111111",                       // identifiers
         "xB4111111111111111^SILVA/JOAO^2512101",                     // 'B' inside a token
         "CH36427776187414 ch30210422730829",                         // crypto-head serials
         "34191.79001 01043.510047 91020.150008 1 84410000002000",    // bank slip line
@@ -377,7 +377,7 @@ TEST(CardMask, MasksTheStartOfANumberAtACutEnd) {
         {"pan=4111111", "pan=411111*"},                            // 7: the fewest
         {"pan=411111", "pan=411111"},                              // 6: no digit to hide
         {"pan 4111 1111 11", "pan 4111 11** **"},                  // grouped
-        {"4111111111\r\n", "4111111111\r\n"},                    // a line end after it
+        {"4111111111\r\n", "4111111111\r\n"},                      // a line end after it
         {"x 555555555555444", "x 555555*********"},                // Mastercard
         {"nsu 000123456789012", "nsu 000123456789012"},            // no issuer's prefix
         {"ts=1765967462123", "ts=1765967462123"},                  // no issuer's prefix

@@ -124,8 +124,7 @@ bool isShaped(const Scan& scan, const Sequence& sequence, const Window& w, Left 
     if (!isPairWindow(scan, sequence, w) && !isWrittenShape(sequence, w)) return false;
     int point = 0;
     if (hasFractionWithin(sequence, w, &point) && !jointsAre(sequence, w, point)) return false;
-    if (left == Left::fraction &&
-        !jointsAre(sequence, w, sequence.groups[w.first].before.only))
+    if (left == Left::fraction && !jointsAre(sequence, w, sequence.groups[w.first].before.only))
         return false;
     if (rightIsFraction(scan, sequence, w.last, &point) && !jointsAre(sequence, w, point))
         return false;
@@ -136,46 +135,61 @@ bool isIssued(const Sequence& sequence, const Window& w) {
     return isIssuedCardNumber(sequence.digits + w.digitFrom, w.count);
 }
 
-// The access keys of the sequence: 44 digits of whole groups that prove
-// themselves. Any window that touches one is the key's.
+// The long numbers of the sequence that prove themselves, in whole groups:
+// access keys (44 digits) and bank slips' typed lines (47). Any window that
+// touches one is that number's.
 struct Keys {
     size_t first[mostGroups];
     size_t last[mostGroups];
+    CardKept kind[mostGroups];
     size_t count = 0;
     bool found = false;  // looked for
 };
 
+// The groups from a that hold exactly digits digits, none masked: past their
+// last, or 0.
+size_t groupsHolding(const Sequence& sequence, size_t a, size_t digits) {
+    size_t held = 0;
+    size_t b = a;
+    for (; b < sequence.count && held < digits; ++b) {
+        if (sequence.groups[b].masked) return 0;
+        held += sequence.groups[b].digits;
+    }
+    return held == digits ? b : 0;
+}
+
 void findKeys(const Sequence& sequence, Keys& keys) {
     keys.found = true;
     for (size_t a = 0; a < sequence.count; ++a) {
-        size_t digits = 0;
-        size_t b = a;
-        bool masked = false;
-        for (; b < sequence.count && digits < accessKeyDigits; ++b) {
-            digits += sequence.groups[b].digits;
-            masked = masked || sequence.groups[b].masked;
+        const char* digits = sequence.digits + sequence.groups[a].firstDigit;
+        size_t past = groupsHolding(sequence, a, accessKeyDigits);
+        CardKept kind = CardKept::accessKey;
+        if (past == 0 || !isValidAccessKey(digits)) {
+            past = groupsHolding(sequence, a, bankSlipDigits);
+            kind = CardKept::bankSlip;
+            if (past == 0 || !isValidBankSlipLine(digits)) continue;
         }
-        if (digits != accessKeyDigits || masked) continue;
-        if (!isValidAccessKey(sequence.digits + sequence.groups[a].firstDigit)) continue;
         keys.first[keys.count] = a;
-        keys.last[keys.count++] = b - 1;
+        keys.kind[keys.count] = kind;
+        keys.last[keys.count++] = past - 1;
     }
 }
 
-bool touchesKey(const Sequence& sequence, Keys& keys, const Window& w) {
+// The kind of the proved number the window touches, if any.
+bool touchesKey(const Sequence& sequence, Keys& keys, const Window& w, CardKept* kind = nullptr) {
     if (!keys.found) findKeys(sequence, keys);
     for (size_t k = 0; k < keys.count; ++k)
-        if (w.first <= keys.last[k] && keys.first[k] <= w.last) return true;
+        if (w.first <= keys.last[k] && keys.first[k] <= w.last) {
+            if (kind) *kind = keys.kind[k];
+            return true;
+        }
     return false;
 }
 
 // The exception that keeps an issued window whole, if any.
 bool keptBy(const Scan& scan, const Sequence& sequence, Keys& keys, const Window& w, Left left,
             CardKept* kind) {
-    if (touchesKey(sequence, keys, w)) {
-        *kind = CardKept::accessKey;
-        return true;
-    }
+    if (touchesKey(sequence, keys, w, kind)) return true;
     const char* digits = sequence.digits + w.digitFrom;
     const bool named = left == Left::name || hasCardContext(scan, sequence.groups[0].start) ||
                        hasCardContext(scan, sequence.groups[w.first].start);
@@ -201,8 +215,7 @@ void maskWindow(Scan& scan, const Sequence& sequence, const Window& w, CardMaskC
 
 // The windows a length prefix states inside group g: LLVAR and LLLVAR
 // (decimal digits), or a TLV length byte (bytes of BCD, F-padded).
-size_t prefixWindows(const Scan& scan, const Sequence& sequence, size_t g, Left left,
-                     Window* out) {
+size_t prefixWindows(const Scan& scan, const Sequence& sequence, size_t g, Left left, Window* out) {
     const Group& group = sequence.groups[g];
     if (group.masked || group.digits < cardNumberMinDigits + 2) return 0;
     const char* d = sequence.digits + group.firstDigit;
@@ -220,8 +233,10 @@ size_t prefixWindows(const Scan& scan, const Sequence& sequence, size_t g, Left 
     };
     if (two + 2 == n) add(2, two);
     if (three + 3 == n) add(3, three);
-    if (2 * bytes + 2 == n || (glued && 2 * bytes + 2 < n)) add(2, 2 * bytes);
-    if (padded && 2 * bytes + 1 == n) add(2, 2 * bytes - 1);
+    // A length in hex bytes only glued to a tag's letters: a decimal number
+    // that begins with 07 to 09 is no TLV.
+    if (glued && 2 * bytes + 2 <= n) add(2, 2 * bytes);
+    if (glued && padded && 2 * bytes + 1 == n) add(2, 2 * bytes - 1);
     return found;
 }
 
@@ -233,8 +248,7 @@ bool followsLengthByte(const Scan& scan, const Sequence& sequence, size_t g) {
 }
 
 // The windows from group g; how many were written to out.
-size_t windowsFrom(const Scan& scan, const Sequence& sequence, size_t g, Left left,
-                   Window* out) {
+size_t windowsFrom(const Scan& scan, const Sequence& sequence, size_t g, Left left, Window* out) {
     size_t found = prefixWindows(scan, sequence, g, left, out);
     if (left == Left::identifier && !followsLengthByte(scan, sequence, g)) return found;
     size_t digits = 0;

@@ -39,6 +39,18 @@ bool isKeyModel(int model) {
     return model == 55 || model == 57 || model == 58 || model == 59 || model == 65 || model == 67;
 }
 
+// A mod-10 check digit over count digits, weights 2 and 1 from the right.
+int mod10Check(const char* digits, size_t count) {
+    int sum = 0;
+    int weight = 2;
+    for (size_t i = count; i-- > 0;) {
+        const int product = digitAt(digits, i) * weight;
+        sum += product / 10 + product % 10;
+        weight = 3 - weight;
+    }
+    return (10 - sum % 10) % 10;
+}
+
 }  // namespace
 
 bool isValidAccessKey(const char* digits) {
@@ -60,4 +72,11 @@ bool isValidGtin(const char* digits, size_t count) {
 bool isValidCnpj(const char* digits) {
     return mod11Check(digits, 12, 9) == digitAt(digits, 12) &&
            mod11Check(digits, 13, 9) == digitAt(digits, 13);
+}
+
+bool isValidBankSlipLine(const char* digits) {
+    // Fields of 9, 10 and 10 digits, each followed by its check digit.
+    return mod10Check(digits, 9) == digitAt(digits, 9) &&
+           mod10Check(digits + 10, 10) == digitAt(digits, 20) &&
+           mod10Check(digits + 21, 10) == digitAt(digits, 31);
 }

@@ -2,14 +2,17 @@
 // share, each proved by its own structure: an NF-e / NFC-e / CT-e / MDF-e
 // access key (44 digits: the state's code, the month, the document's model
 // and the mod-11 check digit), a GS1 barcode (EAN-8, UPC-A, EAN-13, GTIN-14:
-// its check digit) and a CNPJ (its two check digits). digits holds count
-// characters '0' to '9'.
+// its check digit), a CNPJ (its two check digits) and a bank slip's typed line
+// (47 digits, its first three fields each with its mod-10 check digit).
+// digits holds count characters '0' to '9'.
 #pragma once
 
 #include <cstddef>
 
 constexpr size_t accessKeyDigits = 44;
+constexpr size_t bankSlipDigits = 47;
 
 bool isValidAccessKey(const char* digits);
 bool isValidGtin(const char* digits, size_t count);
 bool isValidCnpj(const char* digits);
+bool isValidBankSlipLine(const char* digits);

@@ -666,8 +666,12 @@ TEST_F(HistoryExportMasking, TheSampleHistoryMasksNothing) {
     const CardMaskCounts counts = exportCounted();
     EXPECT_EQ(counts.numbers, 0u);
     EXPECT_EQ(counts.tracks, 0u);
-    const std::string text = machine.readFile(exportPath(7));
-    EXPECT_EQ(text.find('*'), std::string::npos);
+    for (uint32_t terminal : {0u, 1u, 2u, 7u}) {
+        const std::string text = machine.readFile(exportPath(terminal));
+        const size_t masked = text.find('*');
+        EXPECT_EQ(masked, std::string::npos) << text.substr(
+            text.rfind('\n', masked) + 1, text.find('\n', masked) - text.rfind('\n', masked));
+    }
 }
 
 }  // namespace
