@@ -25,7 +25,8 @@ constexpr size_t plantedCount = sizeof plantedPans / sizeof plantedPans[0];
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
-    const size_t capacity = input.ConsumeIntegralInRange<size_t>(cardMaskMaxHeld + 1, cardMaskMaxHeld + 300);
+    const size_t capacity =
+        input.ConsumeIntegralInRange<size_t>(cardMaskMaxHeld + 1, cardMaskMaxHeld + 300);
     std::vector<size_t> reads(input.ConsumeIntegralInRange<size_t>(1, 4));
     for (size_t& read : reads) read = input.ConsumeIntegralInRange<size_t>(1, 300);
     const char* pan = plantedPans[input.ConsumeIntegralInRange<size_t>(0, plantedCount - 1)];
