@@ -1,6 +1,7 @@
 #include "common/manifest_records.h"
 
 #include <cstdio>
+#include <sstream>
 
 const char* const manifestName = "ZVZipLog_Manifesto.txt";
 const char* const manifestHeader = "tipo\tentrada\ttamanho\tdata\torigem\tdetalhe\terro";
@@ -22,6 +23,26 @@ const KindName kindNames[] = {
 };
 
 const char crcPrefix[] = "crc32=";
+
+// The words of a "mascarado" detail around its two counts and its way.
+const char* const maskedWords[] = {"numero(s)", "de", "cartao", "e", "", "trilha(s)", "mascarados"};
+const char wayPrefix[] = "modo=";
+const char keptWord[] = "mantidos";
+
+std::vector<std::string> wordsOf(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+// "<name>=<count>".
+bool keptOf(const std::string& word, ManifestKept* kept) {
+    const size_t equals = word.find('=');
+    if (equals == 0 || equals == std::string::npos) return false;
+    kept->name = word.substr(0, equals);
+    return manifestNumberOf(word.substr(equals + 1), &kept->count);
+}
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -174,5 +195,40 @@ bool readManifestText(const char* text, size_t size, ManifestReading* reading) {
         readRow(std::string(text + start, end - start), line, reading);
         start = end + 2;
     }
+    return true;
+}
+
+std::string manifestMaskedDetail(const CardMaskCounts& counts, const char* wayName) {
+    std::string detail = std::to_string(counts.numbers) + " numero(s) de cartao e " +
+                         std::to_string(counts.tracks) + " trilha(s) mascarados " + wayPrefix +
+                         wayName;
+    std::string kept;
+    for (size_t kind = 0; kind < cardKeptKinds; ++kind)
+        if (counts.kept[kind] > 0)
+            kept += std::string(" ") + cardKeptName(static_cast<CardKept>(kind)) + "=" +
+                    std::to_string(counts.kept[kind]);
+    return kept.empty() ? detail : detail + " " + keptWord + kept;
+}
+
+bool manifestMaskedOf(const std::string& detail, ManifestMasked* masked) {
+    const std::vector<std::string> words = wordsOf(detail);
+    constexpr size_t fixed = sizeof maskedWords / sizeof maskedWords[0];
+    if (words.size() < fixed + 2) return false;
+    ManifestMasked read;
+    if (!manifestNumberOf(words[0], &read.numbers) || !manifestNumberOf(words[5], &read.tracks))
+        return false;
+    for (size_t at = 0; at < fixed; ++at)
+        if (at != 4 && words[at + 1] != maskedWords[at]) return false;
+    const std::string& way = words[fixed + 1];
+    if (way.compare(0, sizeof wayPrefix - 1, wayPrefix) != 0) return false;
+    read.way = way.substr(sizeof wayPrefix - 1);
+    if (words.size() > fixed + 2 && (words[fixed + 2] != keptWord || words.size() == fixed + 3))
+        return false;
+    for (size_t at = fixed + 3; at < words.size(); ++at) {
+        ManifestKept kept;
+        if (!keptOf(words[at], &kept)) return false;
+        read.kept.push_back(kept);
+    }
+    *masked = read;
     return true;
 }

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "common/card_mask.h"
+
 extern const char* const manifestName;
 // The first line, without its line end.
 extern const char* const manifestHeader;
@@ -58,6 +60,26 @@ inline constexpr char archiverLimits[] = "limites 7za";
 std::string manifestCrcDetail(uint32_t crc);
 // The CRC-32 a detail gives; false when it gives none.
 bool manifestCrcOf(const std::string& detail, uint32_t* crc);
+
+// The "mascarado" row's detail: what the masker replaced in a copy and which
+// way it was masked, then, when the masker kept numbers whole by an
+// exception, " mantidos" and " <name>=<count>" for each exception that kept
+// any (cardKeptName), such as
+// "3 numero(s) de cartao e 1 trilha(s) mascarados modo=texto mantidos chave_de_acesso=2".
+std::string manifestMaskedDetail(const CardMaskCounts& counts, const char* wayName);
+
+struct ManifestKept {
+    std::string name;
+    uint64_t count = 0;
+};
+
+struct ManifestMasked {
+    uint64_t numbers = 0, tracks = 0;
+    std::string way;
+    std::vector<ManifestKept> kept;  // in the row's order; none in an older kit's rows
+};
+// The counts a detail gives; false when it is no such detail.
+bool manifestMaskedOf(const std::string& detail, ManifestMasked* masked);
 
 // A size or count column: decimal digits only, up to 2^64 - 1.
 bool manifestNumberOf(const std::string& text, uint64_t* number);

@@ -107,4 +107,40 @@ TEST(ManifestRecords, NumbersDatesAndCrcs) {
         EXPECT_FALSE(manifestCrcOf(bad, &crc)) << bad;
 }
 
+// A "mascarado" detail read back as written, kept numbers and all; an older
+// kit's row has no kept part.
+TEST(ManifestRecords, MaskedDetailsReadBack) {
+    CardMaskCounts counts{3, 1};
+    counts.keptBy(CardKept::accessKey) = 2;
+    counts.keptBy(CardKept::cnpj) = 5;
+    const std::string detail = manifestMaskedDetail(counts, "historico");
+    EXPECT_EQ(detail,
+              "3 numero(s) de cartao e 1 trilha(s) mascarados modo=historico "
+              "mantidos chave_de_acesso=2 cnpj=5");
+    ManifestMasked masked;
+    ASSERT_TRUE(manifestMaskedOf(detail, &masked));
+    EXPECT_EQ(masked.numbers, 3u);
+    EXPECT_EQ(masked.tracks, 1u);
+    EXPECT_EQ(masked.way, "historico");
+    ASSERT_EQ(masked.kept.size(), 2u);
+    EXPECT_EQ(masked.kept[0].name, "chave_de_acesso");
+    EXPECT_EQ(masked.kept[0].count, 2u);
+    EXPECT_EQ(masked.kept[1].name, "cnpj");
+    EXPECT_EQ(masked.kept[1].count, 5u);
+
+    ASSERT_TRUE(
+        manifestMaskedOf("2 numero(s) de cartao e 0 trilha(s) mascarados modo=texto", &masked));
+    EXPECT_EQ(masked.numbers, 2u);
+    EXPECT_TRUE(masked.kept.empty());
+    for (const char* bad :
+         {"", "2 numero(s) de cartao e 0 trilha(s) mascarados",
+          "x numero(s) de cartao e 0 trilha(s) mascarados modo=texto",
+          "2 numeros de cartao e 0 trilha(s) mascarados modo=texto",
+          "2 numero(s) de cartao e 0 trilha(s) mascarados modo=texto mantidos",
+          "2 numero(s) de cartao e 0 trilha(s) mascarados modo=texto cnpj=1",
+          "2 numero(s) de cartao e 0 trilha(s) mascarados modo=texto mantidos =1",
+          "2 numero(s) de cartao e 0 trilha(s) mascarados modo=texto mantidos cnpj"})
+        EXPECT_FALSE(manifestMaskedOf(bad, &masked)) << bad;
+}
+
 }  // namespace

@@ -11,7 +11,7 @@
 
 #include "common/bounded.h"
 #include "common/card_issuers.h"
-#include "history/history_tags.h"
+#include "history/tag_shapes.h"
 
 namespace {
 
@@ -430,13 +430,18 @@ bool carriesTagText(Column kind) {
            kind == Column::cryptoHeadSerial;
 }
 
-// The columns that are masked, by the policy of the tag they carry; asked at
-// every field of every line.
-const std::array<bool, historyColumnCount> scannedColumns = [] {
-    std::array<bool, historyColumnCount> table{};
-    for (int at = 0; at < historyColumnCount; ++at)
-        table[at] = carriesTagText(columns[at].kind) &&
-                    historyTagPolicy(columns[at].tag) == TagPolicy::scan;
+// How the line masks a column: the export's own texts stay, a scanned tag's
+// text is masked, a kept tag's text only when it is not of the tag's shape.
+enum class ColumnMask : uint8_t { whole, scanned, byShape };
+
+// Asked at every field of every line.
+const std::array<ColumnMask, historyColumnCount> columnMasks = [] {
+    std::array<ColumnMask, historyColumnCount> table{};
+    for (int at = 0; at < historyColumnCount; ++at) {
+        if (!carriesTagText(columns[at].kind)) continue;
+        table[at] = historyTagPolicy(columns[at].tag) == TagPolicy::scan ? ColumnMask::scanned
+                                                                         : ColumnMask::byShape;
+    }
     return table;
 }();
 
@@ -507,7 +512,11 @@ void maskField(char* field, size_t length, CardMaskCounts& masked) {
 template <int column>
 char* putField(char* at, const LineSource& record, CardMaskCounts& masked) {
     char* const end = putColumn<columns[column].kind>(at, columns[column].tag, record);
-    if (scannedColumns[column]) maskField(at, static_cast<size_t>(end - at), masked);
+    const size_t length = static_cast<size_t>(end - at);
+    const ColumnMask mask = columnMasks[column];
+    if (mask == ColumnMask::scanned ||
+        (mask == ColumnMask::byShape && !historyValueKeptWhole(columns[column].tag, at, length)))
+        maskField(at, length, masked);
     *end = '\t';
     return end + 1;
 }
@@ -531,16 +540,9 @@ size_t composeHistoryLine(char* line, HistoryReader& reader, const uint8_t* head
     return static_cast<size_t>(at - line);
 }
 
-bool historyColumnKeptWhole(int column) {
-    // Asked at every field of an export that is masked again.
-    static const auto kept = [] {
-        std::array<bool, historyColumnCount> table{};
-        for (int at = 0; at < historyColumnCount; ++at)
-            table[at] =
-                columns[at].tag != 0 && historyTagPolicy(columns[at].tag) == TagPolicy::keep;
-        return table;
-    }();
-    return column >= 0 && column < historyColumnCount && kept[column];
+uint16_t historyColumnShapedTag(int column) {
+    if (column < 0 || column >= historyColumnCount) return 0;
+    return columnMasks[column] == ColumnMask::byShape ? columns[column].tag : 0;
 }
 
 int statusClass(unsigned statusCode) {

@@ -18,8 +18,8 @@ constexpr size_t historyLineCapacity = historyColumnCount * 100 + 2;
 // Writes the reader's current record's line at line, which has room for
 // historyLineCapacity bytes, and returns its length. The line ends with "\n"
 // (a text-mode stream makes it CR LF); nothing terminates it. The columns
-// that hold a scanned tag's text are masked each on its own, and what was
-// masked is added to masked.
+// that hold a scanned tag's text, or a kept tag's text not of its shape, are
+// masked each on its own, and what was masked is added to masked.
 size_t composeHistoryLine(char* line, HistoryReader& reader, const uint8_t* header,
                           unsigned terminal, const ApplicationNames& networkNames,
                           CardMaskCounts& masked);

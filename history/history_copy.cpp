@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "history/history_tags.h"
+#include "history/tag_shapes.h"
 
 namespace {
 
@@ -40,9 +40,35 @@ void orderPlaces(std::vector<HistoryRecordPlace>* places) {
                   places->end());
 }
 
-// Strict bytes [from, to) that a value or the record's end closes.
+// Strict bytes data[0, size) before more of them: the text rules read them
+// first, then the strict rule what the text rules made final. What the strict
+// rule holds back is digits, which the text rules never change (they write
+// '*'), and which they have read already: skipped at the next buffer's front.
+size_t passStrictBytes(HistoryCopyState& state, char* data, size_t size) {
+    const size_t ahead = std::min(state.textAhead, size);
+    const size_t textReady =
+        ahead + maskCardsInBuffer(state.strictText, data + ahead, size - ahead);
+    const size_t ready = maskStrictCardsInBuffer(state.strict, data, textReady);
+    state.textAhead = textReady - ready;
+    return ready;
+}
+
+// Strict bytes data[0, size) that a value or the stream's end closes: both
+// rules end there and begin afresh after it.
+void endStrictBytes(HistoryCopyState& state, char* data, size_t size,
+                    CardStreamEnd end = CardStreamEnd::complete) {
+    const size_t ahead = std::min(state.textAhead, size);
+    maskCardsAtEnd(state.strictText, data + ahead, size - ahead, end);
+    maskStrictCardsAtEnd(state.strict, data, size, end);
+    state.textAhead = 0;
+    const CardMaskCounts counts = state.strictText.counts;
+    state.strictText = CardMaskStream{};
+    state.strictText.counts = counts;
+}
+
+// Strict bytes [from, to) that a value closes.
 void maskStrictPiece(HistoryCopyState& state, char* data, size_t from, size_t to) {
-    maskStrictCardsAtEnd(state.strict, data + from, to - from);
+    endStrictBytes(state, data + from, to - from);
 }
 
 // The record at data[at, at + extent): its element values by their tags'
@@ -61,7 +87,7 @@ size_t maskRecord(HistoryCopyState& state, char* data, size_t at, uint32_t exten
         if (length == 0) continue;
         const size_t valueAt = static_cast<size_t>(reinterpret_cast<const char*>(value) - data);
         maskStrictPiece(state, data, strictFrom, valueAt);
-        if (historyTagPolicy(tag) == TagPolicy::scan) {
+        if (!historyValueKeptWhole(tag, data + valueAt, length)) {
             CardMaskStream stream;
             maskCardsAtEnd(stream, data + valueAt, length);
             state.values += stream.counts;
@@ -95,14 +121,13 @@ size_t passHistory(void* context, char* data, size_t size, platform::CopyEnd end
         ++state.nextPlace;
     }
     if (last) {
-        maskStrictCardsAtEnd(
-            state.strict, data + strictFrom, size - strictFrom,
+        endStrictBytes(
+            state, data + strictFrom, size - strictFrom,
             end == platform::CopyEnd::last ? CardStreamEnd::complete : CardStreamEnd::cut);
         state.streamOffset += size;
         return size;
     }
-    const size_t ready =
-        strictFrom + maskStrictCardsInBuffer(state.strict, data + strictFrom, limit - strictFrom);
+    const size_t ready = strictFrom + passStrictBytes(state, data + strictFrom, limit - strictFrom);
     state.streamOffset += ready;
     return ready;
 }
@@ -131,6 +156,16 @@ bool findHistoryRecords(const char* source, std::vector<HistoryRecordPlace>* pla
     return true;
 }
 
+CardMaskCounts historyCopyCounts(const HistoryCopyState& state) {
+    CardMaskCounts counts = state.strict.counts;
+    counts += state.values;
+    // In the strict bytes no exception keeps a number (the strict rule masks
+    // a run the text rules would keep): only what the text rules masked there.
+    counts.numbers += state.strictText.counts.numbers;
+    counts.tracks += state.strictText.counts.tracks;
+    return counts;
+}
+
 platform::CopyFilter historyCopyFilter(HistoryCopyState* state) {
     return {state, passHistory, historyCopyMostHeld};
 }
@@ -139,8 +174,7 @@ bool copyHistoryThrough(HistoryCopyState* state, const char* source, const char*
                         MaskedCopy* copy) {
     *copy = MaskedCopy{};
     if (!copyFileFiltered(source, target, historyCopyFilter(state), copy)) return false;
-    copy->counts += state->strict.counts;
-    copy->counts += state->values;
+    copy->counts = historyCopyCounts(*state);
     return true;
 }
 

@@ -2,10 +2,12 @@
 // structure. The text rules cannot see a PAN here: the byte before a value is
 // its length and the byte after it the next tag, and those are often ASCII
 // digits or letters. So each element value the walk reaches is masked on its
-// own, by its tag's policy (history_tags.h); every other byte (headers, tags,
-// lengths, filler, damaged or cut parts of a record, records the chain does
-// not reach, whatever lies past the records) gets the strict rule
-// (card_mask_strict.h). The copy keeps the file's length, tags and offsets.
+// own, whole only when its tag is kept and it has the tag's shape
+// (tag_shapes.h); every other byte (headers, tags, lengths, filler, damaged or
+// cut parts of a record, records the chain does not reach, whatever lies past
+// the records) gets the strict rule (card_mask_strict.h) and the text rules
+// as well, for a number grouped or in UTF-16 there. The copy keeps the file's
+// length, tags and offsets.
 //
 // Two steps: the chain is walked first and each reached record's place kept
 // (eight bytes a record, never the file); then the file is copied through a
@@ -44,12 +46,20 @@ struct HistoryCopyState {
     size_t nextPlace = 0;
     uint64_t streamOffset = 0;
     StrictCardMaskStream strict;
+    // The text rules over the strict bytes, and how many bytes at the front
+    // of the next buffer they have read already.
+    CardMaskStream strictText;
+    size_t textAhead = 0;
     CardMaskCounts values;
 };
 
-// The most bytes the filter holds back: a whole record and the digits before it.
+// What the filter masked so far, by both rules and in the values.
+CardMaskCounts historyCopyCounts(const HistoryCopyState& state);
+
+// The most bytes the filter holds back: a whole record and the strict bytes
+// before it that either rule holds back.
 constexpr size_t historyCopyMostHeld =
-    historyHeaderSize + historyRecordCapacity + strictCardMaskMaxHeld;
+    historyHeaderSize + historyRecordCapacity + strictCardMaskMaxHeld + cardMaskMaxHeld;
 
 platform::CopyFilter historyCopyFilter(HistoryCopyState* state);
 

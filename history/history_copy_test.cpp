@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "history/tag_shapes_testing.h"
 #include "tests/support/test_machine.h"
 #include "tools/history_writer.h"
 
@@ -20,9 +21,9 @@ using testsupport::TestMachine;
 const std::string visa = "4111111111111111";
 const std::string master = "5555555555554444";
 const std::string visa13 = "4222222222222";
-// Valid as an American Express number, and a merchant code all the same.
-const std::string merchantCode = "378282246310005";
-const std::string nfeKey = "35161112345678000190550010000012341000012345";
+// A merchant code padded to fifteen digits, as card messages carry it.
+const std::string merchantCode = "000001029384756";
+const std::string nfeKey = "35161112345678000190550010000012341000012349";
 
 std::string maskedPan(const std::string& pan) {
     return pan.substr(0, 6) + std::string(pan.size() - 10, '*') + pan.substr(pan.size() - 4);
@@ -103,6 +104,69 @@ std::string plainThree(std::vector<uint32_t>* offsets) {
     Record middle;
     middle.data = element(65, "PENDENTE");
     return threeRecords(middle, offsets);
+}
+
+// Every kept tag: a PAN in it is masked as text; a value of its shape, its
+// digits a card number's or not, stays as it is.
+TEST(HistoryCopy, AKeptTagKeepsOnlyAValueOfItsShape) {
+    Record holdingPans, shaped;
+    const std::vector<uint16_t> kept = keptHistoryTags();
+    for (uint16_t tag : kept) {
+        holdingPans.data += element(tag, visa);
+        shaped.data += element(tag, shapedValue(historyTagShape(tag)));
+    }
+    TestMachine machine;
+    const std::string withPans = historyFile({holdingPans});
+    const Copied masked = copyThroughStructure(machine, withPans);
+    ASSERT_TRUE(masked.ok);
+    EXPECT_EQ(masked.bytes, withMasked(withPans, {visa}));
+    EXPECT_EQ(masked.copy.counts.numbers, kept.size());
+
+    TestMachine other;
+    const std::string whole = historyFile({shaped});
+    const Copied untouched = copyThroughStructure(other, whole);
+    ASSERT_TRUE(untouched.ok);
+    EXPECT_EQ(untouched.bytes, whole);
+    EXPECT_EQ(untouched.copy.counts.numbers, 0u);
+}
+
+// The bytes outside the values get the text rules as well: a number grouped
+// or in UTF-16LE there, which no run of digits shows, is masked.
+TEST(HistoryCopy, MasksGroupedAndWideNumbersOutsideTheValues) {
+    using namespace std::string_literals;
+    const std::string grouped = "4111 1111 1111 1111", groupedMasked = "4111 11** **** 1111";
+    std::string wide, wideMasked;
+    for (char c : visa) wide += c + "\0"s;
+    for (char c : maskedPan(visa)) wideMasked += c + "\0"s;
+    struct Case {
+        const char* name;
+        std::string file;
+        size_t at;
+        std::string masked;
+    };
+    const std::string plain = plainThree(nullptr);
+    Record middle;
+    middle.data = element(65, "CARTAO " + grouped);
+    std::vector<uint32_t> offsets;
+    std::string unreached = threeRecords(middle, &offsets);
+    historywriter::setLink(&unreached, offsets[2], offsets[0]);
+    const std::vector<Case> cases = {
+        {"in a record the chain does not reach", unreached, unreached.find(grouped), groupedMasked},
+        {"past the records", plain + " " + wide + "\r\0\n\0"s, plain.size() + 1, wideMasked},
+        {"past the records, across the copy's buffers",
+         plain + std::string(65536 - plain.size() - 10, ' ') + grouped + " ", 65536 - 10,
+         groupedMasked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestMachine machine;
+        const Copied out = copyThroughStructure(machine, c.file);
+        ASSERT_TRUE(out.ok);
+        std::string expected = c.file;
+        expected.replace(c.at, c.masked.size(), c.masked);
+        EXPECT_EQ(out.bytes, expected);
+        EXPECT_EQ(out.copy.counts.numbers, 1u);
+    }
 }
 
 TEST(HistoryCopy, MasksAPanOutsideTheReachedValuesByTheStrictRule) {

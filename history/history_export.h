@@ -55,9 +55,10 @@ struct HistoryExportRequest {
 void exportHistory(const HistoryExportRequest& request);
 
 // The record action of the walk: one line for the current record. The columns
-// that hold a scanned tag's text (history_tags.h) are masked each on its own,
-// and what was masked is added to masked when given; labels, numbers, amounts
-// and the texts the export derives are its own and never scanned.
+// that hold a scanned tag's text (history_tags.h), or a kept tag's text not of
+// its shape (tag_shapes.h), are masked each on its own, and what was masked is
+// added to masked when given; labels, numbers, amounts and the texts the
+// export derives are its own and never scanned.
 void writeHistoryLine(std::FILE* stream, HistoryReader& reader, const uint8_t* header,
                       unsigned terminal, const ApplicationNames& networkNames,
                       CardMaskCounts* masked = nullptr);
@@ -79,7 +80,8 @@ const char* checkoutTypeName(uint32_t number);
 constexpr int historyColumnCount = 41;
 extern const char* const historyColumnLabels[historyColumnCount];
 
-// Whether a column comes from a tag that is kept whole (a number, amount,
-// date, identifier, key or serial); false for the scanned tags' columns, the
-// derived texts and anything past the last column.
-bool historyColumnKeptWhole(int column);
+// The kept tag whose value a column holds as it is read (an identifier, the
+// access key, the serial, the hash), whole when of the tag's shape
+// (tag_shapes.h); 0 for the scanned tags' columns, the numbers, dates and
+// texts the export derives, and anything past the last column.
+uint16_t historyColumnShapedTag(int column);

@@ -11,6 +11,7 @@
 #include "common/formatter.h"
 #include "common/retry_open.h"
 #include "history/history_reader.h"
+#include "history/tag_shapes_testing.h"
 #include "tests/support/test_machine.h"
 #include "tools/history_writer.h"
 
@@ -603,15 +604,15 @@ class HistoryExportMasking : public HistoryExport {
 
 // Each column by its tag's policy: the card name, message and event data
 // scanned, each on its own; the merchant code, an identifier and the NF-e key
-// whole, even where their digits pass as a card number.
+// whole.
 TEST_F(HistoryExportMasking, ScansTheScannedColumnsAloneAndKeepsTheRest) {
     const std::string visa = "4111111111111111", master = "5555555555554444";
-    const std::string merchantCode = "378282246310005";  // an American Express number too
-    const std::string nfeKey = "35161112345678000190550010000012341000012345";
+    const std::string merchantCode = "000001029384756";
+    const std::string nfeKey = "35161112345678000190550010000012341000012349";
     Record sale;
     sale.data = element(69, "160125143005") + element(74, visa) + element(80, merchantCode) +
                 element(65, "APROVADA " + master) + element(6, nfeKey) +
-                element(67, "4012888888881881") + element(58, visa) + element(34, "PDV 01");
+                element(67, "401288888888") + element(58, visa) + element(34, "PDV 01");
     writeHistory(4, historywriter::historyFile({sale}));
     const CardMaskCounts counts = exportCounted();
 
@@ -622,11 +623,40 @@ TEST_F(HistoryExportMasking, ScansTheScannedColumnsAloneAndKeepsTheRest) {
     EXPECT_EQ(line[25], "APROVADA 555555******4444");  // message
     EXPECT_EQ(line[39], "411111******1111");           // event data
     EXPECT_EQ(line[24], merchantCode);                 // merchant code
-    EXPECT_EQ(line[18], "4012888888881881");           // host reference
+    EXPECT_EQ(line[18], "401288888888");               // host reference
     EXPECT_EQ(line[26], nfeKey);                       // fiscal document
     EXPECT_EQ(line[36], "PDV 01");
     EXPECT_EQ(counts.numbers, 3u);
     EXPECT_EQ(counts.tracks, 0u);
+}
+
+// Every kept tag holding a PAN: the columns that carry its text mask it, the
+// numbers, dates and amounts the export derives never show it. Values of the
+// tags' shapes stay whole.
+TEST_F(HistoryExportMasking, AKeptTagsTextKeepsOnlyAValueOfItsShape) {
+    const std::string visa = "4111111111111111";
+    Record holdingPans, shaped;
+    for (uint16_t tag : keptHistoryTags()) {
+        holdingPans.data += element(tag, visa);
+        shaped.data += element(tag, shapedValue(historyTagShape(tag)));
+    }
+    writeHistory(4, historywriter::historyFile({holdingPans, shaped}));
+    const CardMaskCounts counts = exportCounted();
+
+    const std::string text = machine.readFile(exportPath(4));
+    EXPECT_EQ(text.find(visa), std::string::npos);
+    // The ten columns of a kept tag's text: references, authorization,
+    // logical number, merchant code, fiscal document, serial and hash.
+    EXPECT_EQ(counts.numbers, 10u);
+    // The walk meets the shaped record first.
+    const size_t first = text.find('\n') + 1;
+    const std::vector<std::string> line =
+        splitTabs(text.substr(first, text.find('\n', first) - first));
+    ASSERT_EQ(line.size(), static_cast<size_t>(historyColumnCount));
+    for (int column : {17, 18, 19, 21, 22, 23, 24, 26, 40})
+        EXPECT_EQ(line[column], shapedValue(historyTagShape(historyColumnShapedTag(column))))
+            << column;
+    EXPECT_EQ(line[38], "CH0001");
 }
 
 // A scanned column goes past the masker only when it has fewer digits than

@@ -1,10 +1,12 @@
 #include "history/masked_files.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/paths.h"
 #include "history/history_copy.h"
 #include "history/history_export.h"
+#include "history/tag_shapes.h"
 #include "platform/platform.h"
 
 namespace {
@@ -44,11 +46,20 @@ bool isFieldEnd(char c) {
     return c == '\t' || c == '\n' || c == '\r';
 }
 
-// Ends the column being read at data[from, to): its last bytes masked when it
-// is scanned, and the next field's scan begun afresh.
+// A column begins: a kept tag's text is held until its end.
+void beginColumn(ExportMaskState& state, int column) {
+    state.column = column;
+    state.read = historyColumnShapedTag(column) != 0 ? ColumnRead::whole : ColumnRead::streamed;
+}
+
+// Ends the column being read at data[from, to): its last bytes masked unless
+// it is a kept tag's text of the tag's shape, and the next field's scan
+// begun afresh.
 void endColumn(ExportMaskState& state, char* data, size_t from, size_t to, CardStreamEnd end) {
-    if (!historyColumnKeptWhole(state.column))
-        maskCardsAtEnd(state.field, data + from, to - from, end);
+    const bool kept =
+        state.read == ColumnRead::whole &&
+        historyValueKeptWhole(historyColumnShapedTag(state.column), data + from, to - from);
+    if (!kept) maskCardsAtEnd(state.field, data + from, to - from, end);
     state.counts += state.field.counts;
     state.field = CardMaskStream{};
 }
@@ -59,8 +70,8 @@ size_t passExportColumns(void* context, char* data, size_t size, platform::CopyE
     for (size_t at = 0; at < size; ++at) {
         if (!isFieldEnd(data[at])) continue;
         endColumn(state, data, from, at, CardStreamEnd::complete);
-        if (data[at] == '\t') ++state.column;
-        if (data[at] == '\n') state.column = 0;
+        if (data[at] == '\t') beginColumn(state, state.column + 1);
+        if (data[at] == '\n') beginColumn(state, 0);
         from = at + 1;
     }
     if (end != platform::CopyEnd::more) {
@@ -68,7 +79,11 @@ size_t passExportColumns(void* context, char* data, size_t size, platform::CopyE
                   end == platform::CopyEnd::last ? CardStreamEnd::complete : CardStreamEnd::cut);
         return size;
     }
-    if (historyColumnKeptWhole(state.column)) return size;
+    if (state.read == ColumnRead::whole) {
+        if (size - from <= tagShapeMostBytes) return from;
+        // Longer than any shape: no kept value, scanned from its start.
+        state.read = ColumnRead::streamed;
+    }
     return from + maskCardsInBuffer(state.field, data + from, size - from);
 }
 
@@ -84,7 +99,7 @@ bool copyExportMasked(const platform::FilePlace& source, const platform::FilePla
 }  // namespace
 
 platform::CopyFilter exportMaskFilter(ExportMaskState* state) {
-    return {state, passExportColumns, cardMaskMaxHeld};
+    return {state, passExportColumns, std::max(cardMaskMaxHeld, tagShapeMostBytes)};
 }
 
 MaskWay maskWayFor(const char* fileName) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "history/history_export.h"
+#include "history/tag_shapes_testing.h"
 #include "tests/support/test_machine.h"
 #include "tools/history_writer.h"
 
@@ -77,7 +78,7 @@ TEST(MaskWay, ByTheFilesOwnName) {
 // column longer than the copy's buffer too.
 TEST(MaskWay, AnOlderExportByItsColumns) {
     TestMachine machine;
-    const std::string merchantCode = "378282246310005";
+    const std::string merchantCode = "000001029384756";
     std::string header;
     for (const char* label : historyColumnLabels) header += std::string(label) + "\t";
     std::vector<std::string> fields(historyColumnCount);
@@ -103,6 +104,51 @@ TEST(MaskWay, AnOlderExportByItsColumns) {
     EXPECT_EQ(masked, expected);
     EXPECT_EQ(copy.counts.numbers, 6u);
     EXPECT_EQ(copy.size, source.size());
+}
+
+// An older export's columns of kept tags' texts: a PAN there is masked, a
+// value of the tag's shape stays, wherever a buffer ends in it, and a column
+// longer than any shape is scanned from its start.
+TEST(MaskWay, AnOlderExportKeepsOnlyValuesOfTheirShape) {
+    std::vector<std::string> pans(historyColumnCount), shaped(historyColumnCount);
+    int keptColumns = 0;
+    for (int column = 0; column < historyColumnCount; ++column) {
+        const uint16_t tag = historyColumnShapedTag(column);
+        if (tag == 0) continue;
+        ++keptColumns;
+        pans[column] = visa;
+        shaped[column] = shapedValue(historyTagShape(tag));
+        if (historyTagShape(tag) == TagShape::serial) shaped[column] = "CH0001";
+    }
+    std::vector<std::string> longOne(historyColumnCount);
+    longOne[24] = std::string(70000, '0') + " " + visa;  // merchant code
+    auto lineOf = [](const std::vector<std::string>& fields) {
+        std::string line;
+        for (const std::string& field : fields) line += field + "\t";
+        return line + "\r\n";
+    };
+    // A PAN in the fiscal document's column across the first buffer's end
+    // (the copy reads 64 KiB), the first column padding the line before it.
+    size_t fiscalAt = 0;
+    for (int column = 0; column < 26; ++column) fiscalAt += pans[column].size() + 1;
+    std::string source = lineOf(pans);
+    while (source.size() + 2 * lineOf(shaped).size() + fiscalAt < 65536) source += lineOf(shaped);
+    std::vector<std::string> cut = pans;
+    cut[0] = std::string(65536 - 8 - source.size() - fiscalAt, ' ');
+    source += lineOf(cut) + lineOf(shaped) + lineOf(longOne) + lineOf(shaped);
+
+    TestMachine machine;
+    const std::string from = machine.path("term07_ZV_160820_161118.txt"),
+                      to = machine.path("c.txt");
+    machine.writeFile(from, source);
+    MaskedCopy copy;
+    ASSERT_TRUE(copyFileMaskedAs(MaskWay::historyExport, from.c_str(), to.c_str(), &copy));
+    std::string expected = source;
+    for (size_t at = expected.find(visa); at != std::string::npos; at = expected.find(visa, at))
+        expected.replace(at, visa.size(), "411111******1111");
+    EXPECT_EQ(machine.readFile(to), expected);
+    ASSERT_EQ(expected.substr(65536 - 8, 16), "411111******1111");
+    EXPECT_EQ(copy.counts.numbers, 2u * static_cast<uint64_t>(keptColumns) + 1);
 }
 
 // The CRC a copy records is that of the bytes it wrote, masked ones and all,

@@ -205,11 +205,15 @@ void Manifest::masked(const char* copyPath, const CardMaskCounts& counts) {
 }
 
 void Manifest::masked(const char* copyPath, const CardMaskCounts& counts, MaskWay way) {
-    if (counts.numbers == 0 && counts.tracks == 0) return;
-    std::string detail = number(counts.numbers) + " numero(s) de cartao e " +
-                         number(counts.tracks) + " trilha(s) mascarados modo=" + maskWayName(way);
-    lines_.push_back({ManifestKind::masked, field(copyPath), true, "", "", "", detail, ""});
-    maskedCards_ += counts.numbers + counts.tracks;
+    const uint64_t cards = counts.numbers + counts.tracks;
+    uint64_t kept = 0;
+    for (uint64_t each : counts.kept) kept += each;
+    if (cards == 0 && kept == 0) return;
+    lines_.push_back({ManifestKind::masked, field(copyPath), true, "", "", "",
+                      manifestMaskedDetail(counts, maskWayName(way)), ""});
+    // A file where numbers were only kept has its row, but no masked number.
+    if (cards == 0) return;
+    maskedCards_ += cards;
     ++maskedFiles_;
 }
 

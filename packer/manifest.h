@@ -49,14 +49,17 @@ class Manifest {
     // detail "crc32=..."), its time of last write, and its source.
     void taken(const char* copyPath, uint64_t size, uint32_t crc, int64_t lastWriteTime,
                const char* source);
-    // What the masker replaced in a copy (or an export) and which way
-    // (masked_files.h); nothing is recorded when nothing was masked. The row's
-    // detail ends in " modo=" and the way's name: "historico" (by the history
-    // file's elements), "exportacao" (by the export's columns) or "texto".
+    // What the masker replaced in a copy (or an export), which way
+    // (masked_files.h) and what it kept whole by an exception; nothing is
+    // recorded when it did neither. The row's detail gives " modo=" and the
+    // way's name: "historico" (by the history file's elements), "exportacao"
+    // (by the export's columns) or "texto", then the numbers kept by each
+    // exception (manifestMaskedDetail).
     void masked(const char* copyPath, const CardMaskCounts& counts, MaskWay way);
     // The way the copy's own name gives (maskWayFor).
     void masked(const char* copyPath, const CardMaskCounts& counts);
-    // Card numbers masked in the run (a track counts as one) and in how many files.
+    // Card numbers masked in the run (a track counts as one) and in how many
+    // files; a file where numbers were only kept whole is not one of them.
     uint64_t maskedCards(uint32_t* files) const;
     // An entry that the archive held before this run (it is added to, not
     // replaced): its name as Windows-1252 text and its size.

@@ -114,8 +114,15 @@ TEST(Manifest, ArchiverPathsInWindows1252AndMaskedCounts) {
     manifest.packageRoot((desktop + "\\log_ZVSERV_12").c_str());
     const char* arguments[] = {"t", "--", archive};
     manifest.archiverRun(arguments, 3, 0);
-    manifest.masked((desktop + "\\log_ZVSERV_12\\Log\\a.log").c_str(), {2, 1});
+    CardMaskCounts withKept{2, 1};
+    withKept.keptBy(CardKept::accessKey) = 2;
+    withKept.keptBy(CardKept::barcode) = 1;
+    manifest.masked((desktop + "\\log_ZVSERV_12\\Log\\a.log").c_str(), withKept);
     manifest.masked((desktop + "\\log_ZVSERV_12\\Log\\b.log").c_str(), {0, 0});
+    // Numbers only kept: a row, and no file among the masked ones.
+    CardMaskCounts onlyKept;
+    onlyKept.keptBy(CardKept::cnpj) = 1;
+    manifest.masked((desktop + "\\log_ZVSERV_12\\Log\\c.log").c_str(), onlyKept);
     manifest.masked((desktop + "\\log_ZVSERV_12\\term07.txt").c_str(), {4, 0});
     // The way: given, or read from the copy's own name.
     manifest.masked((desktop + "\\log_ZVSERV_12\\Data\\term_07.hst").c_str(), {3, 0},
@@ -134,7 +141,12 @@ TEST(Manifest, ArchiverPathsInWindows1252AndMaskedCounts) {
     EXPECT_NE(user, std::string::npos);
     EXPECT_EQ(text.find("\xC1rea de Trabalho", user), user + 5);
     EXPECT_NE(text.find("\nmascarado\tlog_ZVSERV_12/Log/a.log\t\t\t\t"
-                        "2 numero(s) de cartao e 1 trilha(s) mascarados modo=texto\t\r"),
+                        "2 numero(s) de cartao e 1 trilha(s) mascarados modo=texto "
+                        "mantidos chave_de_acesso=2 codigo_de_barras=1\t\r"),
+              std::string::npos);
+    EXPECT_NE(text.find("\nmascarado\tlog_ZVSERV_12/Log/c.log\t\t\t\t"
+                        "0 numero(s) de cartao e 0 trilha(s) mascarados modo=texto "
+                        "mantidos cnpj=1\t\r"),
               std::string::npos);
     EXPECT_EQ(text.find("b.log"), std::string::npos);
     EXPECT_NE(text.find("\nmascarado\tlog_ZVSERV_12/term07.txt\t\t\t\t"

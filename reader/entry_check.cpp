@@ -54,9 +54,7 @@ bool scanHistoryFile(const char* path, EntryCheck* check) {
         scan.feed(piece.get(), got);
     } while (got > 0);
     scan.finish();
-    CardMaskCounts counts = state.strict.counts;
-    counts += state.values;
-    noteScan(scan, counts, check);
+    noteScan(scan, historyCopyCounts(state), check);
     return true;
 }
 

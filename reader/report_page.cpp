@@ -2,6 +2,7 @@
 
 #include "reader/html_text.h"
 #include "reader/report_charts.h"
+#include "reader/summary_manifest.h"
 #include "reader/summary_text.h"
 
 namespace {
@@ -175,6 +176,13 @@ void contentsTable(const BundleSummary& summary, Page& page) {
         tableRow(page, "Arquivo anterior separado", aside);
     countRow(page, "N\xFAmeros de cart\xE3o mascarados", "mascarados",
              contents.maskedNumbers + contents.maskedTracks);
+    if (!contents.kept.empty())
+        countRow(page,
+                 "N\xFAmeros mantidos inteiros pelas exce\xE7\xF5"
+                 "es",
+                 "mantidos", keptNumbers(contents));
+    for (const NamedCount& kept : contents.kept)
+        tableRow(page, "Mantidos: " + kept.name, to_string(kept.count));
     countRow(page,
              "Exporta\xE7\xF5"
              "es do hist\xF3rico",

@@ -33,6 +33,7 @@ BundleSummary hostileSummary() {
     summary.contents.omissions.push_back(
         {"bloqueado", 1, {"C:\\Log\\<img src=x onerror=alert(1)>.log"}});
     summary.contents.maskedNumbers = 4;
+    summary.contents.kept = {{"chave_de_acesso", 2}, {"<u>cnpj", 1}};
     summary.logs.push_back({"servidor", "<i>pacote", std::vector<LogDay>(3), {}, {}, 0});
     return summary;
 }
@@ -43,6 +44,7 @@ TEST(ReportPage, EveryTextFromTheBundleStaysText) {
     EXPECT_THAT(page, Not(HasSubstr("<img")));
     EXPECT_THAT(page, Not(HasSubstr("<b>loja")));
     EXPECT_THAT(page, Not(HasSubstr("<i>pacote")));
+    EXPECT_THAT(page, Not(HasSubstr("<u>cnpj")));
     EXPECT_THAT(page, HasSubstr("&lt;script&gt;alert(1)&lt;/script&gt;"));
     EXPECT_THAT(page, HasSubstr("&quot;PDV&quot; &amp; &#39;caixa&#39;"));
     // Windows-1252 becomes UTF-8, as the page declares.
@@ -61,6 +63,9 @@ TEST(ReportPage, NothingOnThePageReachesOutside) {
     EXPECT_THAT(page, HasSubstr("<p id=\"veredito\" class=\"problemas\">Pacote com problemas"));
     EXPECT_THAT(page, HasSubstr("<span id=\"deixados\">1</span>"));
     EXPECT_THAT(page, HasSubstr("<span id=\"mascarados\">4</span>"));
+    // The numbers kept whole, and by which exception.
+    EXPECT_THAT(page, HasSubstr("<span id=\"mantidos\">3</span>"));
+    EXPECT_THAT(page, HasSubstr("<th>Mantidos: chave_de_acesso</th><td>2</td>"));
     EXPECT_THAT(page, HasSubstr("<svg class=\"grafico\""));
 }
 

@@ -44,6 +44,11 @@ struct ArchiverRun {
     std::string arguments;
 };
 
+struct NamedCount {
+    std::string name;
+    uint64_t count = 0;
+};
+
 struct BundleContents {
     uint64_t files = 0, bytes = 0;  // "arquivo" rows
     uint64_t omitted = 0;
@@ -52,13 +57,9 @@ struct BundleContents {
     uint64_t earlierKept = 0, earlierReplaced = 0;
     std::vector<std::string> earlierSetAside;  // "<name> (<why>)"
     uint64_t maskedNumbers = 0, maskedTracks = 0, maskedFiles = 0;
+    std::vector<NamedCount> kept;  // numbers kept whole, by exception, in the order first met
     uint64_t exports = 0, exportedRecords = 0;
     uint32_t manifestProblems = 0;  // rows that could not be read
-};
-
-struct NamedCount {
-    std::string name;
-    uint64_t count = 0;
 };
 
 struct BundleSummary {

@@ -1,5 +1,6 @@
 #include "reader/summary_console.h"
 
+#include "reader/summary_manifest.h"
 #include "reader/summary_text.h"
 
 namespace {
@@ -78,6 +79,14 @@ void writeContents(const BundleSummary& summary, Lines& out) {
                    to_string(contents.maskedNumbers + contents.maskedTracks) + " (" +
                    to_string(contents.maskedTracks) + " trilha(s), em " +
                    to_string(contents.maskedFiles) + " arquivo(s))");
+    // An older kit's manifest tells nothing of them: no line rather than a 0.
+    if (!contents.kept.empty())
+        out.add(1,
+                "N\xFAmeros mantidos inteiros pelas exce\xE7\xF5"
+                "es: " +
+                    to_string(keptNumbers(contents)));
+    for (const NamedCount& kept : contents.kept)
+        out.add(2, kept.name + ": " + to_string(kept.count));
     out.add(1,
             "Exporta\xE7\xF5"
             "es do hist\xF3rico: " +

@@ -23,15 +23,24 @@ uint64_t numberOf(const std::string& text) {
     return manifestNumberOf(text, &value) ? value : 0;
 }
 
-// "3 numero(s) de cartao e 1 trilha(s) mascarados modo=texto".
+void addKept(const ManifestKept& kept, std::vector<NamedCount>* counts) {
+    for (NamedCount& count : *counts)
+        if (count.name == kept.name) {
+            count.count += kept.count;
+            return;
+        }
+    counts->push_back({kept.name, kept.count});
+}
+
+// A "mascarado" row: only a file where numbers were masked counts among the
+// masked files; the numbers kept whole add up by exception.
 void addMasked(const std::string& detail, BundleContents* contents) {
-    const size_t space = detail.find(' ');
-    const size_t joint = detail.find(" e ");
-    if (space == std::string::npos || joint == std::string::npos) return;
-    const size_t tracksEnd = detail.find(' ', joint + 3);
-    contents->maskedNumbers += numberOf(detail.substr(0, space));
-    contents->maskedTracks += numberOf(detail.substr(joint + 3, tracksEnd - (joint + 3)));
-    ++contents->maskedFiles;
+    ManifestMasked masked;
+    if (!manifestMaskedOf(detail, &masked)) return;
+    contents->maskedNumbers += masked.numbers;
+    contents->maskedTracks += masked.tracks;
+    if (masked.numbers + masked.tracks > 0) ++contents->maskedFiles;
+    for (const ManifestKept& kept : masked.kept) addKept(kept, &contents->kept);
 }
 
 void addOmission(const ManifestRecord& record, BundleContents* contents) {
@@ -112,6 +121,12 @@ BundleContents contentsOf(const ManifestReading& manifest) {
         }
     }
     return contents;
+}
+
+uint64_t keptNumbers(const BundleContents& contents) {
+    uint64_t total = 0;
+    for (const NamedCount& kept : contents.kept) total += kept.count;
+    return total;
 }
 
 std::vector<std::string> networkNamesOf(const std::vector<ManifestRecord>& records) {

@@ -10,6 +10,8 @@
 
 RunFacts runFactsOf(const std::vector<ManifestRecord>& records);
 BundleContents contentsOf(const ManifestReading& manifest);
+// The numbers the masker kept whole, all exceptions together.
+uint64_t keptNumbers(const BundleContents& contents);
 // The "rede" rows' names by network index; an index without a name is "rede <n>".
 std::vector<std::string> networkNamesOf(const std::vector<ManifestRecord>& records);
 // The components whose data folder the packer did not find: "<kind>: <path>".

@@ -56,6 +56,12 @@ std::vector<std::string> shopRows() {
         row("arquivo", "log_ZVSERV_12/Data/term_01.hst", "999", "16/11/2016 09:00:00"),
         row("mascarado", "log_ZVSERV_12/Log/ZVServ_161114.log", "", "", "",
             "2 numero(s) de cartao e 1 trilha(s) mascarados modo=texto"),
+        row("mascarado", "log_ZVSERV_12/Data/term_01.hst", "", "", "",
+            "1 numero(s) de cartao e 0 trilha(s) mascarados modo=historico "
+            "mantidos chave_de_acesso=2 codigo_de_barras=1"),
+        // Numbers only kept: no masked file.
+        row("mascarado", "log_ZVSERV_12/Log/Trace_161114_1.txt", "", "", "",
+            "0 numero(s) de cartao e 0 trilha(s) mascarados modo=texto mantidos chave_de_acesso=1"),
         row("omitido", "C:\\Zelvo\\Servidor\\Log\\<script>a.log", "", "", "",
             "bloqueado por outro programa", "32"),
         row("omitido", "C:\\Zelvo\\Servidor\\Log\\b.log", "", "", "",
@@ -185,8 +191,9 @@ TEST(Summary, TheRunWhatWasLeftOutAndTheMachine) {
     ASSERT_EQ(contents.omissions.size(), 2u);
     EXPECT_EQ(contents.omissions[0].count, 4u);
     EXPECT_EQ(contents.omissions[0].first.size(), omissionNamesShown);
-    EXPECT_EQ(contents.maskedNumbers, 2u);
+    EXPECT_EQ(contents.maskedNumbers, 3u);
     EXPECT_EQ(contents.maskedTracks, 1u);
+    EXPECT_EQ(contents.maskedFiles, 2u);
     EXPECT_EQ(contents.earlierKept, 1u);
     EXPECT_EQ(contents.earlierReplaced, 1u);
     ASSERT_EQ(contents.archiverProblems.size(), 1u);
@@ -376,9 +383,10 @@ TEST(Summary, TheVerificationsFailuresAndWarningsComeFirst) {
         0u);
     EXPECT_THAT(text, HasSubstr("  Deixados de fora: 5\n    bloqueado por outro programa: 4\n"
                                 "      C:\\Zelvo\\Servidor\\Log\\<script>a.log\n"));
-    EXPECT_THAT(
-        text,
-        HasSubstr("  N\xFAmeros de cart\xE3o mascarados: 3 (1 trilha(s), em 1 arquivo(s))\n"));
+    EXPECT_THAT(text,
+                HasSubstr("  N\xFAmeros de cart\xE3o mascarados: 4 (1 trilha(s), em 2 arquivo(s))\n"
+                          "  N\xFAmeros mantidos inteiros pelas exce\xE7\xF5"
+                          "es: 4\n    chave_de_acesso: 3\n    codigo_de_barras: 1\n"));
     EXPECT_THAT(
         text,
         HasSubstr(

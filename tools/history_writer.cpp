@@ -146,7 +146,10 @@ Record realisticRecord(uint32_t seed) {
     d += element(75, type == 4 ? digits(&random, 6) : "000000");
     if (type == 4 || type == 9) d += element(76, digits(&random, 12));
     d += element(79, "PV" + digits(&random, 6));
-    d += element(80, digits(&random, 15));
+    // An acquirer's establishment number padded to fifteen digits, as card
+    // messages carry it (drawn in fifteen all the same, so the fields after
+    // it stay as they were).
+    d += element(80, digits(&random, 15).replace(0, 5, "00000"));
     d += element(65, random.below(3) ? "TRANSACAO APROVADA" : "APROVADA " + digits(&random, 6));
     d += element(6, digits(&random, 8));
     d += element(81, amountText(&random));
