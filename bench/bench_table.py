@@ -168,10 +168,17 @@ def table(results, load_before, load_after):
     ], unit="ns", scale=1e9)
     mask = load(os.path.join(results, "card_mask.json"))
     rows += rate_rows(mask, [
-        ("card masker on log text vs the bare copy loop", "BM_MaskLogText", "BM_CopyLoopOnly",
-         "bytes_per_second", 1e9, "GB/s", ">= 0.5 GB/s", lambda v: v >= 0.5),
-        ("card masker on UTF-16LE text vs the bare copy loop", "BM_MaskUtf16LogText",
+        ("card masker on log text with digits vs the bare copy loop", "BM_MaskLogText",
          "BM_CopyLoopOnly", "bytes_per_second", 1e9, "GB/s", ">= 0.5 GB/s", lambda v: v >= 0.5),
+        ("card masker on that log as UTF-16LE vs the bare copy loop", "BM_MaskUtf16LogText",
+         "BM_CopyLoopOnly", "bytes_per_second", 1e9, "GB/s", ">= 0.5 GB/s", lambda v: v >= 0.5),
+    ])
+    # Each kind of line of that log alone: what reading digits through its joiners costs.
+    rows += rate_rows(mask, [
+        (f"card masker on {what} alone vs the bare copy loop", f"BM_MaskLines/{name}",
+         "BM_CopyLoopOnly", "bytes_per_second", 1e9, "GB/s", "-", None)
+        for name, what in (("dates", "dates and times"), ("tables", "tables of small numbers"),
+                           ("addresses", "addresses and ports"), ("hexDumps", "hex dumps"))
     ])
     history = load(os.path.join(results, "history.json"))
     rows += rate_rows(history, [

@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "common/bounded.h"
 #include "common/formatter.h"
+#include "common/manifest_records.h"
 #include "common/masked_copy.h"
+#include "common/masking_rules.h"
 #include "common/paths.h"
 #include "common/zip_directory.h"
 #include "history/masked_files.h"
@@ -15,7 +18,8 @@
 
 namespace {
 
-const char* const holdsCardsWhy = "contem numeros de cartao em claro; nao faz parte deste pacote";
+const char* const holdsCardsWhy = "contem numeros de cartao em claro";
+const char* const notInBundleWhy = "nao faz parte deste pacote";
 const char* const unreadableWhy =
     "tem entradas que o ZVZipLog nao consegue ler (cifradas ou danificadas); nao faz parte "
     "deste pacote";
@@ -62,19 +66,60 @@ EntryVerdict scanEntry(platform::FileHandle archive, const ZipStoredEntry& entry
                                                         : EntryVerdict::clean;
 }
 
+// The most of an older archive's manifest the run reads, as the desk's reader.
+constexpr uint64_t earlierManifestMostBytes = 256ull << 20;
+
+bool collectManifest(void* context, const char* data, size_t size) {
+    std::string& text = *static_cast<std::string*>(context);
+    if (text.size() + size > earlierManifestMostBytes) return false;
+    text.append(data, size);
+    return true;
+}
+
+// What the older archive's own manifest says of the kit that made it.
+ManifestKit kitOfArchive(platform::FileHandle archive, const std::vector<ZipStoredEntry>& entries) {
+    for (const ZipStoredEntry& entry : entries) {
+        if (entry.name != manifestName) continue;
+        std::string text;
+        ManifestReading reading;
+        if (readZipEntryData(archive, entry, collectManifest, &text) != ZipDataError::none ||
+            !readManifestText(text.data(), text.size(), &reading))
+            break;
+        return kitOfManifest(reading);
+    }
+    return ManifestKit{};
+}
+
+struct ArchiveVerdict {
+    EntryVerdict verdict = EntryVerdict::clean;
+    ManifestKit kit;  // read when it holds a card number
+};
+
 // The first entry that keeps the archive out of the bundle decides.
-EntryVerdict scanArchive(const char* path, const char* workFolder) {
+ArchiveVerdict scanArchive(const char* path, const char* workFolder) {
     std::vector<ZipStoredEntry> entries;
-    if (!readZipStoredEntries(path, &entries)) return EntryVerdict::unreadable;
+    if (!readZipStoredEntries(path, &entries)) return {EntryVerdict::unreadable, {}};
     platform::UniqueFile archive(platform::createFile(
         path, platform::genericRead, platform::shareRead, platform::openExisting, 0));
-    if (!archive) return EntryVerdict::unreadable;
-    EntryVerdict verdict = EntryVerdict::clean;
+    if (!archive) return {EntryVerdict::unreadable, {}};
+    ArchiveVerdict verdict;
     for (const ZipStoredEntry& entry : entries) {
-        verdict = scanEntry(archive.get(), entry, workFolder);
-        if (verdict != EntryVerdict::clean) break;
+        verdict.verdict = scanEntry(archive.get(), entry, workFolder);
+        if (verdict.verdict != EntryVerdict::clean) break;
     }
+    if (verdict.verdict == EntryVerdict::holdsCards)
+        verdict.kit = kitOfArchive(archive.get(), entries);
     return verdict;
+}
+
+// Why the archive is not part of the bundle, for the console and the manifest.
+// A kit of older masking rules is named: its packer need not have failed.
+std::string setAsideWhy(const ArchiveVerdict& verdict) {
+    if (verdict.verdict != EntryVerdict::holdsCards) return unreadableWhy;
+    std::string why = holdsCardsWhy;
+    if (verdict.kit.rules == MaskingRulesAge::older)
+        return why + "; " + olderRulesNote(verdict.kit) + ", " + notInBundleWhy;
+    return why + "; " + notInBundleWhy;
 }
 
 // The first free name of <archiveBase>-anterior.zip, -anterior2.zip, ...
@@ -86,7 +131,7 @@ uint32_t setAsideName(const ArchiveNames& names, char* path) {
     return freeNumberedName(path, stem, ".zip") ? 0u : uint32_t{platform::errorAlreadyExists};
 }
 
-bool setAside(PackerRun* run, EntryVerdict verdict) {
+bool setAside(PackerRun* run, const ArchiveVerdict& verdict) {
     char archive[pathCapacity];
     EarlierArchive& earlier = run->earlier;
     uint32_t error = archivePath(run->archive, archive)
@@ -100,7 +145,7 @@ bool setAside(PackerRun* run, EntryVerdict verdict) {
                    "de ser "
                    "renomeado (erro %u): renomeie-o ou mova-o e execute de novo.",
                    run->archive.archiveName,
-                   verdict == EntryVerdict::holdsCards
+                   verdict.verdict == EntryVerdict::holdsCards
                        ? "cont\xE9m n\xFAmeros de cart\xE3o em claro"
                        : "tem entradas que n\xE3o podem ser lidas",
                    error);
@@ -110,13 +155,14 @@ bool setAside(PackerRun* run, EntryVerdict verdict) {
     earlier.state = EarlierArchiveState::setAside;
     platform::deleteFile(earlier.savedCopy);
     earlier.savedCopy[0] = '\0';
-    const char* why = verdict == EntryVerdict::holdsCards ? holdsCardsWhy : unreadableWhy;
-    run->manifest.earlierSetAside(nameAfterLastSeparator(earlier.setAsidePath), why);
-    char line[pathCapacity * 2];
+    const std::string why = setAsideWhy(verdict);
+    run->manifest.earlierSetAside(nameAfterLastSeparator(earlier.setAsidePath), why.c_str());
+    char line[pathCapacity * 3];
     std::snprintf(line, sizeof line,
                   "O arquivo %s.zip que ja existia no Desktop %s: foi renomeado para %s, sem "
                   "alteracao, e um novo arquivo sera criado.\n",
-                  run->archive.archiveName, why, nameAfterLastSeparator(earlier.setAsidePath));
+                  run->archive.archiveName, why.c_str(),
+                  nameAfterLastSeparator(earlier.setAsidePath));
     platform::consoleWrite(line);
     return true;
 }
@@ -164,8 +210,8 @@ bool saveEarlierArchive(PackerRun* run, EarlierUse use) {
     earlier.state = EarlierArchiveState::kept;
     // An archive the run replaces never joins the bundle: only its copy matters.
     if (use == EarlierUse::replaced) return true;
-    const EntryVerdict verdict = scanArchive(earlier.savedCopy, run->archive.workFolder);
-    return verdict == EntryVerdict::clean || setAside(run, verdict);
+    const ArchiveVerdict verdict = scanArchive(earlier.savedCopy, run->archive.workFolder);
+    return verdict.verdict == EntryVerdict::clean || setAside(run, verdict);
 }
 
 bool addingToEarlierArchive(const PackerRun& run) {

@@ -3,7 +3,8 @@
 // of it waits in the run's work folder (a copy, not a link: an archiver that
 // writes in place would ruin both), and a run that fails puts it back. An
 // older archive that holds a card number the kit would mask never joins the
-// bundle: it is renamed on the Desktop, unchanged, and the run makes a new one.
+// bundle: it is renamed on the Desktop, unchanged, and the run makes a new one;
+// why says when its own manifest names a kit of older masking rules.
 #pragma once
 
 #include <cstdint>

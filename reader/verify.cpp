@@ -2,6 +2,7 @@
 #include <cctype>
 #include <string>
 
+#include "common/masking_rules.h"
 #include "platform/platform.h"
 #include "reader/bundle.h"
 #include "reader/commands.h"
@@ -62,9 +63,20 @@ const char* dataProblem(ZipDataError error) {
            "de ser lida";
 }
 
-// The lines of one entry's own checks; false when any failed.
+// What a card number's failure adds when the bundle's kit applied older
+// rules: the desk then knows the rules changed, not that its packer failed.
+std::string olderRulesClause(const Bundle& bundle) {
+    if (!bundle.hasManifest) return "";
+    const ManifestKit kit = kitOfManifest(bundle.manifest);
+    if (kit.rules != MaskingRulesAge::older) return "";
+    return "; pacote " + olderRulesNote(kit) + ": este leitor aplica as do kit " +
+           kitVersionText(maskingRulesVersion);
+}
+
+// The lines of one entry's own checks; false when any failed. olderRules is
+// olderRulesClause's, for a card number's line.
 bool entryLines(const std::string& name, const ZipStoredEntry& entry, const EntryCheck& check,
-                Verification* verification) {
+                const std::string& olderRules, Verification* verification) {
     const size_t before = verification->lines.size();
     auto fail = [&](const std::string& text) {
         verification->lines.push_back({CheckResult::fail, name + ": " + text});
@@ -82,20 +94,24 @@ bool entryLines(const std::string& name, const ZipStoredEntry& entry, const Entr
     if (check.cards.numbers + check.cards.tracks > 0)
         fail("n\xFAmero de cart\xE3o em claro a partir da posi\xE7\xE3o " +
              std::to_string(check.firstCard) + " (" + std::to_string(check.cards.numbers) +
-             " n\xFAmero(s) e " + std::to_string(check.cards.tracks) + " trilha(s))");
+             " n\xFAmero(s) e " + std::to_string(check.cards.tracks) + " trilha(s))" + olderRules);
     return verification->lines.size() == before;
 }
 
 void checkEntryLines(const Bundle& bundle, const std::vector<EntryCheck>& checks,
                      Verification* verification) {
     uint64_t whole = 0;
+    const std::string olderRules = olderRulesClause(bundle);
     for (size_t at = 0; at < checks.size(); ++at)
-        if (entryLines(bundle.names[at], bundle.entries[at], checks[at], verification)) ++whole;
+        if (entryLines(bundle.names[at], bundle.entries[at], checks[at], olderRules, verification))
+            ++whole;
     if (whole == checks.size())
         verification->lines.push_back(
             {CheckResult::pass, "entradas lidas: " + std::to_string(whole) +
                                     ", todas conferem com o seu CRC-32 e nenhuma tem "
-                                    "n\xFAmero de cart\xE3o em claro"});
+                                    "n\xFAmero de cart\xE3o em claro pelas regras do kit " +
+                                    kitVersionText(maskingRulesVersion) +
+                                    " (tamb\xE9m com separadores, em hexadecimal e em UTF-16)"});
 }
 
 }  // namespace

@@ -107,6 +107,12 @@ TEST(Verify, AWholeBundleHoldsEveryCheck) {
     EXPECT_EQ(checked.verification.status, readerStatusWhole) << checked.all;
     EXPECT_EQ(checked.all.find("FALHA"), std::string::npos) << checked.all;
     EXPECT_EQ(checked.verification.sha256.size(), 64u);
+    // What the card number check applied is named.
+    EXPECT_NE(checked.all.find("OK: entradas lidas: 5, todas conferem com o seu CRC-32 e nenhuma "
+                               "tem n\xFAmero de cart\xE3o em claro pelas regras do kit 1.1.0 "
+                               "(tamb\xE9m com separadores, em hexadecimal e em UTF-16)\n"),
+              std::string::npos)
+        << checked.all;
     ASSERT_EQ(checked.verification.histories.size(), 1u);
     EXPECT_EQ(checked.verification.histories[0].entry, 2u);
 }
@@ -188,6 +194,43 @@ TEST(Verify, EachDamageIsAFailureNamingItsEntry) {
         // What the reader says never carries a card number's digits.
         EXPECT_EQ(checked.all.find("111111"), std::string::npos) << each.what;
         EXPECT_EQ(checked.all.find("FALHA"), 0u) << each.what << ": failures come first";
+    }
+}
+
+// A card number in a bundle whose manifest names a kit of older masking rules
+// is still a failure, and its line says the rules changed; the kit's other
+// faults are said as they are.
+TEST(Verify, ACardNumberUnderAnOlderKitsRulesSaysSo) {
+    const std::string program = "execucao\tversao\t\t\t\tZVZipLog 18/Nov/2016\t";
+    const std::string system = "execucao\tsistema\t\t\t\tWindows 10.0\t";
+    const std::string kit = "execucao\tversao do kit\t\t\t\t";
+    struct Case {
+        std::vector<std::string> runRows;
+        const char* note;  // after the card number's counts; null: none
+    };
+    const Case cases[] = {
+        {{program, kit + "1.0.0\t", system},
+         "trilha(s)); pacote feito com as regras de um kit anterior (1.0.0): este leitor aplica "
+         "as do kit 1.1.0"},
+        {{program}, "trilha(s)); pacote feito com as regras de um kit anterior: este leitor"},
+        {{program, kit + "1.1.0\t", system}, nullptr},
+        {{program, system}, nullptr},
+    };
+    for (const Case& each : cases) {
+        Shop shop;
+        shop.rows.insert(shop.rows.begin(), each.runRows.begin(), each.runRows.end());
+        shop.entries[1].content = std::string("PAN=") + pan + " aprovada\r\n";
+        shop.entries[3].claimedCrc = 0x12345678;
+        const Checked checked = verify(shop.zip());
+        EXPECT_EQ(checked.verification.status, readerStatusFailed) << checked.all;
+        const std::string older = "feito com as regras de um kit anterior";
+        const size_t said = checked.all.find(older);
+        if (each.note) {
+            EXPECT_NE(checked.all.find(each.note), std::string::npos) << checked.all;
+            EXPECT_EQ(checked.all.find(older, said + 1), std::string::npos) << "once only";
+        } else {
+            EXPECT_EQ(said, std::string::npos) << checked.all;
+        }
     }
 }
 
