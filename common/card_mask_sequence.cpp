@@ -132,12 +132,19 @@ Read plainJoint(const Scan& scan, Char c, Joint* joint, Char* next) {
     return groupAfter(c, next);
 }
 
-// Skips characters while they are not a line end, at most limit of them.
-Read skipToLineEnd(const Scan& scan, Char* c, size_t limit) {
-    for (size_t n = 0; n <= limit; ++n, *c = charAfter(scan, *c)) {
+// Skips the blanks after a dump's last byte and its ASCII column to the line
+// end. A column that shows digits is read as text instead: the digits it
+// shows may be a number of their own.
+Read skipAsciiColumn(const Scan& scan, Char* c) {
+    size_t blanks = 0;
+    for (; c->c == ' '; ++blanks) *c = charAfter(scan, *c);
+    if (c->c == notYet) return Read::undecided;
+    if (isLineEnd(c->c)) return Read::joined;
+    if (blanks < 2) return Read::broken;
+    for (size_t n = 0; n <= longestAsciiColumn; ++n, *c = charAfter(scan, *c)) {
         if (c->c == notYet) return Read::undecided;
         if (isLineEnd(c->c)) return Read::joined;
-        if (c->c < 0x20 || c->c > 0x7E) return Read::broken;
+        if (c->c < 0x20 || c->c > 0x7E || isNumberChar(c->c)) return Read::broken;
     }
     return Read::broken;
 }
@@ -145,7 +152,7 @@ Read skipToLineEnd(const Scan& scan, Char* c, size_t limit) {
 // A hex dump's line end after a byte: blanks and the ASCII column, the line
 // end, the next line's offset (four to eight hex digits, a colon or blanks).
 Read dumpJoint(const Scan& scan, Char c, Char* next) {
-    Read read = skipToLineEnd(scan, &c, longestAsciiColumn);
+    Read read = skipAsciiColumn(scan, &c);
     if (read != Read::joined) return read;
     Char past = charAfter(scan, c);
     if (past.c == notYet) return Read::undecided;

@@ -177,6 +177,8 @@ TEST(CardMask, MasksEmvDataInHex) {
         // Tag 5A's value, then tag 57 at once in the same run of digits.
         {"5A08411111111111111157134111111111111111D25122010000000000000F",
          "5A08411111******11115713411111*******************************F", 1, 1},
+        // A line after two digits is no dump's ASCII column: its numbers are read.
+        {"10D2508411 378282246310005 7\n 1", "10D2508411 378282*****0005 7\n 1", 1, 0},
         // Bytes as a dump shows them, spaced and over two lines.
         {"5A 08 41 11 11 11 11 11 11 11 5F 24", "5A 08 41 11 11 ** ** ** 11 11 5F 24", 1, 0},
         {"0000: 9F 02 5A 08 41 11 11 11  ...Z.A..\r\n0008: 11 11 11 11 5F 24 03 29  ........",

@@ -261,13 +261,21 @@ size_t windowsFrom(const Scan& scan, const Sequence& sequence, size_t g, Left le
     return found;
 }
 
-void decideGroup(Scan& scan, const Sequence& sequence, Keys& keys, size_t g,
-                 CardMaskCounts& counts) {
-    if (sequence.groups[g].masked) return;
+// A window an exception kept, counted once the whole sequence is decided.
+struct KeptWindow {
+    Window window;
+    CardKept kind;
+};
+
+// Decides the windows from group g; true with *kept when an exception kept
+// its number.
+bool decideGroup(Scan& scan, const Sequence& sequence, Keys& keys, size_t g, CardMaskCounts& counts,
+                 KeptWindow* kept) {
+    if (sequence.groups[g].masked) return false;
     const Left left = leftOf(scan, sequence, g);
     Window windows[cardNumberMaxDigits + 4];
     const size_t found = windowsFrom(scan, sequence, g, left, windows);
-    bool kept = false;
+    bool keptOne = false;
     CardKept kind = CardKept::barcode;
     for (size_t i = found; i-- > 0;) {
         const Window& w = windows[i];
@@ -276,23 +284,37 @@ void decideGroup(Scan& scan, const Sequence& sequence, Keys& keys, size_t g,
         const bool wholeGroup = w.first == w.last && w.count == sequence.groups[g].digits;
         if (wholeGroup && !touchesKey(sequence, keys, w) &&
             maskTrack(scan, sequence, g, counts) == Outcome::masked)
-            return;
+            return false;
         if (keptBy(scan, sequence, keys, w, left, &kind)) {
-            kept = true;
+            if (!keptOne) *kept = {w, kind};
+            keptOne = true;
             continue;
         }
         if (left == Left::formatCode) continue;
         maskWindow(scan, sequence, w, counts);
-        return;
+        return false;
     }
-    if (kept) ++counts.keptBy(kind);
+    return keptOne;
+}
+
+// Whether a later group's number masked none of the window's digits: a
+// number counts as kept only as the masked copy still shows it.
+bool isStillWhole(const Scan& scan, const Sequence& sequence, const Window& w) {
+    for (size_t i = 0; i < w.count; ++i)
+        if (scan.data[sequence.digitAt[w.digitFrom + i]] == '*') return false;
+    return true;
 }
 
 }  // namespace
 
 void decideSequence(Scan& scan, const Sequence& sequence, CardMaskCounts& counts) {
     Keys keys;
-    for (size_t g = 0; g < sequence.count; ++g) decideGroup(scan, sequence, keys, g, counts);
+    KeptWindow kept[mostGroups];
+    size_t keptCount = 0;
+    for (size_t g = 0; g < sequence.count; ++g)
+        if (decideGroup(scan, sequence, keys, g, counts, &kept[keptCount])) ++keptCount;
+    for (size_t k = 0; k < keptCount; ++k)
+        if (isStillWhole(scan, sequence, kept[k].window)) ++counts.keptBy(kept[k].kind);
 }
 
 bool maskTlvValue(Scan& scan, ptrdiff_t p, CardMaskCounts& counts) {
