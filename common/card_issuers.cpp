@@ -126,6 +126,7 @@ uint32_t sixDigitPrefix(const char* digits) {
 bool isCardNumberPrefix(const char* digits, size_t count) {
     if (count < 6) return false;
     const uint32_t prefix = sixDigitPrefix(digits);
+    if (prefix < lowestPrefix || prefix > highestPrefix) return false;
     for (const IssuerRange& range : issuerRanges)
         if (prefix >= range.first && prefix <= range.last) return true;
     return false;

@@ -6,6 +6,7 @@
 #include "common/card_mask.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "common/card_issuers.h"
 #include "common/card_mask_scan.h"
@@ -88,12 +89,29 @@ bool endsTheStream(const Scan& scan, const Sequence& sequence) {
     return c.c == cardMaskNoByte;
 }
 
+// Keeps the stretch without zero bytes known around p, for the reading ahead.
+void findNarrowStretch(Scan& scan, size_t p) {
+    const ptrdiff_t reach = static_cast<ptrdiff_t>(p) + static_cast<ptrdiff_t>(cardMaskMaxHeld);
+    const ptrdiff_t from = static_cast<ptrdiff_t>(p) - 4;
+    if (from >= scan.narrowFrom && (reach <= scan.narrowTo ||
+                                    scan.narrowTo == static_cast<ptrdiff_t>(scan.size)))
+        return;
+    const size_t start = from < 0 ? 0 : static_cast<size_t>(from);
+    const void* zero = std::memchr(scan.data + start, 0, scan.size - start);
+    scan.narrowFrom = static_cast<ptrdiff_t>(start);
+    scan.narrowTo = zero ? static_cast<const char*>(zero) - scan.data
+                         : static_cast<ptrdiff_t>(scan.size);
+    // Before the buffer the bytes come from the stream's look-behind.
+    if (from < 0) scan.narrowFrom = scan.narrowTo;
+}
+
 size_t walk(CardMaskStream& stream, Scan& scan, CutEnd cut) {
     CardMaskCounts& counts = stream.counts;
     size_t p = 0;
     size_t ready = scan.size;
     Sequence sequence;
     while ((p = nextDigit(scan.data, p, scan.size)) < scan.size) {
+        findNarrowStretch(scan, p);
         const auto at = static_cast<ptrdiff_t>(p);
         const Char previous = charBefore(scan, at);
         const Seam seam = seamBetween(scan, previous, charFrom(scan, at));
@@ -126,9 +144,9 @@ size_t walk(CardMaskStream& stream, Scan& scan, CutEnd cut) {
             ++p;
             continue;
         }
-        // Fewer digits than a PAN has can make none, and a complete one is done.
-        if (sequence.digitCount < cardNumberMinDigits && sequence.finish == Finish::broken &&
-            scan.end == StreamEnd::ahead) {
+        // Fewer digits than a PAN has can make none; only a copy's end may
+        // still hold the start of one.
+        if (sequence.digitCount < cardNumberMinDigits && cut == CutEnd::whole) {
             p = static_cast<size_t>(sequence.groups[sequence.count - 1].end);
             continue;
         }

@@ -31,7 +31,15 @@ struct Scan {
     StreamEnd end;
     const unsigned char* before;
     size_t beforeCount;
+    // A stretch of the buffer that holds no zero byte: there each byte is a
+    // character and no text meets UTF-16 text (most logs are narrow).
+    ptrdiff_t narrowFrom = 0;
+    ptrdiff_t narrowTo = 0;
 };
+
+inline bool isNarrowAt(const Scan& scan, ptrdiff_t i) {
+    return i >= scan.narrowFrom && i < scan.narrowTo;
+}
 
 inline int byteAt(const Scan& scan, ptrdiff_t i) {
     if (i >= 0) {
@@ -71,14 +79,50 @@ struct Char {
 // they join nothing (an 'x' before "4\0 1\0" is not glued to the '4').
 // notYet when the bytes that tell lie past the buffer.
 enum class Seam { none, seam, undecided };
-Seam seamBetween(const Scan& scan, Char a, Char b);
+inline Seam seamBetween(const Scan& scan, Char a, Char b) {
+    if (b.at - a.at != 1) return Seam::none;
+    if (isNarrowAt(scan, a.at - 3) && isNarrowAt(scan, b.at + 3)) return Seam::none;
+    // UTF-16LE text begins at b: a lone zero byte after it, and another
+    // character with its own after that. Or UTF-16BE text ends at a.
+    const int high = byteAt(scan, b.at + 1);
+    if (high == notYet) return Seam::undecided;
+    if (high == 0) {
+        const int next = byteAt(scan, b.at + 2);
+        const int nextHigh = byteAt(scan, b.at + 3);
+        if (next == notYet || nextHigh == notYet) return Seam::undecided;
+        if (next > 0 && nextHigh == 0) return Seam::seam;
+    }
+    const bool bigEndian =
+        byteAt(scan, a.at - 1) == 0 && byteAt(scan, a.at - 2) > 0 && byteAt(scan, a.at - 3) == 0;
+    return bigEndian ? Seam::seam : Seam::none;
+}
 inline bool glued(const Scan& scan, Char a, Char b) {
     return seamBetween(scan, a, b) == Seam::none;
 }
 
 // The character at or after i, and the one before i.
-Char charFrom(const Scan& scan, ptrdiff_t i);
-Char charBefore(const Scan& scan, ptrdiff_t i);
+inline Char charFrom(const Scan& scan, ptrdiff_t i) {
+    if (isNarrowAt(scan, i)) return {i, static_cast<unsigned char>(scan.data[i])};
+    for (;; ++i) {
+        const int b = byteAt(scan, i);
+        if (b != 0) return {i, b};
+        // A lone zero byte is the other half of a UTF-16 character.
+        const int next = byteAt(scan, i + 1);
+        if (next == notYet) return {i, notYet};
+        if (next == 0 || byteAt(scan, i - 1) == 0) return {i, 0};
+    }
+}
+
+inline Char charBefore(const Scan& scan, ptrdiff_t i) {
+    if (isNarrowAt(scan, i - 1)) return {i - 1, static_cast<unsigned char>(scan.data[i - 1])};
+    for (ptrdiff_t j = i - 1;; --j) {
+        const int b = byteAt(scan, j);
+        if (b != 0) return {j, b};
+        const int next = byteAt(scan, j + 1);
+        if (next == notYet) return {j, notYet};
+        if (next == 0 || byteAt(scan, j - 1) == 0) return {j, 0};
+    }
+}
 inline Char charAfter(const Scan& scan, Char c) {
     return charFrom(scan, c.at + 1);
 }

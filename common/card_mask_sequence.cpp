@@ -10,53 +10,6 @@
 #include "common/card_mask_scan.h"
 
 namespace cardmask {
-
-Char charFrom(const Scan& scan, ptrdiff_t i) {
-    for (;; ++i) {
-        const int b = byteAt(scan, i);
-        if (b != 0) return {i, b};
-        // A lone zero byte is the other half of a UTF-16 character.
-        const int next = byteAt(scan, i + 1);
-        if (next == notYet) return {i, notYet};
-        if (next == 0 || byteAt(scan, i - 1) == 0) return {i, 0};
-    }
-}
-
-Char charBefore(const Scan& scan, ptrdiff_t i) {
-    for (ptrdiff_t j = i - 1;; --j) {
-        const int b = byteAt(scan, j);
-        if (b != 0) return {j, b};
-        const int next = byteAt(scan, j + 1);
-        if (next == notYet) return {j, notYet};
-        if (next == 0 || byteAt(scan, j - 1) == 0) return {j, 0};
-    }
-}
-
-namespace {
-
-// A character followed by a lone zero byte, and another after it: UTF-16LE
-// text begins there. Preceded by one, with another before: UTF-16BE ends.
-int startsLittleEndian(const Scan& scan, ptrdiff_t i) {
-    const int high = byteAt(scan, i + 1);
-    const int next = byteAt(scan, i + 2);
-    const int nextHigh = byteAt(scan, i + 3);
-    if (high == notYet || next == notYet || nextHigh == notYet) return notYet;
-    return high == 0 && next > 0 && nextHigh == 0;
-}
-
-bool endsBigEndian(const Scan& scan, ptrdiff_t i) {
-    return byteAt(scan, i - 1) == 0 && byteAt(scan, i - 2) > 0 && byteAt(scan, i - 3) == 0;
-}
-
-}  // namespace
-
-Seam seamBetween(const Scan& scan, Char a, Char b) {
-    if (b.at - a.at != 1) return Seam::none;
-    const int little = startsLittleEndian(scan, b.at);
-    if (little == notYet) return Seam::undecided;
-    return little == 1 || endsBigEndian(scan, a.at) ? Seam::seam : Seam::none;
-}
-
 namespace {
 
 constexpr size_t mostJointUnits = 3;

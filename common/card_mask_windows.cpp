@@ -251,12 +251,22 @@ bool followsLengthByte(const Scan& scan, const Sequence& sequence, size_t g) {
 size_t windowsFrom(const Scan& scan, const Sequence& sequence, size_t g, Left left, Window* out) {
     size_t found = prefixWindows(scan, sequence, g, left, out);
     if (left == Left::identifier && !followsLengthByte(scan, sequence, g)) return found;
+    // Most groups begin no issuer's number, or too few digits follow them.
+    const size_t first = sequence.groups[g].firstDigit;
+    if (sequence.digitCount - first < cardNumberMinDigits ||
+        !isCardNumberPrefix(sequence.digits + first, panKeptLeading))
+        return found;
     size_t digits = 0;
     for (size_t h = g; h < sequence.count; ++h) {
+        // A short group between others joins no written number but a dump's bytes.
+        if (h >= g + 2 && !sequence.pairs && sequence.groups[h - 1].digits < 4) break;
         digits += sequence.groups[h].digits;
         if (digits > cardNumberMaxDigits) break;
         const Window w{g, h, sequence.groups[g].firstDigit, digits};
-        if (digits >= cardNumberMinDigits && isShaped(scan, sequence, w, left)) out[found++] = w;
+        // The checks of a card number first: they are cheaper and refuse more.
+        if (digits >= cardNumberMinDigits && isIssued(sequence, w) &&
+            isShaped(scan, sequence, w, left))
+            out[found++] = w;
     }
     return found;
 }
