@@ -99,6 +99,18 @@ constexpr uint32_t highestPrefix = [] {
     return highest;
 }();
 
+// Which two first digits some issuer's range begins with (bit n: 10 to 99).
+struct TwoDigitPrefixes {
+    uint64_t bits[2] = {0, 0};
+};
+constexpr TwoDigitPrefixes twoDigitPrefixes = [] {
+    TwoDigitPrefixes prefixes;
+    for (const IssuerRange& range : issuerRanges)
+        for (uint32_t two = range.first / 10000; two <= range.last / 10000; ++two)
+            prefixes.bits[two / 64] |= uint64_t{1} << (two % 64);
+    return prefixes;
+}();
+
 bool passesLuhn(const char* digits, size_t count) {
     unsigned sum = 0;
     bool doubled = false;
@@ -142,4 +154,9 @@ bool isIssuedCardNumber(const char* digits, size_t count) {
         if (prefix >= range.first && prefix <= range.last && (range.lengths & length(count)))
             return true;
     return false;
+}
+
+bool mayBeginCardNumber(char first, char second) {
+    const auto two = static_cast<uint32_t>((first - '0') * 10 + (second - '0'));
+    return (twoDigitPrefixes.bits[two / 64] >> (two % 64)) & 1;
 }

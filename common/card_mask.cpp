@@ -93,16 +93,85 @@ bool endsTheStream(const Scan& scan, const Sequence& sequence) {
 void findNarrowStretch(Scan& scan, size_t p) {
     const ptrdiff_t reach = static_cast<ptrdiff_t>(p) + static_cast<ptrdiff_t>(cardMaskMaxHeld);
     const ptrdiff_t from = static_cast<ptrdiff_t>(p) - 4;
-    if (from >= scan.narrowFrom && (reach <= scan.narrowTo ||
-                                    scan.narrowTo == static_cast<ptrdiff_t>(scan.size)))
+    if (from >= scan.narrowFrom &&
+        (reach <= scan.narrowTo || scan.narrowTo == static_cast<ptrdiff_t>(scan.size)))
         return;
     const size_t start = from < 0 ? 0 : static_cast<size_t>(from);
     const void* zero = std::memchr(scan.data + start, 0, scan.size - start);
     scan.narrowFrom = static_cast<ptrdiff_t>(start);
-    scan.narrowTo = zero ? static_cast<const char*>(zero) - scan.data
-                         : static_cast<ptrdiff_t>(scan.size);
+    scan.narrowTo =
+        zero ? static_cast<const char*>(zero) - scan.data : static_cast<ptrdiff_t>(scan.size);
     // Before the buffer the bytes come from the stream's look-behind.
     if (from < 0) scan.narrowFrom = scan.narrowTo;
+}
+
+// Whether a window of a written shape (card_mask_windows.cpp) may begin at
+// group g of the groups whose first digits starts gives (starts[count] is
+// the end): one or two groups, or more whose inner ones have four digits or
+// more, of 13 digits, from two digits an issuer's number begins with.
+bool mayHoldWindow(const char* digits, const size_t* starts, size_t count, size_t g) {
+    const size_t first = starts[g];
+    if (starts[count] - first < cardNumberMinDigits) return false;
+    if (!mayBeginCardNumber(digits[first], digits[first + 1])) return false;
+    for (size_t h = g + 1; h <= count; ++h) {
+        if (starts[h] - first >= cardNumberMinDigits) return true;
+        if (h > g + 1 && starts[h] - starts[h - 1] < 4) return false;
+    }
+    return false;
+}
+
+// Two hex digits at i, one of them a letter, standing alone between blanks.
+bool isHexByteAt(const char* data, size_t i) {
+    const auto high = static_cast<unsigned char>(data[i]);
+    const auto low = static_cast<unsigned char>(data[i + 1]);
+    const bool hex = (isDigit(high) || isHexLetter(high)) && (isDigit(low) || isHexLetter(low));
+    const auto after = static_cast<unsigned char>(data[i + 2]);
+    return hex && (isHexLetter(high) || isHexLetter(low)) && !isLetter(after) && !isDigit(after);
+}
+
+// A quick look at narrow text from the digit at p: where its joined digits
+// surely end when none of their groups can begin a PAN (fewer than 13 digits
+// from a group whose first two digits begin an issuer's number), so that the
+// whole reading is spared; 0 when they may, or when the look cannot tell (a
+// letter that may be part of an encoded blank or a dump's column, a long run,
+// the buffer's end).
+size_t surelyNoPan(const Scan& scan, size_t p) {
+    constexpr size_t longestLook = 256;
+    constexpr size_t longestJointRun = 24;
+    const auto limit = static_cast<size_t>(scan.narrowTo);
+    if (static_cast<ptrdiff_t>(p) < scan.narrowFrom + 3 || p + longestLook + 8 > limit) return 0;
+    const char* data = scan.data;
+    char digits[longestLook];
+    size_t starts[longestLook];
+    size_t digitCount = 0, groupCount = 0, run = 0, joint = 0;
+    size_t i = p;
+    for (; i < p + longestLook; ++i) {
+        const auto c = static_cast<unsigned char>(data[i]);
+        if (isDigit(c)) {
+            if (run == 0) starts[groupCount++] = digitCount;
+            digits[digitCount++] = static_cast<char>(c);
+            if (++run > cardNumberMinDigits + 1) return 0;
+            joint = 0;
+            continue;
+        }
+        if (c == '*' || isLetter(c)) break;
+        run = 0;
+        if (++joint > longestJointRun) break;
+    }
+    if (i == p + longestLook) return 0;
+    const auto stop = static_cast<unsigned char>(data[i]);
+    const auto before = static_cast<unsigned char>(data[i - 1]);
+    // An encoded blank's letters, a dump's column, a glued tag or separator:
+    // the reading decides.
+    const bool blanks = before == ' ' && data[i - 2] == ' ';
+    if (isLetter(stop) && (before == '\\' || before == '&' || before == '#' || blanks)) return 0;
+    if (stop == '*' || isLetter(static_cast<unsigned char>(data[p - 1]))) return 0;
+    // A hex byte with a letter beside the digits: they may be a dump's bytes.
+    if (isHexByteAt(data, i) || (data[p - 1] == ' ' && isHexByteAt(data, p - 3))) return 0;
+    starts[groupCount] = digitCount;
+    for (size_t g = 0; g < groupCount; ++g)
+        if (mayHoldWindow(digits, starts, groupCount, g)) return 0;
+    return i;
 }
 
 size_t walk(CardMaskStream& stream, Scan& scan, CutEnd cut) {
@@ -118,6 +187,13 @@ size_t walk(CardMaskStream& stream, Scan& scan, CutEnd cut) {
         if (seam == Seam::undecided && scan.end == StreamEnd::ahead) {
             ready = p;
             break;
+        }
+        if (cut == CutEnd::whole && !isNumberChar(previous.c)) {
+            const size_t past = surelyNoPan(scan, p);
+            if (past != 0) {
+                p = past;
+                continue;
+            }
         }
         if (isNumberChar(previous.c) && seam == Seam::none) {
             const Char end = runEnd(scan, at);

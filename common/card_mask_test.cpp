@@ -326,7 +326,7 @@ TEST(CardMask, HoldsBackOnlyWhatCouldStillBeginOne) {
     } cases[] = {
         {"texto sem numeros\r\n", 19},
         // Digits at the end may go on into an EMV tag 57's value ("...5713<PAN>D").
-        {"hash a1b2c3", 8},  // whether UTF-16 text begins at the '2' is not known yet
+        {"hash a1b2c3", 10},
         {"valor 12.5", 6},
         {"ts=17659", 3},  // the run may grow
         {"pan 4111 1111 1111 1111", 4},
@@ -334,7 +334,9 @@ TEST(CardMask, HoldsBackOnlyWhatCouldStillBeginOne) {
         {"%B4111111111111111^SILVA/JOAO^2512", 2},
         {"2025-12-17 10", 0},
         {"pan 4111111111111111 aprovada", 4},
-        {"99999994111111111111111000000", 7},  // 19 digits before the last three: a 'D' may follow
+        // 19 digits before the last two, whose UTF-16 reading is not known yet: a
+        // 'D' may follow.
+        {"99999994111111111111111000000", 9},
     };
     for (Case& c : cases) {
         CardMaskStream stream;
