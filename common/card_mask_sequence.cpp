@@ -13,6 +13,7 @@ namespace cardmask {
 namespace {
 
 constexpr size_t mostJointUnits = 3;
+constexpr size_t longestIndent = 16;
 // An ASCII column and its blanks, and a line's offset, in a hex dump.
 constexpr size_t longestAsciiColumn = 40;
 constexpr size_t longestOffset = 8;
@@ -68,6 +69,10 @@ Read plainJoint(const Scan& scan, Char c, Joint* joint, Char* next) {
             past = charAfter(scan, c);
             if (past.c == notYet) return Read::undecided;
             if (c.c == '\r' && past.c == '\n') past = charAfter(scan, past);
+            // The next line's indentation belongs to the line end.
+            for (size_t blanks = 0; blanks < longestIndent && (past.c == ' ' || past.c == '\t');
+                 ++blanks)
+                past = charAfter(scan, past);
         } else if (c.c == '%' || c.c == '\\' || c.c == '&') {
             const Read blank = encodedBlank(scan, c, &past);
             if (blank == Read::undecided) return blank;

@@ -97,6 +97,7 @@ TEST(CardMask, MasksGroupedNumbersKeepingTheSeparators) {
         {"4111/1111_1111|1111", "4111/11**_****|1111", 1, 0},
         {"4111%201111+1111&#32;1111", "4111%2011**+****&#32;1111", 1, 0},
         {"4111 1111\r\n1111 1111", "4111 11**\r\n**** 1111", 1, 0},
+        {"4111 1111\r\n        1111 1111", "4111 11**\r\n        **** 1111", 1, 0},
         {"pan 41111111\r\n11111111", "pan 411111**\r\n****1111", 1, 0},
     };
     for (const Row& row : rows) expectMasked(row);
@@ -379,6 +380,8 @@ TEST(CardMask, MasksTheStartOfANumberAtACutEnd) {
         {"pan=411111111111", "pan=411111******"},                  // 12
         {"pan=41111111111", "pan=411111*****"},                    // 11
         {"pan=4111111", "pan=411111*"},                            // 7: the fewest
+        {"5A 09 50 38 49 1", "5A 09 50 38 49 *"},                  // half a dump's byte
+        {"resp=4926\r\n    7161", "resp=4926\r\n    71**"},        // over an indented line
         {"pan=411111", "pan=411111"},                              // 6: no digit to hide
         {"pan 4111 1111 11", "pan 4111 11** **"},                  // grouped
         {"4111111111\r\n", "4111111111\r\n"},                      // a line end after it

@@ -88,8 +88,9 @@ bool isPairWindow(const Scan& scan, const Sequence& sequence, const Window& w) {
         const Group& group = sequence.groups[g];
         if (group.digits == 2) continue;
         if (g != w.last || group.digits != 1) return false;
+        // Half a byte: before its F padding, or where a copy was cut.
         const int next = charFrom(scan, group.end).c;
-        if (next != 'F' && next != 'f') return false;
+        if (next != 'F' && next != 'f' && next != cardMaskNoByte) return false;
     }
     return true;
 }
