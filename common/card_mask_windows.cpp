@@ -82,17 +82,62 @@ bool jointsAre(const Sequence& sequence, const Window& w, int c) {
     return true;
 }
 
-bool isPairWindow(const Scan& scan, const Sequence& sequence, const Window& w) {
+// Whether a window is a whole number, or the start of one at a copy's end.
+enum class Reach { whole, cutEnd };
+
+// A byte of a dump: two digits (one, as the last, before its F padding, a
+// separator or where a copy was cut), joined to the one before by a blank or
+// a dump's line end.
+bool isByte(const Scan& scan, const Sequence& sequence, size_t g) {
+    const Group& group = sequence.groups[g];
+    if (group.digits == 2) return true;
+    if (group.digits != 1) return false;
+    const int next = charFrom(scan, group.end).c;
+    return next == 'F' || next == 'f' || next == 'D' || next == 'd' || next == cardMaskNoByte;
+}
+
+bool joinsBytes(const Joint& joint) {
+    return joint.kind == JointKind::dump || (joint.kind == JointKind::plain && joint.only == ' ');
+}
+
+// The value a dump's first byte or two state the length of, from group g to
+// last: a decimal count of digits (ISO 8583's LLVAR in BCD), or a count of
+// bytes (TLV), F-padded when odd.
+bool isStatedLength(const Sequence& sequence, size_t lengthGroup, const Window& w, Reach reach) {
+    const char* d = sequence.digits + sequence.groups[lengthGroup].firstDigit;
+    const size_t decimal = static_cast<size_t>((d[0] - '0') * 10 + (d[1] - '0'));
+    const size_t bytes = static_cast<size_t>((d[0] - '0') * 16 + (d[1] - '0'));
+    // A copy's end may have cut the value: what it holds is its start.
+    if (reach == Reach::cutEnd) return w.count < decimal || w.count < 2 * bytes;
+    return decimal == w.count || 2 * bytes == w.count || 2 * bytes == w.count + 1;
+}
+
+// BCD digits in a dump make a PAN as digits do in text: a whole run of bytes
+// of digits, the value a length byte before it states, or the digits before
+// an EMV separator 'D'; never a stretch inside a longer run (a dump's times
+// and counts run on).
+bool isPairWindow(const Scan& scan, const Sequence& sequence, const Window& w, Reach reach) {
     if (!sequence.pairs) return false;
     for (size_t g = w.first; g <= w.last; ++g) {
-        const Group& group = sequence.groups[g];
-        if (group.digits == 2) continue;
-        if (g != w.last || group.digits != 1) return false;
-        // Half a byte: before its F padding, or where a copy was cut.
-        const int next = charFrom(scan, group.end).c;
-        if (next != 'F' && next != 'f' && next != cardMaskNoByte) return false;
+        if (!isByte(scan, sequence, g) || (g < w.last && sequence.groups[g].digits != 2))
+            return false;
+        if (g > w.first && !joinsBytes(sequence.groups[g].before)) return false;
     }
-    return true;
+    const int next = charFrom(scan, sequence.groups[w.last].end).c;
+    if (next == 'D' || next == 'd') return true;
+    // A half byte ends a run, whether it pads the value or begins a tag ("5F").
+    const bool runEnds = w.last + 1 == sequence.count || sequence.groups[w.last].digits == 1 ||
+                         !joinsBytes(sequence.groups[w.last + 1].before) ||
+                         sequence.groups[w.last + 1].digits != 2;
+    if (!runEnds) return false;
+    const auto runsOnBefore = [&](size_t g) {
+        return g > 0 && joinsBytes(sequence.groups[g].before) &&
+               sequence.groups[g - 1].digits == 2;
+    };
+    if (!runsOnBefore(w.first)) return true;
+    // The byte before states the value's length, after a tag or a length
+    // of its own.
+    return isStatedLength(sequence, w.first - 1, w, reach);
 }
 
 bool isWrittenShape(const Sequence& sequence, const Window& w) {
@@ -119,10 +164,11 @@ bool hasFractionWithin(const Sequence& sequence, const Window& w, int* point) {
 }
 
 // Whether the window's groups may make one number, its left edge aside.
-bool isShaped(const Scan& scan, const Sequence& sequence, const Window& w, Left left) {
+bool isShaped(const Scan& scan, const Sequence& sequence, const Window& w, Left left,
+              Reach reach = Reach::whole) {
     for (size_t g = w.first; g <= w.last; ++g)
         if (sequence.groups[g].masked) return false;
-    if (!isPairWindow(scan, sequence, w) && !isWrittenShape(sequence, w)) return false;
+    if (!isPairWindow(scan, sequence, w, reach) && !isWrittenShape(sequence, w)) return false;
     int point = 0;
     if (hasFractionWithin(sequence, w, &point) && !jointsAre(sequence, w, point)) return false;
     if (left == Left::fraction && !jointsAre(sequence, w, sequence.groups[w.first].before.only))
@@ -369,7 +415,8 @@ void maskCutEnd(Scan& scan, const Sequence& sequence, CardMaskCounts& counts) {
         const Left left = leftOf(scan, sequence, g);
         if (left == Left::identifier || left == Left::fraction) continue;
         const Window w{g, sequence.count - 1, first.firstDigit, digits};
-        if (!isShaped(scan, sequence, w, left) || touchesKey(sequence, keys, w)) continue;
+        if (!isShaped(scan, sequence, w, left, Reach::cutEnd) || touchesKey(sequence, keys, w))
+            continue;
         if (!isCardNumberPrefix(sequence.digits + w.digitFrom, digits)) continue;
         for (size_t i = panKeptLeading; i < digits; ++i)
             scan.data[sequence.digitAt[w.digitFrom + i]] = '*';
