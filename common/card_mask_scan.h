@@ -143,7 +143,8 @@ enum class JointKind : uint8_t {
 
 struct Joint {
     JointKind kind;
-    int only;  // its one character, or -1
+    int only;            // its one character, or -1
+    bool blank = false;  // blanks only (a dump's bytes stand one or two apart)
 };
 
 struct Group {

@@ -60,12 +60,14 @@ Read groupAfter(Char c, Char* next) {
 Read plainJoint(const Scan& scan, Char c, Joint* joint, Char* next) {
     size_t units = 0;
     bool lineEnd = false;
+    bool blank = true;
     joint->only = c.c;
     for (; units <= mostJointUnits; ++units) {
         if (c.c == notYet) return Read::undecided;
         Char past = c;
         if (isLineEnd(c.c) && !lineEnd) {
             lineEnd = true;
+            blank = false;
             past = charAfter(scan, c);
             if (past.c == notYet) return Read::undecided;
             if (c.c == '\r' && past.c == '\n') past = charAfter(scan, past);
@@ -74,10 +76,12 @@ Read plainJoint(const Scan& scan, Char c, Joint* joint, Char* next) {
                  ++blanks)
                 past = charAfter(scan, past);
         } else if (c.c == '%' || c.c == '\\' || c.c == '&') {
-            const Read blank = encodedBlank(scan, c, &past);
-            if (blank == Read::undecided) return blank;
-            if (blank == Read::broken) past = charAfter(scan, c);
+            blank = false;
+            const Read encoded = encodedBlank(scan, c, &past);
+            if (encoded == Read::undecided) return encoded;
+            if (encoded == Read::broken) past = charAfter(scan, c);
         } else if (isJointChar(c.c)) {
+            blank = blank && c.c == ' ';
             past = charAfter(scan, c);
         } else {
             break;
@@ -87,6 +91,7 @@ Read plainJoint(const Scan& scan, Char c, Joint* joint, Char* next) {
     if (units == 0 || units > mostJointUnits + (lineEnd ? 1 : 0)) return Read::broken;
     if (units > 1) joint->only = -1;
     joint->kind = lineEnd ? JointKind::lineEnd : JointKind::plain;
+    joint->blank = blank && !lineEnd;
     return groupAfter(c, next);
 }
 
@@ -154,13 +159,18 @@ Read readGroup(const Scan& scan, Char c, Sequence& sequence, Char* after) {
 }
 
 // The joint after the last group read, and where the next group begins.
+// After a dump's byte a line end is the dump's own, with the next line's
+// offset, before it is a plain one: an offset is no number.
 Read jointAfter(const Scan& scan, Sequence& sequence, Char c, Joint* joint, Char* next) {
-    const Read plain = plainJoint(scan, c, joint, next);
     const Group& last = sequence.groups[sequence.count - 1];
-    if (plain != Read::broken || last.digits != 2) return plain;
-    joint->kind = JointKind::dump;
-    joint->only = -1;
-    return dumpJoint(scan, c, next);
+    if (last.digits == 2) {
+        const Read dump = dumpJoint(scan, c, next);
+        if (dump != Read::broken) {
+            *joint = {JointKind::dump, -1};
+            return dump;
+        }
+    }
+    return plainJoint(scan, c, joint, next);
 }
 
 // A two-character token with a hex letter, one blank away from the group

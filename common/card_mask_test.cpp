@@ -178,6 +178,12 @@ TEST(CardMask, MasksEmvDataInHex) {
         // Tag 5A's value, then tag 57 at once in the same run of digits.
         {"5A08411111111111111157134111111111111111D25122010000000000000F",
          "5A08411111******11115713411111*******************************F", 1, 1},
+        // Tag 57's PAN before the separator that begins the next byte.
+        {"57 10 60 62 82 11 92 26 92 32 d3 40 71 01", "57 10 60 62 82 ** ** ** 92 32 d3 40 71 01",
+         1, 0},
+        // Bytes two blanks apart in the middle of a line, over a line with its offset.
+        {"00000000  9f 02 5a 08 41 11  11 11\n00000008  11 11 11 11 5f 24",
+         "00000000  9f 02 5a 08 41 11  11 **\n00000008  ** ** 11 11 5f 24", 1, 0},
         // A line after two digits is no dump's ASCII column: its numbers are read.
         {"10D2508411 378282246310005 7\n 1", "10D2508411 378282*****0005 7\n 1", 1, 0},
         // Bytes as a dump shows them, spaced and over two lines.
@@ -309,6 +315,8 @@ TEST(CardMask, LeavesWhatIsNotACardNumber) {
         "CH36427776187414 ch30210422730829",                         // crypto-head serials
         "34191.79001 01043.510047 91020.150008 1 84410000002000",    // bank slip line
         "411111******1111 4111 11** **** 1111",                      // masked already
+        "00 5A 60 00 30 00 39 26 34 10 31 02 12 17 46 84 00",        // BCD inside a longer run
+        "3d 38 38 35 30 32 35 30 36 30 30 33 38 33 31 0d",           // ASCII digits in hex
         "Tel (11) 4111-1111 CEP 01310-100 2025-12-17",               // short groups
         "4111 1111 1111 1112 4111-1111 1111-1112",                   // grouped, Luhn fails
         "4111111111111112=2512101000 ;4111111111111112=2512?",       // track, PAN fails Luhn

@@ -97,7 +97,7 @@ bool isByte(const Scan& scan, const Sequence& sequence, size_t g) {
 }
 
 bool joinsBytes(const Joint& joint) {
-    return joint.kind == JointKind::dump || (joint.kind == JointKind::plain && joint.only == ' ');
+    return joint.kind == JointKind::dump || joint.kind == JointKind::lineEnd || joint.blank;
 }
 
 // The value a dump's first byte or two state the length of, from group g to
@@ -116,23 +116,31 @@ bool isStatedLength(const Sequence& sequence, size_t lengthGroup, const Window& 
 // of digits, the value a length byte before it states, or the digits before
 // an EMV separator 'D'; never a stretch inside a longer run (a dump's times
 // and counts run on).
+// Bytes 30 to 39 all: ASCII digits a dump shows, not BCD ones.
+bool isAsciiDigits(const Sequence& sequence, const Window& w) {
+    for (size_t i = 0; i + 1 < w.count; i += 2)
+        if (sequence.digits[w.digitFrom + i] != '3') return false;
+    return true;
+}
+
 bool isPairWindow(const Scan& scan, const Sequence& sequence, const Window& w, Reach reach) {
-    if (!sequence.pairs) return false;
+    if (!sequence.pairs || isAsciiDigits(sequence, w)) return false;
     for (size_t g = w.first; g <= w.last; ++g) {
         if (!isByte(scan, sequence, g) || (g < w.last && sequence.groups[g].digits != 2))
             return false;
         if (g > w.first && !joinsBytes(sequence.groups[g].before)) return false;
     }
-    const int next = charFrom(scan, sequence.groups[w.last].end).c;
-    if (next == 'D' || next == 'd') return true;
+    // An EMV separator glued to the last digit, or beginning the next byte.
+    Char next = charFrom(scan, sequence.groups[w.last].end);
+    if (next.c == ' ') next = charAfter(scan, next);
+    if (next.c == 'D' || next.c == 'd') return true;
     // A half byte ends a run, whether it pads the value or begins a tag ("5F").
     const bool runEnds = w.last + 1 == sequence.count || sequence.groups[w.last].digits == 1 ||
                          !joinsBytes(sequence.groups[w.last + 1].before) ||
                          sequence.groups[w.last + 1].digits != 2;
     if (!runEnds) return false;
     const auto runsOnBefore = [&](size_t g) {
-        return g > 0 && joinsBytes(sequence.groups[g].before) &&
-               sequence.groups[g - 1].digits == 2;
+        return g > 0 && joinsBytes(sequence.groups[g].before) && sequence.groups[g - 1].digits == 2;
     };
     if (!runsOnBefore(w.first)) return true;
     // The byte before states the value's length, after a tag or a length
