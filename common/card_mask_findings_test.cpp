@@ -372,6 +372,111 @@ const Finding findings[] = {
      153,
      {14},
      "4111111111111111"},
+    // Then what the fuzzer found in these rules' first runs:
+    // a dump joint over a line of text
+    {"EAN 4129972200334 CNPJ 36487603000107 PAN2319F\xb2"
+     "7018057134111\xff\xff\xff"
+     "11"
+     "1111111111110D 5084117039F5A 11SILVA/JOAO0180571341111111123=4129972200334\x0d\x0a"
+     "Chave 3527 3167 2326 8656 3551 0010 0000 1\x80\x10\x02\xfc\xfc\x7f\xef\x02\x01\x03"
+     "%B4111111111111111^SILVA.JOAO^p256050\x01\x00\x00\x00\x00\x00\x00\x00"
+     "5000000000"
+     "\x3f\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x1a\x0d\x0a;5555555\xa2"
+     "55555442146=42101\x3f\x0d\x0a%B4111111111111112^SILVA/JOAO^12560505000000000\x3f\x0d"
+     "\x0a;555555234 1000 0123 4566\x0d\x0aPAN4/111111111111%10D2508411"s,
+     "7\x0a \x00"
+     "1\x00"
+     "1\x00"
+     "1\x00"
+     "1\x00 41111055111111111111 4111.1111.1111.1111 4"
+     "111  \x00\x00\x00\x00\x00\x00\x00\x84"
+     "111"s,
+     118,
+     {298, 125},
+     "378282246310005"},
+    // a number kept, then masked by a later group
+    {"\xff\xfep\x00"
+     "a\x00n\x00=\x00 \x00"
+     "3\x00"
+     "1\x00"
+     "1\x00"
+     "1\x00\x00"
+     "4\x00 \xff\xff"
+     "\xff\xff\x00"
+     "4\x00"
+     "1\x00"
+     "1\x00"
+     "1\x00 B1\x00"
+     "1\x00"
+     "1\xf1\xf1\xf1\xf1\xf1\xf1"
+     "\xf1\xf1\xf1\xf1\xf1\xf1\xf1\xf1t\xf1\xf1\xf1\xf1\xf1\xf1\xf1\xf1\xf1\xf1\xf1\xf1"
+     "\xf1\xf1\xf1\xf1\xf1\xf1"
+     "1\x00 \x00"
+     "1\x00"
+     "1\x00"
+     "1\x00"
+     "CCCCCCCCCCCCCCCCCCCCCC"
+     "C,CCCCCCCCC1\x00 \x00"
+     "21  1111  1111NPJ 364876030001071\x00"
+     "1\x00\x00 \x00\xff\xff"
+     "~\x00\x00\x00\x00\x00\x00\x00o\xfd"
+     "14\x00"
+     "4\x00"
+     "4\x00"
+     "4\x00 \x00"
+     "4\x00"
+     "1\x00"
+     "1\x00"
+     "1\x00 \x00"
+     "1\x00"
+     "1\x00"
+     "1\x00"
+     "1\x00 \x00\x00"
+     "1\x00 \x00"
+     "1\x00"
+     "1\x00"
+     "1"
+     "\x00"
+     "1\x00 \x00\xff\xff~\xfdV\x09=qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq"
+     "qqqq\x1e"
+     "1\x00"
+     "1\x00"
+     "1\x00"
+     "1\x00\x0d\x00\x0a\x00"
+     "4\x00"
+     "14\x00"
+     "4\x00"
+     "4\x00"
+     "\x19\x00"
+     "4\x00"
+     "4\x00"
+     "1\x00"
+     "1\x00"
+     "1\x00 \x00"
+     "1\x00"
+     "1\x00"
+     "1\x00"
+     "1\x00 \x00"
+     "2\x00"
+     "1\x00"
+     "1\x00"
+     "1\x00 ======================================================"
+     "=\x7f\x00\x00"
+     "4111====="s,
+     "==================''''================================\x00"s,
+     9,
+     {29},
+     "378282246310005"},
+    // a track masked before a company number
+    {""s,
+     "\xa2\x82\xfc\x7f\x00\x00"
+     "8\xd9\xd9"
+     "319F\xb2"
+     "701\xc8 36487603000107 PAN=4129972"
+     "200110D2501 1\xc8 36487603000107 PAN=4129972200110D25114 8656 3\xce"s,
+     38,
+     {37, 142},
+     "6759123456787"},
 };
 
 TEST(CardMaskFindings, KeepEveryPropertyOfAMaskedCopy) {

@@ -246,8 +246,9 @@ bool keptBy(const Scan& scan, const Sequence& sequence, Keys& keys, const Window
             CardKept* kind) {
     if (touchesKey(sequence, keys, w, kind)) return true;
     const char* digits = sequence.digits + w.digitFrom;
-    const bool named = left == Left::name || hasCardContext(scan, sequence.groups[0].start) ||
-                       hasCardContext(scan, sequence.groups[w.first].start);
+    // The field name right before the number itself: what stands before the
+    // groups ahead of it may change once a track there is masked.
+    const bool named = left == Left::name || hasCardContext(scan, sequence.groups[w.first].start);
     if (named) return false;
     // A 13-digit barcode (EAN-13) only: the 14-digit ones (GTIN-14) travel on
     // cartons, not through a point of sale, and would keep one 14-digit PAN in ten.
