@@ -117,6 +117,11 @@ TEST(CardMask, MasksNumbersWhereLogsPutThem) {
         // A field name or tag right before it.
         {"PAN4111111111111111;EV5555555555554444", "PAN411111******1111;EV555555******4444", 2, 0},
         {"numero_cartao4111111111111111", "numero_cartao411111******1111", 1, 0},
+        // ISO 8583 fields with their length glued before the PAN.
+        {"F002=164111111111111111 F003=000000", "F002=16411111******1111 F003=000000", 1, 0},
+        {"[002] 0164111111111111111", "[002] 016411111******1111", 1, 0},
+        // Letters glued after it.
+        {"pan=4111111111111111ok", "pan=411111******1111ok", 1, 0},
         {"N\xBA"
          "4111111111111111",
          "N\xBA"
@@ -245,6 +250,8 @@ TEST(CardMask, MasksUtf16Text) {
         {";5555555555554444=2612101?", ";555555******************?", 0, 1},
         {"EV4111111111111111 EAN 4129972200334", "EV411111******1111 EAN 4129972200334", 1, 0},
         {"NSU 000123456789 ts=1765967462123", "NSU 000123456789 ts=1765967462123", 0, 0},
+        // A card field name with its accent keeps a barcode's digits from the exception.
+        {"Cart\xE3o: 4129972200334", "Cart\xE3o: 412997***0334", 1, 0},
     };
     for (const Row& row : narrow) {
         // A stray digit byte before the text puts a digit right before its first.
@@ -253,6 +260,28 @@ TEST(CardMask, MasksUtf16Text) {
             expectMasked({front + utf16(row.input) + tail, front + utf16(row.expected) + tail,
                           row.numbers, row.tracks});
         }
+        // UTF-16BE, with its byte-order mark or at an odd offset. (A letter
+        // right before it would read as UTF-16LE glued to the digits.)
+        for (const std::string& front : {""s, "\xFE\xFF"s, "\x01"s, " "s}) {
+            const std::string tail = "\x04\x3A"s;
+            expectMasked({front + utf16be(row.input) + tail, front + utf16be(row.expected) + tail,
+                          row.numbers, row.tracks});
+        }
+    }
+}
+
+// A copy cut in the middle of UTF-16 text ends masked as narrow text would.
+TEST(CardMask, MasksTheStartOfANumberAtACutEndInUtf16) {
+    for (const auto& encode : {utf16, utf16be}) {
+        const std::string input = encode("pan=4111 1111 111");
+        const std::string cut = encode("pan=4111 11** ***");
+        EXPECT_EQ(copyMasked(input, input.size() + 1, {input.size() + 1}, CardStreamEnd::cut).text,
+                  cut);
+        // Cut between a character's two bytes, too.
+        const std::string half = input.substr(0, input.size() - 1);
+        EXPECT_EQ(copyMasked(half, half.size() + 1, {7, half.size()}, CardStreamEnd::cut)
+                      .text.substr(0, cut.size() - 2),
+                  cut.substr(0, cut.size() - 2));
     }
 }
 

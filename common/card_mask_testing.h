@@ -57,3 +57,10 @@ inline std::string utf16(const std::string& text) {
     for (char c : text) wide += std::string{c, '\0'};
     return wide;
 }
+
+// UTF-16BE text of ASCII text: a zero byte and each character.
+inline std::string utf16be(const std::string& text) {
+    std::string wide;
+    for (char c : text) wide += std::string{'\0', c};
+    return wide;
+}

@@ -25,9 +25,9 @@ size_t passTakingCrc(void* context, char* data, size_t size, platform::CopyEnd e
 size_t passMasked(void* context, char* data, size_t size, platform::CopyEnd end) {
     CardMaskStream& stream = *static_cast<CardMaskStream*>(context);
     if (end == platform::CopyEnd::more) return maskCardsInBuffer(stream, data, size);
-    maskCardsAtEnd(
-        stream, data, size,
-        end == platform::CopyEnd::lastGrown ? CardStreamEnd::cut : CardStreamEnd::complete);
+    // Every copy's end may cut a number, whether or not the file grew while it
+    // was copied: its writer may have paused between two digits for longer.
+    maskCardsAtEnd(stream, data, size, CardStreamEnd::cut);
     return size;
 }
 

@@ -50,6 +50,19 @@ TEST(CopyFileMasked, MasksAcrossReadsAndKeepsTheSourceAndItsTime) {
     EXPECT_EQ(lastWriteTime(target), lastWriteTime(source));
 }
 
+// A log whose writer paused in the middle of a PAN, however briefly the copy
+// took: its last digits are masked from the seventh, the fifteenth too, which
+// with Luhn gives the sixteenth away.
+TEST(CopyFileMasked, ALogThatEndsInsideANumberEndsMasked) {
+    TestMachine machine;
+    const std::string source = machine.path("caixa.log"), target = machine.path("copy.log");
+    machine.writeFile(source, "aprovada\r\npan=411111111111111");
+    MaskedCopy copy;
+    ASSERT_TRUE(copyFileMasked(source.c_str(), target.c_str(), &copy));
+    EXPECT_EQ(machine.readFile(target), "aprovada\r\npan=411111*********");
+    EXPECT_EQ(copy.counts.numbers, 1u);
+}
+
 TEST(CopyFileMasked, FailsAsTheCopyDidAndLeavesNoPartialCopy) {
     TestMachine machine;
     const std::string source = machine.path("caixa.log"), target = machine.path("copy.log");
