@@ -1,7 +1,6 @@
 #include "common/manifest_records.h"
 
 #include <cstdio>
-#include <sstream>
 
 const char* const manifestName = "ZVZipLog_Manifesto.txt";
 const char* const manifestHeader = "tipo\tentrada\ttamanho\tdata\torigem\tdetalhe\terro";
@@ -29,10 +28,18 @@ const char* const maskedWords[] = {"numero(s)", "de", "cartao", "e", "", "trilha
 const char wayPrefix[] = "modo=";
 const char keptWord[] = "mantidos";
 
+// The words between blanks. By hand: string streams bring the C++ locales,
+// whose imports Windows XP lacks.
 std::vector<std::string> wordsOf(const std::string& text) {
     std::vector<std::string> words;
-    std::istringstream in(text);
-    for (std::string word; in >> word;) words.push_back(word);
+    size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+        size_t end = at;
+        while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
+        if (end > at) words.push_back(text.substr(at, end - at));
+        at = end;
+    }
     return words;
 }
 

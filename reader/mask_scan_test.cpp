@@ -44,8 +44,9 @@ TEST(MaskScan, FindsWhereTheMaskerWouldFirstChangeAByteWhereverThePiecesEnd) {
 }
 
 TEST(MaskScan, WhatTheMaskerLeavesAloneIsNoFinding) {
-    for (const char* text : {"", "411111******1111 ja mascarado", "NF-e 3516 0612 3456 7800 0199",
-                             "valor 4111111111111112 invalido pelo Luhn"}) {
+    for (const char* text :
+         {"", "411111******1111 ja mascarado", "NF-e 3516 0612 3456 7800 0199\r\n",
+          "valor 4111111111111112 invalido pelo Luhn"}) {
         const Scanned scanned = scanText(text, 3);
         EXPECT_FALSE(scanned.found) << text;
         EXPECT_EQ(scanned.numbers, 0u) << text;
