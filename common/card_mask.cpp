@@ -155,6 +155,9 @@ size_t surelyNoPan(const Scan& scan, size_t p) {
             continue;
         }
         if (c == '*' || isLetter(c)) break;
+        // An encoded blank's digits ("%20", "&#32;") join, they are none of
+        // the number's: the reading decides.
+        if (c == '%' || c == '&' || c == '\\') return 0;
         run = 0;
         if (++joint > longestJointRun) break;
     }

@@ -42,6 +42,10 @@ void expectMasked(const Row& row) {
     }
     const Masked small = copyMasked(row.input, cardMaskMaxHeld + 1, {cardMaskMaxHeld + 1});
     EXPECT_EQ(small.text, row.expected);
+    // With text after it, a buffer holds enough for the walk's quick look.
+    const std::string after = "\r\n" + std::string(400, '.');
+    const Masked padded = maskWhole(row.input + after);
+    EXPECT_EQ(padded.text, row.expected + after);
 }
 
 TEST(CardMask, MasksEachBrandsNumbers) {
@@ -96,6 +100,7 @@ TEST(CardMask, MasksGroupedNumbersKeepingTheSeparators) {
         {"4111  1111 1111 1111", "4111  11** **** 1111", 1, 0},
         {"4111/1111_1111|1111", "4111/11**_****|1111", 1, 0},
         {"4111%201111+1111&#32;1111", "4111%2011**+****&#32;1111", 1, 0},
+        {"PAN=41&#32;29972200334", "PAN=41&#32;2997***0334", 1, 0},  // its digits glue through
         {"4111 1111\r\n1111 1111", "4111 11**\r\n**** 1111", 1, 0},
         {"4111 1111\r\n        1111 1111", "4111 11**\r\n        **** 1111", 1, 0},
         {"pan 41111111\r\n11111111", "pan 411111**\r\n****1111", 1, 0},
