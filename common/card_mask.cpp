@@ -144,6 +144,8 @@ size_t surelyNoPan(const Scan& scan, size_t p) {
     char digits[longestLook];
     size_t starts[longestLook];
     size_t digitCount = 0, groupCount = 0, run = 0, joint = 0;
+    // The last line end between groups, and the digits of the group before it.
+    size_t lineEnd = 0, beforeLineEnd = 0, lastRun = 0;
     size_t i = p;
     for (; i < p + longestLook; ++i) {
         const auto c = static_cast<unsigned char>(data[i]);
@@ -154,10 +156,26 @@ size_t surelyNoPan(const Scan& scan, size_t p) {
             joint = 0;
             continue;
         }
+        if (lineEnd != 0 && run != 0 && endsAtLine(beforeLineEnd, run)) {
+            // The line end joins nothing: the look ends there.
+            digitCount = starts[--groupCount];
+            i = lineEnd;
+            break;
+        }
         if (c == '*' || isLetter(c)) break;
         // An encoded blank's digits ("%20", "&#32;") join, they are none of
-        // the number's: the reading decides.
-        if (c == '%' || c == '&' || c == '\\') return 0;
+        // the number's; a dump's line may go on after its offset: the reading
+        // decides.
+        const char next = data[i + 1];
+        const bool encoded = (c == '%' && next == '2') ||
+                             (c == '&' && (next == '#' || next == 'n')) ||
+                             (c == '\\' && next == 'u');
+        if (encoded || (isLineEnd(c) && run == 2)) return 0;
+        if (run != 0) lastRun = run;
+        if (isLineEnd(c) && groupCount != 0) {
+            lineEnd = i;
+            beforeLineEnd = lastRun;
+        }
         run = 0;
         if (++joint > longestJointRun) break;
     }
@@ -170,7 +188,9 @@ size_t surelyNoPan(const Scan& scan, size_t p) {
     if (isLetter(stop) && (before == '\\' || before == '&' || before == '#' || blanks)) return 0;
     if (stop == '*' || isLetter(static_cast<unsigned char>(data[p - 1]))) return 0;
     // A hex byte with a letter beside the digits: they may be a dump's bytes.
-    if (isHexByteAt(data, i) || (data[p - 1] == ' ' && isHexByteAt(data, p - 3))) return 0;
+    if (isHexByteAt(data, i - 1) || isHexByteAt(data, i) ||
+        (data[p - 1] == ' ' && isHexByteAt(data, p - 3)))
+        return 0;
     starts[groupCount] = digitCount;
     for (size_t g = 0; g < groupCount; ++g)
         if (mayHoldWindow(digits, starts, groupCount, g)) return 0;

@@ -170,6 +170,12 @@ struct Sequence {
     Char after{0, 0};    // the first character after its last group
 };
 
+// A line end between a group of fewer than four digits and one of fewer than
+// ten joins no number: no written shape crosses it (a table's rows).
+inline bool endsAtLine(size_t digitsBefore, size_t digitsAfter) {
+    return digitsBefore < 4 && digitsAfter < 10;
+}
+
 // Reads the joined number whose first digit is at start.
 void readSequence(const Scan& scan, ptrdiff_t start, Sequence& sequence);
 

@@ -234,7 +234,15 @@ void readSequence(const Scan& scan, ptrdiff_t start, Sequence& sequence) {
             if (group == Read::full) endAtLineStart(scan, sequence);
             break;
         }
-        sequence.groups[sequence.count].before = joint;
+        Group& read = sequence.groups[sequence.count];
+        if (joint.kind == JointKind::lineEnd && sequence.count > 0 &&
+            endsAtLine(sequence.groups[sequence.count - 1].digits, read.digits)) {
+            sequence.digitCount = digitsBefore;
+            sequence.finish = Finish::broken;
+            sequence.after = charFrom(scan, sequence.groups[sequence.count - 1].end);
+            break;
+        }
+        read.before = joint;
         ++sequence.count;
         sequence.after = after;
         Char next{0, 0};
