@@ -207,12 +207,53 @@ const Shape shapes[] = {
         item = {"T2=;" + p + "=2912101" + random.digits(10) + "?", p};
         return true;
     },
+    // Groups of four joined by joints of any kind, not alike.
+    [](Random& random, const std::string& p, Item& item) {
+        static const char* joints[] = {"/", "_", "|", ":", "; ", "%20", "&#32;", "\\u0020", " - "};
+        std::string written;
+        for (size_t at = 0; at < p.size(); at += 4)
+            written += (at ? joints[random.below(9)] : "") + p.substr(at, 4);
+        item = {"ref " + written + " ok", written, false};
+        return true;
+    },
+    // A line wrapped in the middle of the number.
+    [](Random& random, const std::string& p, Item& item) {
+        const size_t cut = 4 + random.below(static_cast<uint32_t>(p.size() - 7));
+        const std::string written = p.substr(0, cut) + "\r\n" + p.substr(cut);
+        item = {"cartao " + written + " fim", written};
+        return true;
+    },
+    // ISO 8583 field 2 with its length glued; letters glued after a PAN.
+    [](Random&, const std::string& p, Item& item) {
+        item = {"F002=" + std::to_string(p.size()) + p + " F004=000000001250", p};
+        return true;
+    },
+    [](Random&, const std::string& p, Item& item) {
+        item = {"pan=" + p + "ok", p};
+        return true;
+    },
+    // Tag 5A in a dump of spaced bytes, F-padded when odd.
+    [](Random&, const std::string& p, Item& item) {
+        const std::string value = p.size() % 2 == 1 ? p + "F" : p;
+        std::string written;
+        for (size_t at = 0; at < value.size(); at += 2)
+            written += (at ? " " : "") + value.substr(at, 2);
+        item = {"9F 26 08 A1 B2 5A " + hexByte(value.size() / 2) + " " + written + " 5F 24 03",
+                written};
+        return true;
+    },
 };
 
-// Whether a PAN may stay: a valid EAN-13 or CNPJ with no card field name,
-// the rule's known cost.
+// Whether a PAN may stay: a valid EAN-13 or CNPJ written alone with no card
+// field name, the rule's known cost.
 bool mayStay(const Item& item) {
     return !item.named && (isValidEan13(item.written) || isValidCnpj(item.written));
+}
+
+// Text in an encoding: 1 narrow, 2 UTF-16LE, 3 UTF-16BE (its characters two
+// bytes each either way).
+std::string encoded(const std::string& text, size_t width) {
+    return width == 1 ? text : width == 2 ? utf16(text) : utf16be(text);
 }
 
 // Items joined by line ends, masked through a copy loop whose reads cut them
@@ -222,7 +263,7 @@ std::string maskLines(const std::vector<Item>& items, size_t* offsets, size_t wi
     for (size_t i = 0; i < items.size(); ++i) {
         offsets[i] = text.size();
         const std::string line = items[i].text + "\r\n";
-        text += width == 2 ? utf16(line) : line;
+        text += encoded(line, width);
     }
     const Masked copied = copyMasked(text, 4096, {1000, 37, 4096, 151});
     EXPECT_EQ(copied.text, maskOnItsOwn(text).text);
@@ -260,8 +301,9 @@ void checkPans(size_t width, const char* label) {
     size_t stayed = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         const Item& item = items[i];
-        const std::string out = masked.substr(offsets[i], item.text.size() * width);
-        const std::string written = width == 2 ? utf16(item.written) : item.written;
+        const size_t bytes = width == 1 ? 1 : 2;
+        const std::string out = masked.substr(offsets[i], item.text.size() * bytes);
+        const std::string written = encoded(item.written, width);
         ++tally.items;
         if (out.find(written) == std::string::npos) continue;
         if (mayStay(item)) {
@@ -281,6 +323,7 @@ TEST(CardCorpus, MasksEveryBrandInEveryShape) {
 
 TEST(CardCorpus, MasksEveryBrandInEveryShapeInUtf16) {
     checkPans(2, "PANs, UTF-16LE");
+    checkPans(3, "PANs, UTF-16BE");
 }
 
 // Each PAN alone, as a value or a file that ends with it.

@@ -250,6 +250,11 @@ bool keptBy(const Scan& scan, const Sequence& sequence, Keys& keys, const Window
     // groups ahead of it may change once a track there is masked.
     const bool named = left == Left::name || hasCardContext(scan, sequence.groups[w.first].start);
     if (named) return false;
+    // A barcode or a company's number is written whole, on its own: joined
+    // in groups, as a dump's bytes or after a length, digits are a card's.
+    const bool alone =
+        w.first == w.last && w.count == sequence.groups[w.first].digits && !sequence.pairs;
+    if (!alone) return false;
     // A 13-digit barcode (EAN-13) only: the 14-digit ones (GTIN-14) travel on
     // cartons, not through a point of sale, and would keep one 14-digit PAN in ten.
     if (w.count == 13 && isValidGtin(digits, w.count)) {
