@@ -170,8 +170,8 @@ size_t surelyNoPan(const Scan& scan, size_t p) {
         const bool encoded = (c == '%' && next == '2') ||
                              (c == '&' && (next == '#' || next == 'n')) ||
                              (c == '\\' && next == 'u');
-        if (encoded || (isLineEnd(c) && run == 2)) return 0;
         if (run != 0) lastRun = run;
+        if (encoded || (isLineEnd(c) && lastRun == 2)) return 0;
         if (isLineEnd(c) && groupCount != 0) {
             lineEnd = i;
             beforeLineEnd = lastRun;
