@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "common/card_mask.h"
+#include "common/card_mask_properties.h"
 
-struct Masked {
-    std::string text;
-    CardMaskCounts counts;
-};
+using Masked = cardmaskcheck::Masked;
 
 inline Masked copyMasked(const std::string& source, size_t capacity,
                          const std::vector<size_t>& reads,
@@ -44,11 +42,7 @@ inline Masked copyMasked(const std::string& source, size_t capacity,
 
 // A value scanned on its own: a fresh stream, its bytes the stream's all.
 inline Masked maskOnItsOwn(const std::string& value) {
-    Masked out{value, {}};
-    CardMaskStream stream;
-    maskCardsAtEnd(stream, out.text.data(), out.text.size());
-    out.counts = stream.counts;
-    return out;
+    return cardmaskcheck::maskWhole(value);
 }
 
 // UTF-16LE text of ASCII text: each character and a zero byte.
