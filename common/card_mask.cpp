@@ -105,6 +105,28 @@ void findNarrowStretch(Scan& scan, size_t p) {
     if (from < 0) scan.narrowFrom = scan.narrowTo;
 }
 
+// Whether the byte at j is as the stretch of that parity would have it.
+bool fitsWide(const char* data, size_t j, size_t parity) {
+    return (data[j] != 0) == (((j - parity) & 1) == 0);
+}
+
+// Keeps the stretch of UTF-16 text known around the digit at p, when its
+// bytes are such text: most of a UTF-16 log.
+void findWideStretch(Scan& scan, size_t p) {
+    WideStretch& wide = scan.wide;
+    const auto at = static_cast<ptrdiff_t>(p);
+    const ptrdiff_t reach = at + static_cast<ptrdiff_t>(cardMaskMaxHeld);
+    if (at - 4 > wide.from && (reach < wide.to || wide.to == static_cast<ptrdiff_t>(scan.size)))
+        return;
+    const size_t parity = p & 1;
+    size_t from = p;
+    while (from > 0 && p - from < 8 && fitsWide(scan.data, from - 1, parity)) --from;
+    size_t to = p;
+    while (to < scan.size && fitsWide(scan.data, to, parity)) ++to;
+    wide = {static_cast<ptrdiff_t>(from), static_cast<ptrdiff_t>(to),
+            static_cast<ptrdiff_t>(parity)};
+}
+
 // Whether a window of a written shape (card_mask_windows.cpp) may begin at
 // group g of the groups whose first digits starts gives (starts[count] is
 // the end): one or two groups, or more whose inner ones have four digits or
@@ -204,6 +226,7 @@ size_t walk(CardMaskStream& stream, Scan& scan, CutEnd cut) {
     Sequence sequence;
     while ((p = nextDigit(scan.data, p, scan.size)) < scan.size) {
         findNarrowStretch(scan, p);
+        if (!isNarrowAt(scan, static_cast<ptrdiff_t>(p))) findWideStretch(scan, p);
         const auto at = static_cast<ptrdiff_t>(p);
         const Char previous = charBefore(scan, at);
         const Seam seam = seamBetween(scan, previous, charFrom(scan, at));
@@ -271,7 +294,7 @@ size_t walk(CardMaskStream& stream, Scan& scan, CutEnd cut) {
 size_t scanBuffer(CardMaskStream& stream, char* data, size_t size, StreamEnd end, CutEnd cut) {
     unsigned char before[cardMaskLookBehind];
     for (size_t i = 0; i < stream.beforeCount; ++i) before[i] = stream.before[i];
-    Scan scan{data, size, end, before, stream.beforeCount};
+    Scan scan{data, size, end, before, stream.beforeCount, 0, 0, {}};
     const size_t ready = walk(stream, scan, cut);
     keepBefore(stream, scan, ready);
     return ready;

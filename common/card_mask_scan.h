@@ -23,6 +23,15 @@ constexpr size_t panKeptTrailing = 4;
 
 enum class StreamEnd { ahead, reached };
 
+// A stretch of UTF-16 text of Latin-1 characters: the bytes at positions of
+// wideParity are characters, every other byte between them is zero. Inside
+// it (not at its two ends) each zero byte is the other half of a character.
+struct WideStretch {
+    ptrdiff_t from = 0;
+    ptrdiff_t to = 0;
+    ptrdiff_t parity = 0;
+};
+
 // One buffer under scan; before: the bytes before it (beforeCount of them,
 // the last first). Positions are signed: a negative one lies before the buffer.
 struct Scan {
@@ -35,10 +44,15 @@ struct Scan {
     // character and no text meets UTF-16 text (most logs are narrow).
     ptrdiff_t narrowFrom = 0;
     ptrdiff_t narrowTo = 0;
+    WideStretch wide;
 };
 
 inline bool isNarrowAt(const Scan& scan, ptrdiff_t i) {
     return i >= scan.narrowFrom && i < scan.narrowTo;
+}
+
+inline bool isInsideWide(const WideStretch& wide, ptrdiff_t i) {
+    return i > wide.from && i + 1 < wide.to;
 }
 
 inline int byteAt(const Scan& scan, ptrdiff_t i) {
@@ -103,6 +117,10 @@ inline bool glued(const Scan& scan, Char a, Char b) {
 // The character at or after i, and the one before i.
 inline Char charFrom(const Scan& scan, ptrdiff_t i) {
     if (isNarrowAt(scan, i)) return {i, static_cast<unsigned char>(scan.data[i])};
+    if (isInsideWide(scan.wide, i) && isInsideWide(scan.wide, i + 1)) {
+        const ptrdiff_t at = ((i - scan.wide.parity) & 1) == 0 ? i : i + 1;
+        return {at, static_cast<unsigned char>(scan.data[at])};
+    }
     for (;; ++i) {
         const int b = byteAt(scan, i);
         if (b != 0) return {i, b};
@@ -115,6 +133,10 @@ inline Char charFrom(const Scan& scan, ptrdiff_t i) {
 
 inline Char charBefore(const Scan& scan, ptrdiff_t i) {
     if (isNarrowAt(scan, i - 1)) return {i - 1, static_cast<unsigned char>(scan.data[i - 1])};
+    if (isInsideWide(scan.wide, i - 1) && isInsideWide(scan.wide, i - 2)) {
+        const ptrdiff_t at = ((i - 1 - scan.wide.parity) & 1) == 0 ? i - 1 : i - 2;
+        return {at, static_cast<unsigned char>(scan.data[at])};
+    }
     for (ptrdiff_t j = i - 1;; --j) {
         const int b = byteAt(scan, j);
         if (b != 0) return {j, b};
