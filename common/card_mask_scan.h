@@ -201,6 +201,13 @@ inline bool endsAtLine(size_t digitsBefore, size_t digitsAfter) {
 // Reads the joined number whose first digit is at start.
 void readSequence(const Scan& scan, ptrdiff_t start, Sequence& sequence);
 
+// Track 1's format code: a 'B' alone (no letter or digit before it) right
+// before a PAN's first digit, the track's '%' before it or not.
+inline bool isFormatCode(const Scan& scan, Char code) {
+    const int before = charBefore(scan, code.at).c;
+    return code.c == 'B' && !isLetter(before) && !isNumberChar(before);
+}
+
 // Card field names (card_mask_context.cpp).
 bool isNameBefore(const Scan& scan, ptrdiff_t p);
 bool hasCardContext(const Scan& scan, ptrdiff_t p);

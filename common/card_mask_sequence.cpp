@@ -173,27 +173,29 @@ Read jointAfter(const Scan& scan, Sequence& sequence, Char c, Joint* joint, Char
     return plainJoint(scan, c, joint, next);
 }
 
-// A two-character token with a hex letter, one blank away from the group
-// at its edge: the sequence's bytes stand in a hex dump ("5A 08 41 11 ...").
+// Two hex digits, one of them a letter: a byte of a dump ("5A").
+bool isHexToken(int high, int low) {
+    const bool hex = (isHexLetter(high) || isDigit(high)) && (isHexLetter(low) || isDigit(low));
+    return hex && (isHexLetter(high) || isHexLetter(low));
+}
+
+// Such a token one blank away from the group at the sequence's edge, alone
+// between non-alphanumerics: its bytes stand in a hex dump ("5A 08 41 11 ...").
 bool isHexTokenBefore(const Scan& scan, ptrdiff_t start) {
     const Char blank = charBefore(scan, start);
     const Char low = charBefore(scan, blank.at);
     const Char high = charBefore(scan, low.at);
     const Char edge = charBefore(scan, high.at);
-    const bool token = (isHexLetter(low.c) || isDigit(low.c)) &&
-                       (isHexLetter(high.c) || isDigit(high.c)) &&
-                       (isHexLetter(low.c) || isHexLetter(high.c));
-    return blank.c == ' ' && token && !isLetter(edge.c) && !isNumberChar(edge.c);
+    return blank.c == ' ' && isHexToken(high.c, low.c) && !isLetter(edge.c) &&
+           !isNumberChar(edge.c);
 }
 
 bool isHexTokenAfter(const Scan& scan, Char blank) {
     const Char high = charAfter(scan, blank);
     const Char low = charAfter(scan, high);
     const Char edge = charAfter(scan, low);
-    const bool token = (isHexLetter(low.c) || isDigit(low.c)) &&
-                       (isHexLetter(high.c) || isDigit(high.c)) &&
-                       (isHexLetter(low.c) || isHexLetter(high.c));
-    return blank.c == ' ' && token && !isLetter(edge.c) && !isNumberChar(edge.c);
+    return blank.c == ' ' && isHexToken(high.c, low.c) && !isLetter(edge.c) &&
+           !isNumberChar(edge.c);
 }
 
 bool standsInDump(const Scan& scan, const Sequence& sequence) {

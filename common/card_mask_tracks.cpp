@@ -133,9 +133,7 @@ Outcome track1(Scan& scan, const Sequence& sequence, const Group& pan, Char care
 Outcome maskTrack(Scan& scan, const Sequence& sequence, size_t group, CardMaskCounts& counts) {
     const Group& pan = sequence.groups[group];
     const Char next = charFrom(scan, pan.end);
-    const Char code = charBefore(scan, pan.start);
-    const int beforeCode = charBefore(scan, code.at).c;
-    const bool formatCode = code.c == 'B' && !isLetter(beforeCode) && !isNumberChar(beforeCode);
+    const bool formatCode = isFormatCode(scan, charBefore(scan, pan.start));
     if (formatCode && next.c == '^') return track1(scan, sequence, pan, next, counts);
     if (formatCode) return Outcome::none;
     if (next.c == '=' || next.c == 'D' || next.c == 'd')

@@ -49,9 +49,8 @@ Left leftOf(const Scan& scan, const Sequence& sequence, size_t g) {
     const Char c = charBefore(scan, start);
     if (isLetter(c.c) && glued(scan, c, charFrom(scan, start))) {
         if (isNameBefore(scan, start)) return Left::name;
-        const Char code = charBefore(scan, c.at);
-        if (c.c == 'B' && !isLetter(code.c) && !isNumberChar(code.c))
-            return code.c == '%' ? Left::sentinelCode : Left::formatCode;
+        if (isFormatCode(scan, c))
+            return charBefore(scan, c.at).c == '%' ? Left::sentinelCode : Left::formatCode;
         return Left::identifier;
     }
     const Joint point{JointKind::plain, c.c};
