@@ -22,6 +22,14 @@ setup() {
   echo "FAILED: set-up: $what (status $?); the checks cannot run"
   exit 1
 }
+# setup_run <what> <status> <output file>: a set-up run the checks rely on; when
+# its status is not 0 the run's output is shown, as nothing else tells why.
+setup_run() {
+  [ "$2" -eq 0 ] && return
+  echo "FAILED: set-up: $1 (status $2); the checks cannot run. Its output:"
+  tr -d '\r' <"$3" | tail -40
+  exit 1
+}
 # require <check> <status>: a check the later ones rely on; its failure ends the run.
 require() {
   check "$1" "$2"

@@ -33,7 +33,8 @@ setup "BenchMark in the run folder" cp "$benchmark" "$run/"
 update_prefix
 before=$(product_snapshot)
 (cd "$run" && timeout 600 "$faketime" "$start" $emulator "$packer" 7 </dev/null >"$work/packer.out" 2>&1)
-setup "the packer makes the bundle" test -f "$desktop/log_ZVSERV_12_log_ZVCli_777.zip"
+test -f "$desktop/log_ZVSERV_12_log_ZVCli_777.zip"
+setup_run "the packer makes the bundle" $? "$work/packer.out"
 
 # The desk's folder holds the bundle; the reader's scratch folder is one of the
 # test's own on Linux, the prefix's C:\users\<user>\Temp under Wine (where

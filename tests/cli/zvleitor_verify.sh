@@ -32,7 +32,7 @@ setup "the scratch folder" mkdir -p "$scratch"
 [ -n "$emulator" ] || export TMPDIR=$scratch
 
 (cd "$run" && timeout 600 "$faketime" "$start" $emulator "$packer" 7 </dev/null >"$work/pack.out" 2>&1)
-setup "ZVZipLog packs the sample machine (status 0)" [ $? -eq 0 ]
+setup_run "ZVZipLog packs the sample machine" $? "$work/pack.out"
 bundle=$work/bundle.zip
 setup "the bundle is on the Desktop" cp "$desktop/log_ZVSERV_12_log_ZVCli_777.zip" "$bundle"
 sha=$(tr -d '\r' <"$work/pack.out" | sed -n 's/^SHA-256: \([0-9a-f]\{64\}\)$/\1/p')
