@@ -82,11 +82,10 @@ bool seesEnough(const Scan& scan, ptrdiff_t end) {
     return scan.end == StreamEnd::reached || static_cast<ptrdiff_t>(scan.size) - end >= lookAhead;
 }
 
-// Whether nothing but joints stands between the sequence and the stream's end.
+// Whether nothing but joints stands between the sequence and the stream's
+// end: a cut may have left an encoded blank unfinished.
 bool endsTheStream(const Scan& scan, const Sequence& sequence) {
-    Char c = charFrom(scan, sequence.groups[sequence.count - 1].end);
-    while (c.c > 0 && !isLetter(c.c) && !isLineEnd(c.c)) c = charAfter(scan, c);
-    return c.c == cardMaskNoByte;
+    return onlyJointsToTheEnd(scan, charFrom(scan, sequence.groups[sequence.count - 1].end));
 }
 
 // Keeps the stretch without zero bytes known around p, for the reading ahead.

@@ -200,6 +200,9 @@ inline bool endsAtLine(size_t digitsBefore, size_t digitsAfter) {
 
 // Reads the joined number whose first digit is at start.
 void readSequence(const Scan& scan, ptrdiff_t start, Sequence& sequence);
+// Whether nothing but joints (an encoded blank a cut left unfinished among
+// them) stands between c and the stream's end.
+bool onlyJointsToTheEnd(const Scan& scan, Char c);
 
 // Track 1's format code: a 'B' alone (no letter or digit before it) right
 // before a PAN's first digit, the track's '%' before it or not.

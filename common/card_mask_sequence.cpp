@@ -31,17 +31,32 @@ Read textAt(const Scan& scan, Char c, const char* text, Char* past) {
     return Read::joined;
 }
 
+const char* const encodedBlanks[] = {"%20", "\\u0020", "&#32;", "&#x20;", "&nbsp;"};
+
 // A blank as URLs, JSON, XML and HTML write one, at c.
 Read encodedBlank(const Scan& scan, Char c, Char* past) {
-    static const char* const blanks[] = {"%20", "\\u0020", "&#32;", "&#x20;", "&nbsp;"};
     bool undecided = false;
-    for (const char* blank : blanks) {
+    for (const char* blank : encodedBlanks) {
         if (blank[0] != c.c) continue;
         const Read read = textAt(scan, c, blank, past);
         if (read == Read::joined) return read;
         undecided = undecided || read == Read::undecided;
     }
     return undecided ? Read::undecided : Read::broken;
+}
+
+// Whether the characters from c to the stream's end begin an encoded blank.
+bool beginsEncodedBlank(const Scan& scan, Char c) {
+    for (const char* blank : encodedBlanks) {
+        const char* t = blank;
+        Char at = c;
+        for (; *t && at.c != cardMaskNoByte; ++t, at = charAfter(scan, at)) {
+            const int lower = at.c >= 'A' && at.c <= 'Z' ? at.c - 'A' + 'a' : at.c;
+            if (lower != *t) break;
+        }
+        if (*t && at.c == cardMaskNoByte) return true;
+    }
+    return false;
 }
 
 bool isJointChar(int c) {
@@ -262,6 +277,21 @@ void readSequence(const Scan& scan, ptrdiff_t start, Sequence& sequence) {
     }
     sequence.pairs =
         sequence.count > 0 && sequence.finish == Finish::broken && standsInDump(scan, sequence);
+}
+
+bool onlyJointsToTheEnd(const Scan& scan, Char c) {
+    for (;;) {
+        if (c.c == cardMaskNoByte) return true;
+        if (c.c == notYet || isLineEnd(c.c)) return false;
+        Char past;
+        if (encodedBlank(scan, c, &past) == Read::joined) {
+            c = past;
+            continue;
+        }
+        if (beginsEncodedBlank(scan, c)) return true;
+        if (isLetter(c.c)) return false;
+        c = charAfter(scan, c);
+    }
 }
 
 }  // namespace cardmask

@@ -418,20 +418,23 @@ TEST(CardMask, MasksTheStartOfANumberAtACutEnd) {
         std::string input;
         std::string cut;
     } rows[] = {
-        {"pan=411111111111111", "pan=411111*********"},            // 15 of 16 digits
-        {"pan=411111111111", "pan=411111******"},                  // 12
-        {"pan=41111111111", "pan=411111*****"},                    // 11
-        {"pan=4111111", "pan=411111*"},                            // 7: the fewest
-        {"5A 09 50 38 49 1", "5A 09 50 38 49 *"},                  // half a dump's byte
-        {"resp=4926\r\n    7161", "resp=4926\r\n    71**"},        // over an indented line
-        {"pan=411111", "pan=411111"},                              // 6: no digit to hide
-        {"pan 4111 1111 11", "pan 4111 11** **"},                  // grouped
-        {"4111111111\r\n", "4111111111\r\n"},                      // a line end after it
-        {"x 555555555555444", "x 555555*********"},                // Mastercard
-        {"nsu 000123456789012", "nsu 000123456789012"},            // no issuer's prefix
-        {"ts=1765967462123", "ts=1765967462123"},                  // no issuer's prefix
-        {"pan=4111111111111111", "pan=411111******1111"},          // whole: masked as always
-        {"x 4111111111111111111111", "x 4111111111111111111111"},  // longer than any PAN
+        {"pan=411111111111111", "pan=411111*********"},                  // 15 of 16 digits
+        {"pan=411111111111", "pan=411111******"},                        // 12
+        {"pan=41111111111", "pan=411111*****"},                          // 11
+        {"pan=4111111", "pan=411111*"},                                  // 7: the fewest
+        {"5A 09 50 38 49 1", "5A 09 50 38 49 *"},                        // half a dump's byte
+        {"resp=4926\r\n    7161", "resp=4926\r\n    71**"},              // over an indented line
+        {"pan=411111", "pan=411111"},                                    // 6: no digit to hide
+        {"pan 4111 1111 11", "pan 4111 11** **"},                        // grouped
+        {"4111111111\r\n", "4111111111\r\n"},                            // a line end after it
+        {"x 555555555555444", "x 555555*********"},                      // Mastercard
+        {"nsu 000123456789012", "nsu 000123456789012"},                  // no issuer's prefix
+        {"ts=1765967462123", "ts=1765967462123"},                        // no issuer's prefix
+        {"pan=4111111111111111", "pan=411111**********"},                // may go on to 19 digits
+        {"DE035=33411111111111", "DE035=33411111******"},                // a track's length glued
+        {"cartao 4111&#x20;1111&#x2", "cartao 4111&#x20;11**&#x2"},      // an encoded blank cut
+        {"ID 6011\t3913\t2273\t8995\t", "ID 6011\t39**\t****\t****\t"},  // grouped
+        {"x 4111111111111111111111", "x 4111111111111111111111"},        // longer than any PAN
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.input);

@@ -418,22 +418,49 @@ bool maskSeparatorTail(Scan& scan, const Sequence& sequence, CardMaskCounts& cou
     return true;
 }
 
-void maskCutEnd(Scan& scan, const Sequence& sequence, CardMaskCounts& counts) {
+// Where a copy's end may have cut a PAN in group g: at its first digit, or
+// after two digits that state a track's length (an ISO 8583 LLVAR glued to
+// its value); npos when neither begins a card number.
+size_t cutStart(const Sequence& sequence, size_t g) {
     constexpr size_t fewestCut = 7;
+    const size_t first = sequence.groups[g].firstDigit;
+    for (size_t from = first; from <= first + 2; from += 2) {
+        const size_t digits = sequence.digitCount - from;
+        if (digits < fewestCut || digits >= cardNumberMaxDigits) continue;
+        const char* d = sequence.digits + from;
+        bool clear = true;
+        for (size_t i = 0; i < panKeptLeading; ++i) clear = clear && isDigit(d[i]);
+        if (!clear || !isCardNumberPrefix(d, digits)) continue;
+        if (from == first) return from;
+        // Track 2's data is 21 to 37 characters long: a length that says so
+        // is no timestamp's first digits.
+        const char* length = sequence.digits + first;
+        const int stated = (length[0] - '0') * 10 + (length[1] - '0');
+        if (isDigit(length[0]) && isDigit(length[1]) && stated >= 21 && stated <= 37) return from;
+    }
+    return static_cast<size_t>(-1);
+}
+
+// A writer may pause between any two digits, for longer than a copy takes:
+// whatever joins them, the digits a cut left may begin a PAN, and only an
+// access key around them keeps them.
+void maskCutEnd(Scan& scan, const Sequence& sequence, CardMaskCounts& counts) {
     Keys keys;
     for (size_t g = 0; g < sequence.count; ++g) {
-        const Group& first = sequence.groups[g];
-        const size_t digits = sequence.digitCount - first.firstDigit;
-        if (first.masked || digits < fewestCut || digits >= cardNumberMaxDigits) continue;
-        const Left left = leftOf(scan, sequence, g);
-        if (left == Left::identifier || left == Left::fraction) continue;
-        const Window w{g, sequence.count - 1, first.firstDigit, digits};
-        if (!isShaped(scan, sequence, w, left, Reach::cutEnd) || touchesKey(sequence, keys, w))
-            continue;
-        if (!isCardNumberPrefix(sequence.digits + w.digitFrom, digits)) continue;
-        for (size_t i = panKeptLeading; i < digits; ++i)
-            scan.data[sequence.digitAt[w.digitFrom + i]] = '*';
-        ++counts.numbers;
+        const size_t from = cutStart(sequence, g);
+        if (from == static_cast<size_t>(-1)) continue;
+        const Window w{g, sequence.count - 1, from, sequence.digitCount - from};
+        CardKept kind = CardKept::barcode;
+        if (touchesKey(sequence, keys, w, &kind) && kind == CardKept::accessKey) return;
+        // A PAN the decisions masked is counted already; its last digits may
+        // still be its start.
+        bool counted = false;
+        for (size_t i = panKeptLeading; i < w.count; ++i) {
+            char& digit = scan.data[sequence.digitAt[w.digitFrom + i]];
+            counted = counted || digit == '*';
+            digit = '*';
+        }
+        if (!counted) ++counts.numbers;
         return;
     }
 }

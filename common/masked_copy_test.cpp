@@ -40,8 +40,10 @@ TEST(CopyFileMasked, MasksAcrossReadsAndKeepsTheSourceAndItsTime) {
     MaskedCopy copy;
     ASSERT_TRUE(copyFileMasked(source.c_str(), target.c_str(), &copy));
     std::string expected = bytes;
-    for (size_t at : {size_t{65536 - 7}, size_t{131072 - 7}, bytes.size() - visa.size()})
+    for (size_t at : {size_t{65536 - 7}, size_t{131072 - 7}})
         expected.replace(at, visa.size(), visaMasked);
+    // The last may be the start of a longer PAN the writer had not finished.
+    expected.replace(bytes.size() - visa.size(), visa.size(), "411111**********");
     EXPECT_EQ(machine.readFile(target), expected);
     EXPECT_EQ(machine.readFile(source), bytes);
     EXPECT_EQ(copy.size, bytes.size());
