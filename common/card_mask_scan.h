@@ -215,10 +215,12 @@ inline bool isFormatCode(const Scan& scan, Char code) {
 bool isNameBefore(const Scan& scan, ptrdiff_t p);
 bool hasCardContext(const Scan& scan, ptrdiff_t p);
 
-// Tracks (card_mask_tracks.cpp): the track a PAN of one group begins, masked
-// from its seventh digit to the track's end; none when it begins none.
+// Tracks (card_mask_tracks.cpp): the track a PAN of one group begins (after
+// lengthDigits digits that state the track's length), masked from its seventh
+// digit to the track's end; none when it begins none.
 enum class Outcome { none, masked, held };
-Outcome maskTrack(Scan& scan, const Sequence& sequence, size_t group, CardMaskCounts& counts);
+Outcome maskTrack(Scan& scan, const Sequence& sequence, size_t group, size_t lengthDigits,
+                  CardMaskCounts& counts);
 
 // Whether a copy's end masks the start of a PAN it may have cut.
 enum class CutEnd { whole, masked };

@@ -125,6 +125,8 @@ TEST(CardMask, MasksNumbersWhereLogsPutThem) {
         // ISO 8583 fields with their length glued before the PAN.
         {"F002=164111111111111111 F003=000000", "F002=16411111******1111 F003=000000", 1, 0},
         {"[002] 0164111111111111111", "[002] 016411111******1111", 1, 0},
+        {"035:344111111111111111=25121011234567890 F041=T",
+         "035:34411111**************************** F041=T", 0, 1},
         // Letters glued after it.
         {"pan=4111111111111111ok", "pan=411111******1111ok", 1, 0},
         {"N\xBA"
@@ -418,20 +420,23 @@ TEST(CardMask, MasksTheStartOfANumberAtACutEnd) {
         std::string input;
         std::string cut;
     } rows[] = {
-        {"pan=411111111111111", "pan=411111*********"},                  // 15 of 16 digits
-        {"pan=411111111111", "pan=411111******"},                        // 12
-        {"pan=41111111111", "pan=411111*****"},                          // 11
-        {"pan=4111111", "pan=411111*"},                                  // 7: the fewest
-        {"5A 09 50 38 49 1", "5A 09 50 38 49 *"},                        // half a dump's byte
-        {"resp=4926\r\n    7161", "resp=4926\r\n    71**"},              // over an indented line
-        {"pan=411111", "pan=411111"},                                    // 6: no digit to hide
-        {"pan 4111 1111 11", "pan 4111 11** **"},                        // grouped
-        {"4111111111\r\n", "4111111111\r\n"},                            // a line end after it
-        {"x 555555555555444", "x 555555*********"},                      // Mastercard
-        {"nsu 000123456789012", "nsu 000123456789012"},                  // no issuer's prefix
-        {"ts=1765967462123", "ts=1765967462123"},                        // no issuer's prefix
-        {"pan=4111111111111111", "pan=411111**********"},                // may go on to 19 digits
-        {"DE035=33411111111111", "DE035=33411111******"},                // a track's length glued
+        {"pan=411111111111111", "pan=411111*********"},      // 15 of 16 digits
+        {"pan=411111111111", "pan=411111******"},            // 12
+        {"pan=41111111111", "pan=411111*****"},              // 11
+        {"pan=4111111", "pan=411111*"},                      // 7: the fewest
+        {"5A 09 50 38 49 1", "5A 09 50 38 49 *"},            // half a dump's byte
+        {"resp=4926\r\n    7161", "resp=4926\r\n    71**"},  // over an indented line
+        {"pan=411111", "pan=411111"},                        // 6: no digit to hide
+        {"pan 4111 1111 11", "pan 4111 11** **"},            // grouped
+        {"4111111111\r\n", "4111111111\r\n"},                // a line end after it
+        {"x 555555555555444", "x 555555*********"},          // Mastercard
+        {"nsu 000123456789012", "nsu 000123456789012"},      // no issuer's prefix
+        {"ts=1765967462123", "ts=1765967462123"},            // no issuer's prefix
+        {"pan=4111111111111111", "pan=411111**********"},    // may go on to 19 digits
+        {"DE035=33411111111111", "DE035=33411111******"},
+        {"F002=164111111111", "F002=16411111****"},
+        {"F004=164111111111",
+         "F004=164111111111"},  // an amount's digits                // a track's length glued
         {"cartao 4111&#x20;1111&#x2", "cartao 4111&#x20;11**&#x2"},      // an encoded blank cut
         {"ID 6011\t3913\t2273\t8995\t", "ID 6011\t39**\t****\t****\t"},  // grouped
         {"x 4111111111111111111111", "x 4111111111111111111111"},        // longer than any PAN

@@ -130,8 +130,18 @@ Outcome track1(Scan& scan, const Sequence& sequence, const Group& pan, Char care
 
 }  // namespace
 
-Outcome maskTrack(Scan& scan, const Sequence& sequence, size_t group, CardMaskCounts& counts) {
-    const Group& pan = sequence.groups[group];
+Outcome maskTrack(Scan& scan, const Sequence& sequence, size_t group, size_t lengthDigits,
+                  CardMaskCounts& counts) {
+    Group pan = sequence.groups[group];
+    if (lengthDigits != 0) {
+        // A track's stated length glued before it: no sentinel or format code there.
+        pan.start = sequence.digitAt[pan.firstDigit + lengthDigits];
+        pan.firstDigit = static_cast<uint16_t>(pan.firstDigit + lengthDigits);
+        pan.digits = static_cast<uint8_t>(pan.digits - lengthDigits);
+        const Char next = charFrom(scan, pan.end);
+        if (next.c != '=' && next.c != 'D' && next.c != 'd') return Outcome::none;
+        return track2(scan, sequence, pan, next, counts);
+    }
     const Char next = charFrom(scan, pan.end);
     const bool formatCode = isFormatCode(scan, charBefore(scan, pan.start));
     if (formatCode && next.c == '^') return track1(scan, sequence, pan, next, counts);

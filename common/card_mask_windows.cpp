@@ -293,6 +293,8 @@ size_t prefixWindows(const Scan& scan, const Sequence& sequence, size_t g, Left 
     };
     if (two + 2 == n) add(2, two);
     if (three + 3 == n) add(3, three);
+    // Track 2's length glued before it counts its separator and what follows.
+    if (next == '=' && two + 2 > n && two <= 37) add(2, n - 2);
     // A length in hex bytes only glued to a tag's letters: a decimal number
     // that begins with 07 to 09 is no TLV.
     if (glued && 2 * bytes + 2 <= n) add(2, 2 * bytes);
@@ -351,9 +353,11 @@ bool decideGroup(Scan& scan, const Sequence& sequence, Keys& keys, size_t g, Car
         const Window& w = windows[i];
         if (!isIssued(sequence, w)) continue;
         // A track says what its PAN is: no exception outweighs it.
-        const bool wholeGroup = w.first == w.last && w.count == sequence.groups[g].digits;
-        if (wholeGroup && !touchesKey(sequence, keys, w) &&
-            maskTrack(scan, sequence, g, counts) == Outcome::masked)
+        const Group& group = sequence.groups[g];
+        const bool endsGroup =
+            w.first == w.last && w.digitFrom + w.count == group.firstDigit + group.digits;
+        if (endsGroup && !touchesKey(sequence, keys, w) &&
+            maskTrack(scan, sequence, g, w.digitFrom - group.firstDigit, counts) == Outcome::masked)
             return false;
         if (keptBy(scan, sequence, keys, w, left, &kind)) {
             if (!keptOne) *kept = {w, kind};
@@ -413,9 +417,22 @@ bool maskSeparatorTail(Scan& scan, const Sequence& sequence, CardMaskCounts& cou
     const Group& group = sequence.groups[0];
     if (group.masked || group.digits < cardNumberMinDigits) return false;
     if (!isIssuedCardNumber(sequence.digits, group.digits)) return false;
-    if (maskTrack(scan, sequence, 0, counts) == Outcome::masked) return true;
+    if (maskTrack(scan, sequence, 0, 0, counts) == Outcome::masked) return true;
     maskWindow(scan, sequence, {0, 0, 0, group.digits}, counts);
     return true;
+}
+
+// Whether the group before g is ISO 8583's field number 2 ("F002=", "[002]").
+bool followsFieldTwo(const Sequence& sequence, size_t g) {
+    if (g == 0) return false;
+    const Group& field = sequence.groups[g - 1];
+    size_t value = 0;
+    for (size_t i = 0; i < field.digits; ++i) {
+        const char d = sequence.digits[field.firstDigit + i];
+        if (!isDigit(d)) return false;
+        value = value * 10 + static_cast<size_t>(d - '0');
+    }
+    return value == 2;
 }
 
 // Where a copy's end may have cut a PAN in group g: at its first digit, or
@@ -432,11 +449,15 @@ size_t cutStart(const Sequence& sequence, size_t g) {
         for (size_t i = 0; i < panKeptLeading; ++i) clear = clear && isDigit(d[i]);
         if (!clear || !isCardNumberPrefix(d, digits)) continue;
         if (from == first) return from;
-        // Track 2's data is 21 to 37 characters long: a length that says so
-        // is no timestamp's first digits.
+        // Track 2's data is 21 to 37 characters long, a PAN field's 13 to 19
+        // after its field number: a length that says so is no timestamp's
+        // first digits.
         const char* length = sequence.digits + first;
-        const int stated = (length[0] - '0') * 10 + (length[1] - '0');
-        if (isDigit(length[0]) && isDigit(length[1]) && stated >= 21 && stated <= 37) return from;
+        if (!isDigit(length[0]) || !isDigit(length[1])) continue;
+        const size_t stated = static_cast<size_t>((length[0] - '0') * 10 + (length[1] - '0'));
+        if (stated >= 21 && stated <= 37) return from;
+        if (stated >= digits && stated <= cardNumberMaxDigits && followsFieldTwo(sequence, g))
+            return from;
     }
     return static_cast<size_t>(-1);
 }
