@@ -265,7 +265,7 @@ std::string maskLines(const std::vector<Item>& items, size_t* offsets, size_t wi
         const std::string line = items[i].text + "\r\n";
         text += encoded(line, width);
     }
-    const Masked copied = copyMasked(text, 4096, {1000, 37, 4096, 151});
+    const Masked copied = copyMasked(text, cardMaskMaxHeld + 4096, {1000, 37, 4096, 151});
     EXPECT_EQ(copied.text, maskOnItsOwn(text).text);
     return copied.text;
 }

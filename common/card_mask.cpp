@@ -290,12 +290,26 @@ size_t walk(CardMaskStream& stream, Scan& scan, CutEnd cut) {
 
 }  // namespace
 
-size_t scanBuffer(CardMaskStream& stream, char* data, size_t size, StreamEnd end, CutEnd cut) {
+size_t scanBuffer(CardMaskStream& stream, char* data, size_t size, StreamEnd end, CutEnd cut,
+                  HexViews hex) {
     unsigned char before[cardMaskLookBehind];
     for (size_t i = 0; i < stream.beforeCount; ++i) before[i] = stream.before[i];
     Scan scan{data, size, end, before, stream.beforeCount, 0, 0, {}};
-    const size_t ready = walk(stream, scan, cut);
+    // The hex views first: the walk reads the text as they left it, and no
+    // further than they are decided.
+    HexResume held;
+    size_t viewed = size;
+    if (hex == HexViews::read)
+        viewed = maskHexViews(scan, {stream.hexRead, stream.hexGoesOn}, cut, stream.counts, &held);
+    Scan walked = scan;
+    if (viewed < size) {
+        walked.size = viewed;
+        walked.end = StreamEnd::ahead;
+    }
+    const size_t ready = walk(stream, walked, cut);
     keepBefore(stream, scan, ready);
+    stream.hexRead = viewed - ready;
+    stream.hexGoesOn = viewed < size && held.continues;
     return ready;
 }
 

@@ -74,12 +74,16 @@ struct CardMaskStream {
     // them, fewer at the stream's start): a PAN's left edge depends on them.
     unsigned char before[cardMaskLookBehind] = {};
     size_t beforeCount = 0;
+    // How many bytes at the front of the next buffer the hex views were read
+    // through, and whether a view goes on there.
+    size_t hexRead = 0;
+    bool hexGoesOn = false;
     CardMaskCounts counts;
 };
 
-// The most bytes maskCardsInBuffer holds back: a joined number from its
-// first digit, and a track's data after it.
-constexpr size_t cardMaskMaxHeld = 1024;
+// The most bytes maskCardsInBuffer holds back: a hex view's segment, a
+// joined number from its first digit, and a track's data after it.
+constexpr size_t cardMaskMaxHeld = 8192;
 
 // Masks what is decided in data[0, size) and returns how many leading bytes
 // are final. The bytes after them must begin the next call's data as this call

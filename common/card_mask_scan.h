@@ -225,9 +225,25 @@ Outcome maskTrack(Scan& scan, const Sequence& sequence, size_t group, size_t len
 // Whether a copy's end masks the start of a PAN it may have cut.
 enum class CutEnd { whole, masked };
 
+// Whether a scan reads hex views: the text their bytes make is scanned
+// without.
+enum class HexViews { read, skip };
+
 // The walk over one buffer (card_mask.cpp); the stream keeps its bytes before
 // and its counts.
-size_t scanBuffer(CardMaskStream& stream, char* data, size_t size, StreamEnd end, CutEnd cut);
+size_t scanBuffer(CardMaskStream& stream, char* data, size_t size, StreamEnd end, CutEnd cut,
+                  HexViews hex = HexViews::read);
+
+// Hex views (card_mask_hex.cpp) from resume's point: masks what they show and
+// returns how far they are decided (the buffer's size, or where a view's
+// segment begins that the buffer does not hold whole, *held saying whether a
+// view goes on there).
+struct HexResume {
+    size_t decided = 0;
+    bool continues = false;
+};
+size_t maskHexViews(Scan& scan, const HexResume& resume, CutEnd cut, CardMaskCounts& counts,
+                    HexResume* held);
 
 // The numbers of one joined number decided and masked (card_mask_windows.cpp).
 void decideSequence(Scan& scan, const Sequence& sequence, CardMaskCounts& counts);

@@ -370,8 +370,8 @@ TEST(CardMask, HoldsBackOnlyWhatCouldStillBeginOne) {
         size_t ready;
     } cases[] = {
         {"texto sem numeros\r\n", 19},
-        // Digits at the end may go on into an EMV tag 57's value ("...5713<PAN>D").
-        {"hash a1b2c3", 10},
+        // Hex digits at the end may go on into a dump's bytes.
+        {"hash a1b2c3", 5},
         {"valor 12.5", 6},
         {"ts=17659", 3},  // the run may grow
         {"pan 4111 1111 1111 1111", 4},
@@ -379,9 +379,8 @@ TEST(CardMask, HoldsBackOnlyWhatCouldStillBeginOne) {
         {"%B4111111111111111^SILVA/JOAO^2512", 2},
         {"2025-12-17 10", 0},
         {"pan 4111111111111111 aprovada", 4},
-        // 19 digits before the last two, whose UTF-16 reading is not known yet: a
-        // 'D' may follow.
-        {"99999994111111111111111000000", 9},
+        // Digits that may still be a hex dump's bytes (letters may follow).
+        {"99999994111111111111111000000", 0},
     };
     for (Case& c : cases) {
         CardMaskStream stream;
@@ -402,7 +401,7 @@ TEST(CardMask, AnyBufferGivesTheSameCopy) {
         text += "T2=;5555555555554444=2612101?\x00\x01 ts=1765967462123\r\n"s;
         expected += "T2=;555555******************?\x00\x01 ts=1765967462123\r\n"s;
     }
-    for (size_t capacity : {cardMaskMaxHeld + 1, cardMaskMaxHeld + 100, size_t{4096}}) {
+    for (size_t capacity : {cardMaskMaxHeld + 1, cardMaskMaxHeld + 100, 2 * cardMaskMaxHeld}) {
         for (size_t read : {size_t{1}, size_t{7}, size_t{64}, capacity}) {
             const Masked masked = copyMasked(text, capacity, {read});
             ASSERT_EQ(masked.text, expected) << capacity << " " << read;

@@ -1,0 +1,463 @@
+// Hex views: text that shows bytes as pairs of hex digits (a dump with or
+// without line offsets and an ASCII column, its bytes spaced, in groups of
+// two bytes, or glued, wrapped over lines) is read as the bytes it shows.
+// What those bytes are gets the masker's rules: ASCII or UTF-16 text every
+// rule of text, BCD digits a card number's, and EMV's elements that carry a
+// PAN or track 2 equivalent data are masked where their digits stand. A
+// masked byte's hex digits become '*' (a masked nibble's one digit), and so
+// does the character the ASCII column shows for it.
+//
+// A view is read a segment at a time: lines of at most mostLineBytes bytes
+// (a longer line is read in pieces), up to mostSegmentBytes bytes. What a
+// segment decides is final up to where its text reading and its elements
+// could see enough; the next segment begins at the line that holds that
+// point. So every decision reads the same bytes however a copy cuts the
+// stream, and what the masker holds back stays bounded.
+#include <cstddef>
+#include <cstdint>
+
+#include "common/card_issuers.h"
+#include "common/card_mask_scan.h"
+
+namespace cardmask {
+namespace {
+
+constexpr size_t mostLineBytes = 32;
+constexpr size_t mostSegmentBytes = 512;
+constexpr size_t mostSegmentLines = mostSegmentBytes / 4 + 2;
+constexpr size_t shortestOffset = 4;
+constexpr size_t longestOffset = 8;
+constexpr size_t longestIndent = 16;
+// A segment's bytes worth reading: the fewest a PAN's element holds.
+constexpr size_t fewestViewBytes = 7;
+// Spaced bytes of digits only are a dump's when there are this many.
+constexpr size_t fewestSpacedBytes = 8;
+constexpr int maskedNibble = 16;
+constexpr int noNibble = -1;
+
+int nibbleOf(int c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return c == '*' ? maskedNibble : noNibble;
+}
+
+bool isWordChar(int c) {
+    return isLetter(c) || isNumberChar(c);
+}
+
+// One byte a view shows: where its two digits stand (low is none for a half
+// byte a cut left), and where the ASCII column shows it (or none).
+struct ShownByte {
+    ptrdiff_t high;
+    ptrdiff_t low;
+    ptrdiff_t column;
+    int nibbles[2];
+};
+
+struct Segment {
+    ShownByte bytes[mostSegmentBytes + mostLineBytes];
+    size_t count = 0;
+    // Each line's (or piece's) first byte, and where its first digit stands.
+    size_t lineFirst[mostSegmentLines];
+    ptrdiff_t lineAt[mostSegmentLines];
+    size_t lines = 0;
+    bool letters = false;
+    size_t spaced = 0;  // bytes that stand one to a token
+};
+
+// How a segment's reading ended: the view goes on at next (a line or a
+// piece of one), or ends (at the stream's end or not), or the buffer ends
+// before it can tell.
+enum class ViewEnd { goesOn, ends, endsAtStreamEnd, undecided };
+
+struct Token {
+    size_t chars = 0;
+    Char after{0, 0};
+};
+
+// The run of hex digits and '*' at c.
+Token tokenAt(const Scan& scan, Char c) {
+    Token token;
+    for (Char last = c; nibbleOf(c.c) != noNibble; last = c, c = charAfter(scan, c)) {
+        const Seam seam = token.chars > 0 ? seamBetween(scan, last, c) : Seam::none;
+        if (seam == Seam::undecided) c.c = notYet;
+        if (seam != Seam::none) break;
+        ++token.chars;
+    }
+    token.after = c;
+    return token;
+}
+
+// Whether c begins a line's offset ("00000010:", "0010  "): four to eight hex
+// digits, then a colon or two blanks, then the line's bytes. *bytes: where
+// they begin.
+bool isOffset(const Scan& scan, Char c, Char* bytes) {
+    const Token token = tokenAt(scan, c);
+    if (token.chars < shortestOffset || token.chars > longestOffset) return false;
+    Char d = token.after;
+    size_t blanks = 0;
+    if (d.c == ':') d = charAfter(scan, d);
+    for (; d.c == ' ' && blanks < 4; ++blanks) d = charAfter(scan, d);
+    if (token.after.c != ':' && blanks < 2) return false;
+    if (nibbleOf(d.c) == noNibble || nibbleOf(d.c) == maskedNibble) return false;
+    *bytes = d;
+    return true;
+}
+
+// Where the next line of a view begins after the line end at c: its
+// indentation and offset skipped, at its first digit; ends when the next line
+// shows no bytes.
+ViewEnd nextLine(const Scan& scan, Char c, Char* next) {
+    if (c.c == '\r') c = charAfter(scan, c);
+    if (c.c == '\n') c = charAfter(scan, c);
+    for (size_t i = 0; (c.c == ' ' || c.c == '\t') && i < longestIndent; ++i)
+        c = charAfter(scan, c);
+    if (c.c == notYet) return ViewEnd::undecided;
+    Char bytes{0, 0};
+    if (isOffset(scan, c, &bytes)) c = bytes;
+    if (c.c == notYet) return ViewEnd::undecided;
+    if (nibbleOf(c.c) == noNibble)
+        return c.c == cardMaskNoByte ? ViewEnd::endsAtStreamEnd : ViewEnd::ends;
+    *next = c;
+    return ViewEnd::goesOn;
+}
+
+// The ASCII column from c to the line's end: between bars, or the line's
+// last characters, one a byte; each mapped to its byte where it shows it.
+ViewEnd readColumn(const Scan& scan, Char c, Segment& segment, size_t first, Char* next) {
+    constexpr size_t longestColumn = 4 * mostLineBytes;
+    ptrdiff_t at[longestColumn];
+    int shown[longestColumn];
+    size_t n = 0;
+    while (c.c == ' ') c = charAfter(scan, c);
+    for (; n < longestColumn && c.c >= 0x20 && c.c < 0x7F; ++n, c = charAfter(scan, c)) {
+        at[n] = c.at;
+        shown[n] = c.c;
+    }
+    if (c.c == notYet) return ViewEnd::undecided;
+    if (n == longestColumn) return ViewEnd::ends;
+    const size_t count = segment.count - first;
+    size_t from = n >= count ? n - count : 0;
+    if (n > 0 && shown[0] == '|') {
+        from = 1;
+        if (n < count + 1) return ViewEnd::ends;
+    }
+    for (size_t i = 0; i < count && from + i < n; ++i) {
+        ShownByte& byte = segment.bytes[first + i];
+        const int high = byte.nibbles[0], low = byte.nibbles[1];
+        if (high >= 0 && high < 16 && low >= 0 && low < 16 && high * 16 + low == shown[from + i])
+            byte.column = at[from + i];
+    }
+    if (isLineEnd(c.c)) return nextLine(scan, c, next);
+    return c.c == cardMaskNoByte ? ViewEnd::endsAtStreamEnd : ViewEnd::ends;
+}
+
+void addByte(Segment& segment, Char high, Char low) {
+    ShownByte& shown = segment.bytes[segment.count++];
+    shown.high = high.at;
+    shown.low = low.c == cardMaskNoByte ? -1 : low.at;
+    shown.column = -1;
+    shown.nibbles[0] = nibbleOf(high.c);
+    shown.nibbles[1] = low.c == cardMaskNoByte ? noNibble : nibbleOf(low.c);
+    segment.letters = segment.letters || isHexLetter(high.c) || isHexLetter(low.c);
+}
+
+// Reads one line of a view (or a piece of a long one) from c, its first
+// digit, into the segment; *next: where the view goes on.
+ViewEnd readLine(const Scan& scan, Char c, Segment& segment, Char* next) {
+    const size_t first = segment.count;
+    segment.lineFirst[segment.lines] = first;
+    segment.lineAt[segment.lines++] = c.at;
+    size_t width = 0;
+    for (;;) {
+        const Token token = tokenAt(scan, c);
+        if (token.after.c == notYet) return ViewEnd::undecided;
+        // A half byte ends only a stream a copy cut; letters glued after the
+        // digits make them a word's.
+        const bool half = token.chars % 2 == 1;
+        if ((half && token.after.c != cardMaskNoByte) || isLetter(token.after.c)) {
+            if (segment.count == first) --segment.lines;
+            return ViewEnd::ends;
+        }
+        if (width == 0) width = token.chars;
+        for (size_t i = 0; i < token.chars; i += 2) {
+            if (segment.count - first == mostLineBytes) {
+                *next = c;
+                return ViewEnd::goesOn;
+            }
+            const Char high = c;
+            c = charAfter(scan, c);
+            const Char low = i + 1 < token.chars ? c : Char{c.at, cardMaskNoByte};
+            addByte(segment, high, low);
+            if (i + 1 < token.chars) c = charAfter(scan, c);
+        }
+        if (token.chars == 2) ++segment.spaced;
+        // What follows the token: one blank and the next, two and the next of
+        // the same width (a dump's middle), or the column, or the line's end.
+        Char d = c;
+        size_t blanks = 0;
+        for (; d.c == ' ' && blanks < 3; ++blanks) d = charAfter(scan, d);
+        if (d.c == notYet) return ViewEnd::undecided;
+        if (blanks == 0) {
+            if (isLineEnd(d.c)) return nextLine(scan, d, next);
+            return d.c == cardMaskNoByte ? ViewEnd::endsAtStreamEnd : ViewEnd::ends;
+        }
+        if (nibbleOf(d.c) != noNibble && blanks <= 2) {
+            const Token following = tokenAt(scan, d);
+            if (following.after.c == notYet) return ViewEnd::undecided;
+            const int after = following.after.c;
+            const bool sameWidth = following.chars == width || blanks == 1;
+            if (sameWidth && (after == ' ' || isLineEnd(after) || after == cardMaskNoByte)) {
+                c = d;
+                continue;
+            }
+        }
+        if (blanks >= 2) return readColumn(scan, d, segment, first, next);
+        if (isLineEnd(d.c)) return nextLine(scan, d, next);
+        return d.c == cardMaskNoByte ? ViewEnd::endsAtStreamEnd : ViewEnd::ends;
+    }
+}
+
+// Reads lines from c until the segment is full or the view ends.
+ViewEnd readSegment(const Scan& scan, Char c, Segment& segment, Char* next) {
+    Char bytes{0, 0};
+    if (isOffset(scan, c, &bytes)) c = bytes;
+    if (c.c == notYet) return ViewEnd::undecided;
+    for (;;) {
+        const ViewEnd end = readLine(scan, c, segment, next);
+        if (end != ViewEnd::goesOn) return end;
+        if (segment.count >= mostSegmentBytes || segment.lines == mostSegmentLines) return end;
+        c = *next;
+    }
+}
+
+bool isWorthReading(const Segment& segment) {
+    if (segment.count < fewestViewBytes) return false;
+    return segment.letters || segment.spaced >= fewestSpacedBytes;
+}
+
+int nibbleAt(const Segment& segment, size_t n) {
+    return segment.bytes[n / 2].nibbles[n % 2];
+}
+
+int byteValue(const Segment& segment, size_t i) {
+    const int high = segment.bytes[i].nibbles[0];
+    const int low = segment.bytes[i].nibbles[1];
+    if (high < 0 || high > 15 || low < 0 || low > 15) return -1;
+    return high * 16 + low;
+}
+
+void maskNibble(Scan& scan, const Segment& segment, size_t n) {
+    const ShownByte& shown = segment.bytes[n / 2];
+    const ptrdiff_t at = n % 2 == 0 ? shown.high : shown.low;
+    if (at >= 0) scan.data[at] = '*';
+    if (shown.column >= 0) scan.data[shown.column] = '*';
+}
+
+enum class Last { no, yes, atCut };
+
+// The bytes as text: the masker's rules over them, on their own. Returns how
+// many bytes are final.
+size_t maskShownText(Scan& scan, const Segment& segment, Last last, CardMaskCounts& counts) {
+    size_t digits = 0;
+    for (size_t i = 0; i < segment.count; ++i) {
+        const int value = byteValue(segment, i);
+        if ((value >= '0' && value <= '9') || segment.bytes[i].nibbles[0] == maskedNibble) ++digits;
+    }
+    if (digits < fewestViewBytes) return segment.count;
+    char text[mostSegmentBytes + mostLineBytes];
+    size_t size = 0;
+    for (; size < segment.count; ++size) {
+        const int value = byteValue(segment, size);
+        if (value < 0 && segment.bytes[size].nibbles[1] == noNibble) break;  // the cut's half byte
+        text[size] = value < 0 ? '*' : static_cast<char>(value);
+    }
+    CardMaskStream shown;
+    size_t ready = size;
+    if (last == Last::no)
+        ready = scanBuffer(shown, text, size, StreamEnd::ahead, CutEnd::whole, HexViews::skip);
+    else
+        scanBuffer(shown, text, size, StreamEnd::reached,
+                   last == Last::atCut ? CutEnd::masked : CutEnd::whole, HexViews::skip);
+    for (size_t i = 0; i < size; ++i) {
+        const int value = byteValue(segment, i);
+        if (text[i] != '*' || value < 0 || value == '*') continue;
+        maskNibble(scan, segment, 2 * i);
+        maskNibble(scan, segment, 2 * i + 1);
+    }
+    counts += shown.counts;
+    return ready;
+}
+
+// The decimal nibbles from n, at most most of them, into digits.
+size_t decimalsFrom(const Segment& segment, size_t n, size_t most, char* digits) {
+    size_t count = 0;
+    const size_t end = 2 * segment.count;
+    for (; count < most && n + count < end; ++count) {
+        const int v = nibbleAt(segment, n + count);
+        if (v < 0 || v > 9) break;
+        digits[count] = static_cast<char>('0' + v);
+    }
+    return count;
+}
+
+// An EMV element whose value begins at byte value: a PAN (5A) or track 2
+// equivalent data (57, 9F6B). Masked where its digits stand; false when it is
+// none. *deferred when its value runs past the segment's end.
+enum class Element { pan, track };
+
+bool maskElement(Scan& scan, const Segment& segment, size_t value, Element kind, Last last,
+                 CardMaskCounts& counts, bool* deferred) {
+    if (value > segment.count) {
+        *deferred = last == Last::no;
+        return false;
+    }
+    const int length = byteValue(segment, value - 1);
+    if (length < 1 || length > (kind == Element::pan ? 10 : 19)) return false;
+    const size_t from = 2 * value;
+    const size_t end = 2 * (value + static_cast<size_t>(length));
+    char digits[2 * 19];
+    const size_t n = decimalsFrom(segment, from, cardNumberMaxDigits + 1, digits);
+    const bool whole = end <= 2 * segment.count;
+    if (!whole) {
+        if (last == Last::no) {
+            *deferred = true;
+            return false;
+        }
+        if (last == Last::yes || from + n < 2 * segment.count || n < 7) return false;
+        if (!isCardNumberPrefix(digits, n)) return false;
+        for (size_t i = panKeptLeading; from + i < 2 * segment.count; ++i)
+            maskNibble(scan, segment, from + i);
+        ++(kind == Element::pan ? counts.numbers : counts.tracks);
+        return true;
+    }
+    if (n < cardNumberMinDigits || n > cardNumberMaxDigits || from + n > end) return false;
+    if (!isIssuedCardNumber(digits, n)) return false;
+    if (kind == Element::pan) {
+        for (size_t i = from + n; i < end; ++i)
+            if (nibbleAt(segment, i) != 15) return false;
+        for (size_t i = panKeptLeading; i + panKeptTrailing < n; ++i)
+            maskNibble(scan, segment, from + i);
+        ++counts.numbers;
+        return true;
+    }
+    if (from + n == end || nibbleAt(segment, from + n) != 13) return false;
+    size_t stop = end;
+    if (nibbleAt(segment, stop - 1) == 15) --stop;
+    for (size_t i = from + panKeptLeading; i < stop; ++i) maskNibble(scan, segment, i);
+    ++counts.tracks;
+    return true;
+}
+
+// The EMV elements of the segment; returns how many bytes are final.
+size_t maskElements(Scan& scan, const Segment& segment, Last last, CardMaskCounts& counts) {
+    size_t through = segment.count;
+    for (size_t i = 0; i < segment.count; ++i) {
+        const int tag = byteValue(segment, i);
+        Element kind = Element::pan;
+        if (tag == 0x57 || (tag == 0x6B && i > 0 && byteValue(segment, i - 1) == 0x9F))
+            kind = Element::track;
+        else if (tag != 0x5A)
+            continue;
+        bool deferred = false;
+        if (maskElement(scan, segment, i + 2, kind, last, counts, &deferred)) continue;
+        if (deferred && i < through) through = i > 0 ? i - 1 : 0;
+    }
+    return through;
+}
+
+// The line that holds byte i, or the second line when that is the first, so
+// that each segment moves on.
+size_t lineHolding(const Segment& segment, size_t i) {
+    size_t line = 0;
+    while (line + 1 < segment.lines && segment.lineFirst[line + 1] <= i) ++line;
+    return line == 0 ? 1 : line;
+}
+
+// Whether a view may begin at c: the first digit of a token that stands after
+// no letter or digit, with three more digits or a spaced byte after it.
+enum class Begins { no, yes, undecided };
+
+Begins beginsView(const Scan& scan, Char c) {
+    if (nibbleOf(c.c) == noNibble || c.c == '*') return Begins::no;
+    const Char before = charBefore(scan, c.at);
+    if (isWordChar(before.c) && glued(scan, before, c)) return Begins::no;
+    Char next[4] = {c};
+    for (size_t i = 1; i < 4; ++i) {
+        next[i] = charAfter(scan, next[i - 1]);
+        if (next[i].c == notYet) return Begins::undecided;
+    }
+    if (nibbleOf(next[1].c) == noNibble) return Begins::no;
+    const bool spaced = next[2].c == ' ' && nibbleOf(next[3].c) != noNibble;
+    const bool glued = nibbleOf(next[2].c) != noNibble && nibbleOf(next[3].c) != noNibble;
+    return spaced || glued ? Begins::yes : Begins::no;
+}
+
+// Past the bytes that begin no view.
+ptrdiff_t nextHexDigit(const Scan& scan, ptrdiff_t p) {
+    const auto size = static_cast<ptrdiff_t>(scan.size);
+    while (p < size && nibbleOf(static_cast<unsigned char>(scan.data[p])) == noNibble) ++p;
+    return p;
+}
+
+}  // namespace
+
+size_t maskHexViews(Scan& scan, const HexResume& resume, CutEnd cut, CardMaskCounts& counts,
+                    HexResume* held) {
+    ptrdiff_t p = static_cast<ptrdiff_t>(resume.decided);
+    bool continuing = resume.continues;
+    const auto size = static_cast<ptrdiff_t>(scan.size);
+    while (p < size) {
+        if (!continuing) p = nextHexDigit(scan, p);
+        if (p >= size) break;
+        const Char c = charFrom(scan, p);
+        const Begins begins = continuing ? Begins::yes : beginsView(scan, c);
+        if (begins == Begins::undecided) {
+            *held = {0, false};
+            return static_cast<size_t>(p);
+        }
+        if (begins == Begins::no) {
+            ++p;
+            continue;
+        }
+        Segment segment;
+        Char next{0, 0};
+        const ViewEnd end = readSegment(scan, c, segment, &next);
+        if (end == ViewEnd::undecided) {
+            *held = {0, continuing};
+            return static_cast<size_t>(p);
+        }
+        if (segment.count == 0) {
+            ++p;
+            continuing = false;
+            continue;
+        }
+        const bool goesOn = end == ViewEnd::goesOn;
+        const Last last = goesOn                                                     ? Last::no
+                          : end == ViewEnd::endsAtStreamEnd && cut == CutEnd::masked ? Last::atCut
+                                                                                     : Last::yes;
+        size_t through = segment.count;
+        if (isWorthReading(segment)) {
+            const size_t elements = maskElements(scan, segment, last, counts);
+            const size_t text = maskShownText(scan, segment, last, counts);
+            through = elements < text ? elements : text;
+        }
+        if (!goesOn) {
+            const ShownByte& lastByte = segment.bytes[segment.count - 1];
+            p = (lastByte.low >= 0 ? lastByte.low : lastByte.high) + 1;
+            continuing = false;
+            continue;
+        }
+        if (through >= segment.count || segment.lines < 2) {
+            p = next.at;
+        } else {
+            p = segment.lineAt[lineHolding(segment, through)];
+        }
+        continuing = true;
+    }
+    *held = {0, false};
+    return scan.size;
+}
+
+}  // namespace cardmask
