@@ -52,7 +52,7 @@ struct ShownByte {
     ptrdiff_t high;
     ptrdiff_t low;
     ptrdiff_t column;
-    int nibbles[2];
+    int nibbles[2];  // maskedNibble once masked, by this view's rules too
 };
 
 struct Segment {
@@ -92,17 +92,21 @@ Token tokenAt(const Scan& scan, Char c) {
 // Whether c begins a line's offset ("00000010:", "0010  "): four to eight hex
 // digits, then a colon or two blanks, then the line's bytes. *bytes: where
 // they begin.
-bool isOffset(const Scan& scan, Char c, Char* bytes) {
+enum class Offset { no, yes, undecided };
+
+Offset offsetAt(const Scan& scan, Char c, Char* bytes) {
     const Token token = tokenAt(scan, c);
-    if (token.chars < shortestOffset || token.chars > longestOffset) return false;
+    if (token.after.c == notYet) return Offset::undecided;
+    if (token.chars < shortestOffset || token.chars > longestOffset) return Offset::no;
     Char d = token.after;
     size_t blanks = 0;
     if (d.c == ':') d = charAfter(scan, d);
     for (; d.c == ' ' && blanks < 4; ++blanks) d = charAfter(scan, d);
-    if (token.after.c != ':' && blanks < 2) return false;
-    if (nibbleOf(d.c) == noNibble || nibbleOf(d.c) == maskedNibble) return false;
+    if (d.c == notYet) return Offset::undecided;
+    if (token.after.c != ':' && blanks < 2) return Offset::no;
+    if (nibbleOf(d.c) == noNibble || nibbleOf(d.c) == maskedNibble) return Offset::no;
     *bytes = d;
-    return true;
+    return Offset::yes;
 }
 
 // Where the next line of a view begins after the line end at c: its
@@ -115,8 +119,9 @@ ViewEnd nextLine(const Scan& scan, Char c, Char* next) {
         c = charAfter(scan, c);
     if (c.c == notYet) return ViewEnd::undecided;
     Char bytes{0, 0};
-    if (isOffset(scan, c, &bytes)) c = bytes;
-    if (c.c == notYet) return ViewEnd::undecided;
+    const Offset offset = offsetAt(scan, c, &bytes);
+    if (offset == Offset::undecided) return ViewEnd::undecided;
+    if (offset == Offset::yes) c = bytes;
     if (nibbleOf(c.c) == noNibble)
         return c.c == cardMaskNoByte ? ViewEnd::endsAtStreamEnd : ViewEnd::ends;
     *next = c;
@@ -222,8 +227,9 @@ ViewEnd readLine(const Scan& scan, Char c, Segment& segment, Char* next) {
 // Reads lines from c until the segment is full or the view ends.
 ViewEnd readSegment(const Scan& scan, Char c, Segment& segment, Char* next) {
     Char bytes{0, 0};
-    if (isOffset(scan, c, &bytes)) c = bytes;
-    if (c.c == notYet) return ViewEnd::undecided;
+    const Offset offset = offsetAt(scan, c, &bytes);
+    if (offset == Offset::undecided) return ViewEnd::undecided;
+    if (offset == Offset::yes) c = bytes;
     for (;;) {
         const ViewEnd end = readLine(scan, c, segment, next);
         if (end != ViewEnd::goesOn) return end;
@@ -248,18 +254,19 @@ int byteValue(const Segment& segment, size_t i) {
     return high * 16 + low;
 }
 
-void maskNibble(Scan& scan, const Segment& segment, size_t n) {
-    const ShownByte& shown = segment.bytes[n / 2];
+void maskNibble(Scan& scan, Segment& segment, size_t n) {
+    ShownByte& shown = segment.bytes[n / 2];
     const ptrdiff_t at = n % 2 == 0 ? shown.high : shown.low;
     if (at >= 0) scan.data[at] = '*';
     if (shown.column >= 0) scan.data[shown.column] = '*';
+    if (shown.nibbles[n % 2] != noNibble) shown.nibbles[n % 2] = maskedNibble;
 }
 
 enum class Last { no, yes, atCut };
 
 // The bytes as text: the masker's rules over them, on their own. Returns how
 // many bytes are final.
-size_t maskShownText(Scan& scan, const Segment& segment, Last last, CardMaskCounts& counts) {
+size_t maskShownText(Scan& scan, Segment& segment, Last last, CardMaskCounts& counts) {
     size_t digits = 0;
     for (size_t i = 0; i < segment.count; ++i) {
         const int value = byteValue(segment, i);
@@ -307,7 +314,7 @@ size_t decimalsFrom(const Segment& segment, size_t n, size_t most, char* digits)
 // none. *deferred when its value runs past the segment's end.
 enum class Element { pan, track };
 
-bool maskElement(Scan& scan, const Segment& segment, size_t value, Element kind, Last last,
+bool maskElement(Scan& scan, Segment& segment, size_t value, Element kind, Last last,
                  CardMaskCounts& counts, bool* deferred) {
     if (value > segment.count) {
         *deferred = last == Last::no;
@@ -318,17 +325,18 @@ bool maskElement(Scan& scan, const Segment& segment, size_t value, Element kind,
     const size_t from = 2 * value;
     const size_t end = 2 * (value + static_cast<size_t>(length));
     char digits[2 * 19];
-    const size_t n = decimalsFrom(segment, from, cardNumberMaxDigits + 1, digits);
-    const bool whole = end <= 2 * segment.count;
-    if (!whole) {
+    const size_t most = end - from < cardNumberMaxDigits + 1 ? end - from : cardNumberMaxDigits + 1;
+    const size_t n = decimalsFrom(segment, from, most, digits);
+    // The nibbles shown: a cut may have left the last byte half.
+    const size_t shown = 2 * segment.count - (segment.bytes[segment.count - 1].low < 0 ? 1 : 0);
+    if (end > shown) {
         if (last == Last::no) {
             *deferred = true;
             return false;
         }
-        if (last == Last::yes || from + n < 2 * segment.count || n < 7) return false;
+        if (last == Last::yes || from + n < shown || n < 7) return false;
         if (!isCardNumberPrefix(digits, n)) return false;
-        for (size_t i = panKeptLeading; from + i < 2 * segment.count; ++i)
-            maskNibble(scan, segment, from + i);
+        for (size_t i = panKeptLeading; from + i < shown; ++i) maskNibble(scan, segment, from + i);
         ++(kind == Element::pan ? counts.numbers : counts.tracks);
         return true;
     }
@@ -351,7 +359,7 @@ bool maskElement(Scan& scan, const Segment& segment, size_t value, Element kind,
 }
 
 // The EMV elements of the segment; returns how many bytes are final.
-size_t maskElements(Scan& scan, const Segment& segment, Last last, CardMaskCounts& counts) {
+size_t maskElements(Scan& scan, Segment& segment, Last last, CardMaskCounts& counts) {
     size_t through = segment.count;
     for (size_t i = 0; i < segment.count; ++i) {
         const int tag = byteValue(segment, i);
@@ -363,6 +371,77 @@ size_t maskElements(Scan& scan, const Segment& segment, Last last, CardMaskCount
         bool deferred = false;
         if (maskElement(scan, segment, i + 2, kind, last, counts, &deferred)) continue;
         if (deferred && i < through) through = i > 0 ? i - 1 : 0;
+    }
+    return through;
+}
+
+// Whether nibbles [from, from + count) are decimal and none masked.
+bool isDecimal(const Segment& segment, size_t from, size_t count, char* digits) {
+    return decimalsFrom(segment, from, count, digits) == count;
+}
+
+void maskNumber(Scan& scan, Segment& segment, size_t from, size_t count, CardMaskCounts& counts) {
+    for (size_t i = panKeptLeading; i + panKeptTrailing < count; ++i)
+        maskNibble(scan, segment, from + i);
+    ++counts.numbers;
+}
+
+// Whether the four nibbles from n are a YYMM, its month 01 to 12.
+bool hasExpiry(const Segment& segment, size_t n, size_t shown) {
+    char date[4];
+    if (n + 4 > shown || !isDecimal(segment, n, 4, date)) return false;
+    const int month = (date[2] - '0') * 10 + (date[3] - '0');
+    return month >= 1 && month <= 12;
+}
+
+// Track 2 equivalent data: a PAN of count digits from nibble from, its
+// separator 'D' and the digits after it, masked from the PAN's seventh digit
+// to the data's end (never past track 2's 37 characters).
+void maskTrackData(Scan& scan, Segment& segment, size_t from, size_t count, size_t shown,
+                   CardMaskCounts& counts) {
+    constexpr size_t track2DataChars = 37;
+    size_t end = from + count + 1;
+    while (end < shown && end - from < track2DataChars && nibbleAt(segment, end) <= 9) ++end;
+    for (size_t i = from + panKeptLeading; i < end; ++i) maskNibble(scan, segment, i);
+    ++counts.tracks;
+}
+
+// BCD digits make a PAN as digits do in text: a byte's length before them
+// that states their count (ISO 8583's LLVAR, F-padded when odd), or a whole
+// run of bytes of digits. Returns how many bytes are final.
+size_t maskBcdNumbers(Scan& scan, Segment& segment, Last last, CardMaskCounts& counts) {
+    const size_t shown = 2 * segment.count - (segment.bytes[segment.count - 1].low < 0 ? 1 : 0);
+    size_t through = segment.count;
+    char digits[cardNumberMaxDigits + 1];
+    for (size_t i = 0; i < segment.count; ++i) {
+        char length[2];
+        if (!isDecimal(segment, 2 * i, 2, length)) continue;
+        const auto stated = static_cast<size_t>((length[0] - '0') * 10 + (length[1] - '0'));
+        if (stated < cardNumberMinDigits || stated > cardNumberMaxDigits) continue;
+        const size_t from = 2 * i + 2;
+        if (from + stated + stated % 2 > shown) {
+            if (last == Last::no && i < through) through = i;
+            continue;
+        }
+        if (!isDecimal(segment, from, stated, digits)) continue;
+        if (stated % 2 == 1 && nibbleAt(segment, from + stated) != 15) continue;
+        if (isIssuedCardNumber(digits, stated)) maskNumber(scan, segment, from, stated, counts);
+    }
+    for (size_t s = 0; 2 * s < shown; ++s) {
+        if (s > 0 && isDecimal(segment, 2 * s - 1, 1, digits)) continue;
+        const size_t n = decimalsFrom(segment, 2 * s, cardNumberMaxDigits + 1, digits);
+        if (2 * s + n >= shown && last == Last::no) {
+            if (n > 0 && s < through) through = s;
+            continue;
+        }
+        if (n < cardNumberMinDigits || n > cardNumberMaxDigits) continue;
+        const int after = 2 * s + n < shown ? nibbleAt(segment, 2 * s + n) : 15;
+        if (!isIssuedCardNumber(digits, n)) continue;
+        if (after == 13 && hasExpiry(segment, 2 * s + n + 1, shown)) {
+            maskTrackData(scan, segment, 2 * s, n, shown, counts);
+            continue;
+        }
+        if (n % 2 == 0 || after == 15) maskNumber(scan, segment, 2 * s, n, counts);
     }
     return through;
 }
@@ -440,8 +519,10 @@ size_t maskHexViews(Scan& scan, const HexResume& resume, CutEnd cut, CardMaskCou
         size_t through = segment.count;
         if (isWorthReading(segment)) {
             const size_t elements = maskElements(scan, segment, last, counts);
+            const size_t bcd = maskBcdNumbers(scan, segment, last, counts);
             const size_t text = maskShownText(scan, segment, last, counts);
-            through = elements < text ? elements : text;
+            through = elements < bcd ? elements : bcd;
+            through = through < text ? through : text;
         }
         if (!goesOn) {
             const ShownByte& lastByte = segment.bytes[segment.count - 1];

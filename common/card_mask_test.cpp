@@ -205,6 +205,24 @@ TEST(CardMask, MasksEmvDataInHex) {
          0},
         // No length byte after 57: a track 2 equivalent as text, to its digits' end.
         {"57;4111111111111111110D2512201", "57;411111*********************", 0, 1},
+        // Hex is read as the bytes it shows: BCD digits after a byte of letters
+        // make a PAN, or track 2 equivalent data before a 'D'.
+        {"id=ab4111111111111111D2512201", "id=ab411111******************", 0, 1},
+        {"md5 ab4111111111111111", "md5 ab411111******1111", 1, 0},
+        // Glued dump lines and xxd's groups of two bytes; an ASCII message in hex
+        // and its column.
+        {"RX:\r\n9f4e065a454c564f205a084111111111\n1111119f101c5ba137c6",
+         "RX:\r\n9f4e065a454c564f205a08411111****\n**11119f101c5ba137c6", 1, 0},
+        {"00000000: 9f4e 0a5a 454c 564f 2043 4f4d 455a 0841  .N.ZELVO COMEZ.A\n"
+         "00000010: 1111 1111 1111 1111 9f37 0407 fa9b af84  .........7......",
+         "00000000: 9f4e 0a5a 454c 564f 2043 4f4d 455a 0841  .N.ZELVO COMEZ.A\n"
+         "00000010: 1111 **** **11 1111 9f37 0407 fa9b af84  .........7......",
+         1, 0},
+        {"00000020  20 70 61 6e 3d 34 31 31  31 31 31 31 31 31 31 31  | pan=41111111111|\n"
+         "00000030  31 31 31 31 31 22 7d 0d  0a                       |11111\"}..|",
+         "00000020  20 70 61 6e 3d 34 31 31  31 31 31 ** ** ** ** **  | pan=411111*****|\n"
+         "00000030  ** 31 31 31 31 22 7d 0d  0a                       |*1111\"}..|",
+         1, 0},
     };
     for (const Row& row : rows) expectMasked(row);
     const std::string whole[] = {
@@ -212,7 +230,6 @@ TEST(CardMask, MasksEmvDataInHex) {
         "5A08411111111111111299",                         // fails Luhn
         "5A09411111111111111123",                         // 18 digits: no F, no PAN
         "sha1=da39a3ee5e6b4b0d3255bfef95601890afd80709",  // hex
-        "id=ab4111111111111111D2512201",                  // hex letters before
     };
     for (const std::string& line : whole) expectMasked({line, line, 0, 0});
 }
@@ -345,7 +362,6 @@ TEST(CardMask, LeavesWhatIsNotACardNumber) {
         "chave=35251212345678000190550010000012341000012345",   // a longer run
         "9994111111111111111 41111111111111119999",             // a PAN inside a run
         "sha256=9f86d0818844111111111111111a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15",  // hex
-        "md5 ab4111111111111111",                                                     // hex before
         "pedido=PED4111111111111111X sessao=s4111111111111111",                       // identifiers
         "xB4111111111111111^SILVA/JOAO^2512101",                     // 'B' inside a token
         "CH36427776187414 ch30210422730829",                         // crypto-head serials
@@ -434,6 +450,7 @@ TEST(CardMask, MasksTheStartOfANumberAtACutEnd) {
         {"pan=4111111111111111", "pan=411111**********"},    // may go on to 19 digits
         {"DE035=33411111111111", "DE035=33411111******"},
         {"F002=164111111111", "F002=16411111****"},
+        {"TAGS 9F3704A35443F65A08379320155488922", "TAGS 9F3704A35443F65A08379320*********"},
         {"F004=164111111111",
          "F004=164111111111"},  // an amount's digits                // a track's length glued
         {"cartao 4111&#x20;1111&#x2", "cartao 4111&#x20;11**&#x2"},      // an encoded blank cut
