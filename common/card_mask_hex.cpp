@@ -351,8 +351,15 @@ bool maskElement(Scan& scan, Segment& segment, size_t value, Element kind, Last 
         return true;
     }
     if (from + n == end || nibbleAt(segment, from + n) != 13) return false;
+    // Digits glued after the value go with it, as a track's run to its end:
+    // what is left of them is no number the text's rules could still read.
     size_t stop = end;
-    if (nibbleAt(segment, stop - 1) == 15) --stop;
+    if (nibbleAt(segment, stop - 1) == 15) {
+        --stop;
+    } else {
+        const size_t shown = 2 * segment.count;
+        while (stop < shown && nibbleAt(segment, stop) >= 0 && nibbleAt(segment, stop) <= 9) ++stop;
+    }
     for (size_t i = from + panKeptLeading; i < stop; ++i) maskNibble(scan, segment, i);
     ++counts.tracks;
     return true;
