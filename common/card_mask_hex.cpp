@@ -357,7 +357,6 @@ bool maskElement(Scan& scan, Segment& segment, size_t value, Element kind, Last 
     if (nibbleAt(segment, stop - 1) == 15) {
         --stop;
     } else {
-        const size_t shown = 2 * segment.count;
         while (stop < shown && nibbleAt(segment, stop) >= 0 && nibbleAt(segment, stop) <= 9) ++stop;
     }
     for (size_t i = from + panKeptLeading; i < stop; ++i) maskNibble(scan, segment, i);
@@ -406,11 +405,22 @@ bool hasExpiry(const Segment& segment, size_t n, size_t shown) {
 // to the data's end (never past track 2's 37 characters).
 void maskTrackData(Scan& scan, Segment& segment, size_t from, size_t count, size_t shown,
                    CardMaskCounts& counts) {
-    constexpr size_t track2DataChars = 37;
     size_t end = from + count + 1;
     while (end < shown && end - from < track2DataChars && nibbleAt(segment, end) <= 9) ++end;
     for (size_t i = from + panKeptLeading; i < end; ++i) maskNibble(scan, segment, i);
     ++counts.tracks;
+}
+
+// At a copy's end: BCD digits from nibble from to the end, when they may
+// begin a PAN, masked from the seventh.
+void maskCutStart(Scan& scan, Segment& segment, size_t from, size_t shown, CardMaskCounts& counts) {
+    constexpr size_t fewestCut = 7;
+    char digits[cardNumberMaxDigits];
+    const size_t n = decimalsFrom(segment, from, cardNumberMaxDigits, digits);
+    if (from + n != shown || n < fewestCut || n >= cardNumberMaxDigits) return;
+    if (!isCardNumberPrefix(digits, n)) return;
+    for (size_t i = panKeptLeading; i < n; ++i) maskNibble(scan, segment, from + i);
+    ++counts.numbers;
 }
 
 // BCD digits make a PAN as digits do in text: a byte's length before them
@@ -428,6 +438,7 @@ size_t maskBcdNumbers(Scan& scan, Segment& segment, Last last, CardMaskCounts& c
         const size_t from = 2 * i + 2;
         if (from + stated + stated % 2 > shown) {
             if (last == Last::no && i < through) through = i;
+            if (last == Last::atCut) maskCutStart(scan, segment, from, shown, counts);
             continue;
         }
         if (!isDecimal(segment, from, stated, digits)) continue;
@@ -437,8 +448,9 @@ size_t maskBcdNumbers(Scan& scan, Segment& segment, Last last, CardMaskCounts& c
     for (size_t s = 0; 2 * s < shown; ++s) {
         if (s > 0 && isDecimal(segment, 2 * s - 1, 1, digits)) continue;
         const size_t n = decimalsFrom(segment, 2 * s, cardNumberMaxDigits + 1, digits);
-        if (2 * s + n >= shown && last == Last::no) {
-            if (n > 0 && s < through) through = s;
+        if (2 * s + n >= shown && last != Last::yes) {
+            if (n > 0 && s < through && last == Last::no) through = s;
+            if (last == Last::atCut) maskCutStart(scan, segment, 2 * s, shown, counts);
             continue;
         }
         if (n < cardNumberMinDigits || n > cardNumberMaxDigits) continue;

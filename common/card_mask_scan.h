@@ -20,6 +20,8 @@ constexpr int notYet = -2;
 
 constexpr size_t panKeptLeading = 6;
 constexpr size_t panKeptTrailing = 4;
+// Track 2's data is at most 37 characters from the PAN on (ISO/IEC 7813).
+constexpr size_t track2DataChars = 37;
 
 enum class StreamEnd { ahead, reached };
 

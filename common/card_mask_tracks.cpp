@@ -18,8 +18,6 @@ namespace {
 
 constexpr size_t track1DataChars = 76;
 constexpr size_t track1NameChars = 26;
-constexpr size_t track2DataChars = 37;
-
 enum class Sentinel { absent, present };
 
 bool isTrack1Char(int c) {

@@ -443,7 +443,9 @@ size_t cutStart(const Sequence& sequence, size_t g) {
     const size_t first = sequence.groups[g].firstDigit;
     for (size_t from = first; from <= first + 2; from += 2) {
         const size_t digits = sequence.digitCount - from;
-        if (digits < fewestCut || digits >= cardNumberMaxDigits) continue;
+        // A track's data may run on past a PAN's longest.
+        const size_t most = from == first ? cardNumberMaxDigits : track2DataChars;
+        if (digits < fewestCut || digits >= most) continue;
         const char* d = sequence.digits + from;
         bool clear = true;
         for (size_t i = 0; i < panKeptLeading; ++i) clear = clear && isDigit(d[i]);
@@ -455,7 +457,7 @@ size_t cutStart(const Sequence& sequence, size_t g) {
         const char* length = sequence.digits + first;
         if (!isDigit(length[0]) || !isDigit(length[1])) continue;
         const size_t stated = static_cast<size_t>((length[0] - '0') * 10 + (length[1] - '0'));
-        if (stated >= 21 && stated <= 37) return from;
+        if (stated >= 21 && stated <= track2DataChars && stated >= digits) return from;
         if (stated >= digits && stated <= cardNumberMaxDigits && followsFieldTwo(sequence, g))
             return from;
     }
