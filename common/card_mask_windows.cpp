@@ -170,11 +170,17 @@ bool hasFractionWithin(const Sequence& sequence, const Window& w, int* point) {
     return false;
 }
 
+// Whether none of the window's groups holds a masked digit.
+bool isClear(const Sequence& sequence, const Window& w) {
+    for (size_t g = w.first; g <= w.last; ++g)
+        if (sequence.groups[g].masked) return false;
+    return true;
+}
+
 // Whether the window's groups may make one number, its left edge aside.
 bool isShaped(const Scan& scan, const Sequence& sequence, const Window& w, Left left,
               Reach reach = Reach::whole) {
-    for (size_t g = w.first; g <= w.last; ++g)
-        if (sequence.groups[g].masked) return false;
+    if (!isClear(sequence, w)) return false;
     if (!isPairWindow(scan, sequence, w, reach) && !isWrittenShape(sequence, w)) return false;
     int point = 0;
     if (hasFractionWithin(sequence, w, &point) && !jointsAre(sequence, w, point)) return false;
@@ -318,16 +324,20 @@ size_t windowsFrom(const Scan& scan, const Sequence& sequence, size_t g, Left le
     if (sequence.digitCount - first < cardNumberMinDigits ||
         !isCardNumberPrefix(sequence.digits + first, panKeptLeading))
         return found;
+    // After a card field name the digits are the card's however they are
+    // split: no written shape needs to say so.
+    const bool named =
+        g == 0 && (left == Left::name || hasCardContext(scan, sequence.groups[0].start));
     size_t digits = 0;
     for (size_t h = g; h < sequence.count; ++h) {
         // A short group between others joins no written number but a dump's bytes.
-        if (h >= g + 2 && !sequence.pairs && sequence.groups[h - 1].digits < 4) break;
+        if (!named && h >= g + 2 && !sequence.pairs && sequence.groups[h - 1].digits < 4) break;
         digits += sequence.groups[h].digits;
         if (digits > cardNumberMaxDigits) break;
         const Window w{g, h, sequence.groups[g].firstDigit, digits};
         // The checks of a card number first: they are cheaper and refuse more.
         if (digits >= cardNumberMinDigits && isIssued(sequence, w) &&
-            isShaped(scan, sequence, w, left))
+            (named ? isClear(sequence, w) : isShaped(scan, sequence, w, left)))
             out[found++] = w;
     }
     return found;
