@@ -381,6 +381,10 @@ size_t maskElements(Scan& scan, Segment& segment, Last last, CardMaskCounts& cou
     return through;
 }
 
+bool isNumberNibble(int nibble) {
+    return (nibble >= 0 && nibble <= 9) || nibble == maskedNibble;
+}
+
 // Whether nibbles [from, from + count) are decimal and none masked.
 bool isDecimal(const Segment& segment, size_t from, size_t count, char* digits) {
     return decimalsFrom(segment, from, count, digits) == count;
@@ -445,9 +449,12 @@ size_t maskBcdNumbers(Scan& scan, Segment& segment, Last last, CardMaskCounts& c
         if (stated % 2 == 1 && nibbleAt(segment, from + stated) != 15) continue;
         if (isIssuedCardNumber(digits, stated)) maskNumber(scan, segment, from, stated, counts);
     }
+    // A masked digit belongs to the run it stands in: a masked copy shows no
+    // shorter run of its own there.
     for (size_t s = 0; 2 * s < shown; ++s) {
-        if (s > 0 && isDecimal(segment, 2 * s - 1, 1, digits)) continue;
+        if (s > 0 && isNumberNibble(nibbleAt(segment, 2 * s - 1))) continue;
         const size_t n = decimalsFrom(segment, 2 * s, cardNumberMaxDigits + 1, digits);
+        if (2 * s + n < shown && nibbleAt(segment, 2 * s + n) == maskedNibble) continue;
         if (2 * s + n >= shown && last != Last::yes) {
             if (n > 0 && s < through && last == Last::no) through = s;
             if (last == Last::atCut) maskCutStart(scan, segment, 2 * s, shown, counts);
