@@ -34,7 +34,11 @@ BundleSummary hostileSummary() {
         {"bloqueado", 1, {"C:\\Log\\<img src=x onerror=alert(1)>.log"}});
     summary.contents.maskedNumbers = 4;
     summary.contents.kept = {{"chave_de_acesso", 2}, {"<u>cnpj", 1}};
-    summary.logs.push_back({"servidor", "<i>pacote", std::vector<LogDay>(3), {}, {}, 0});
+    ComponentLogs logs;
+    logs.kind = "servidor";
+    logs.package = "<i>pacote";
+    logs.perDay.resize(3);
+    summary.logs.push_back(logs);
     return summary;
 }
 
@@ -60,7 +64,8 @@ TEST(ReportPage, NothingOnThePageReachesOutside) {
                           "'none'; style-src 'unsafe-inline'; img-src data:\">"));
     for (const char* outside : {"http:", "https:", "//", "url(", "@import", "<script", "<link"})
         EXPECT_THAT(page, Not(HasSubstr(outside))) << outside;
-    EXPECT_THAT(page, HasSubstr("<p id=\"veredito\" class=\"problemas\">Pacote com problemas"));
+    EXPECT_THAT(page, HasSubstr("<p id=\"caixa-veredito\" class=\"falha\"><span "
+                                "id=\"veredito\">Pacote com problemas"));
     EXPECT_THAT(page, HasSubstr("<span id=\"deixados\">1</span>"));
     EXPECT_THAT(page, HasSubstr("<span id=\"mascarados\">4</span>"));
     // The numbers kept whole, and by which exception.

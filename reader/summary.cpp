@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "history/history_export.h"
+#include "reader/date_flags.h"
+#include "reader/failed_entries.h"
 #include "reader/summary_manifest.h"
 
 namespace {
@@ -96,7 +98,8 @@ void addTransactionFlags(BundleSummary& summary) {
              "transa\xE7\xF5"
              "es",
              std::to_string(summary.daysWithoutRecords) +
-                 " dia(s) do per\xEDodo sem transa\xE7\xE3o");
+                 " dia(s) do per\xEDodo sem transa\xE7\xE3o: " +
+                 daysText(daysWithoutRecords(summary)));
     const DeskLimit& limit = summary.limits.notOkPercent;
     if (limit.known && counts.counted > 0 &&
         summary.notOk * 100 > static_cast<uint64_t>(limit.value) * counts.counted)
@@ -116,7 +119,8 @@ void addLogFlags(BundleSummary& summary) {
         if (component.silentDays > 0 && component.kind != "Tubrix")
             flag(summary, "logs",
                  component.kind + " (" + component.package + "): " +
-                     std::to_string(component.silentDays) + " dia(s) do per\xEDodo sem log");
+                     std::to_string(component.silentDays) + " dia(s) do per\xEDodo sem log: " +
+                     daysText(daysWithoutLogs(component, summary.period)));
 }
 
 std::vector<NamedCount> mostFirst(std::vector<NamedCount> counts, size_t most) {
@@ -179,12 +183,14 @@ BundleSummary summarizeBundle(const Bundle& bundle, const Verification& verifica
     summary.benchmark = readBundleBenchmark(bundle);
     summary.transactions = countTransactions(bundle, verification, summary.period);
     summarizeTransactions(bundle, summary);
-    summary.logs = countLogs(bundle.manifest.records, summary.period);
+    summary.logs =
+        countLogs(bundle.manifest.records, summary.period, failedEntriesOf(bundle, verification));
     addCheckFlags(verification, summary);
     summary.verdict = verdictText(summary.status, summary.failures, summary.warnings);
     addManifestFlags(bundle, summary);
     addBenchmarkFlags(summary);
     addTransactionFlags(summary);
     addLogFlags(summary);
+    addDateFlags(summary);
     return summary;
 }

@@ -1,21 +1,44 @@
 #include "reader/svg_chart.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "reader/html_text.h"
 
 namespace {
 
-constexpr int width = 720, height = 220;
-constexpr int left = 64, right = 8, top = 12, bottom = 44;
+constexpr int width = 720, height = 270;
+constexpr int left = 76, right = 12, top = 22, bottom = 64;
 constexpr int plotWidth = width - left - right, plotHeight = height - top - bottom;
 // Labels under the bars: at most this many, evenly spread.
 constexpr size_t labelsShown = 16;
+// A bar at least this wide carries its value above it.
+constexpr double valueSlotWidth = 22;
+const char failedStroke[] = "#000";
 
 std::string decimal(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", value);
     return text;
+}
+
+// A value in the chart's unit: whole when it is, else with one decimal
+// (a comma, as the page's language writes it).
+std::string shownValue(double value) {
+    char text[32];
+    const double whole = static_cast<double>(static_cast<uint64_t>(value + 0.5));
+    if (value - whole < 0.05 && whole - value < 0.05)
+        std::snprintf(text, sizeof text, "%.0f", whole);
+    else
+        std::snprintf(text, sizeof text, "%.1f", value);
+    std::string shown = text;
+    for (char& c : shown)
+        if (c == '.') c = ',';
+    return shown;
+}
+
+double inUnit(const BarChart& chart, uint64_t value) {
+    return static_cast<double>(value) / static_cast<double>(chart.divisor ? chart.divisor : 1);
 }
 
 uint64_t stackHeight(const BarChart& chart, size_t at) {
@@ -25,51 +48,97 @@ uint64_t stackHeight(const BarChart& chart, size_t at) {
     return total;
 }
 
-uint64_t scaleTop(const BarChart& chart) {
+// The scale: a round step (1, 2 or 5 times a power of ten, in the chart's
+// unit) and a top that is a whole number of steps, at most five.
+struct Scale {
+    double step = 1, top = 1;  // in the chart's unit
+    uint64_t raw = 1;          // the top in the values' own unit
+};
+
+Scale scaleOf(const BarChart& chart) {
     uint64_t highest = chart.maximum;
     if (highest == 0)
         for (size_t at = 0; at < chart.labels.size(); ++at)
             if (stackHeight(chart, at) > highest) highest = stackHeight(chart, at);
-    return highest == 0 ? 1 : highest;
+    const double most = inUnit(chart, highest ? highest : 1);
+    const double divisor = static_cast<double>(chart.divisor ? chart.divisor : 1);
+    for (double power = chart.divisor > 1 ? 0.1 : 1;; power *= 10)
+        for (double factor : {1.0, 2.0, 5.0}) {
+            const double steps = std::ceil(most / (factor * power));
+            if (steps > 5) continue;
+            Scale scale;
+            scale.step = factor * power;
+            scale.top = scale.step * steps;
+            scale.raw = static_cast<uint64_t>(std::ceil(scale.top * divisor));
+            return scale;
+        }
 }
 
-double yOf(uint64_t value, uint64_t scale) {
-    return top + plotHeight - static_cast<double>(value) * plotHeight / static_cast<double>(scale);
+double yOf(uint64_t value, const Scale& scale) {
+    return top + plotHeight -
+           static_cast<double>(value) * plotHeight / static_cast<double>(scale.raw);
 }
 
-std::string rect(double x, double y, double w, double h, const std::string& color,
+std::string rect(double x, double y, double w, double h, const ChartSeries& series,
                  const std::string& tip) {
-    return "<rect x=\"" + decimal(x) + "\" y=\"" + decimal(y) + "\" width=\"" + decimal(w) +
-           "\" height=\"" + decimal(h) + "\" fill=\"" + color + "\"><title>" + htmlText(tip) +
-           "</title></rect>";
+    std::string svg = "<rect x=\"" + decimal(x) + "\" y=\"" + decimal(y) + "\" width=\"" +
+                      decimal(w) + "\" height=\"" + decimal(h) + "\" fill=\"" + series.color + "\"";
+    if (series.look == SeriesLook::failed)
+        svg += std::string(" stroke=\"") + failedStroke + "\" stroke-dasharray=\"3 2\"";
+    return svg + "><title>" + htmlText(tip) + "</title></rect>";
+}
+
+std::string line(double x1, double y1, double x2, double y2, const char* style) {
+    return "<line x1=\"" + decimal(x1) + "\" y1=\"" + decimal(y1) + "\" x2=\"" + decimal(x2) +
+           "\" y2=\"" + decimal(y2) + "\" " + style + "/>";
 }
 
 // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a literal
 // put before a temporary string once this is inlined.
-std::string text(double x, double y, const char* anchor, const std::string& words) {
+std::string text(double x, double y, const char* anchor, const std::string& words,
+                 const char* extra = "") {
     std::string svg = "<text x=\"";
     svg += decimal(x);
     svg += "\" y=\"";
     svg += decimal(y);
     svg += "\" text-anchor=\"";
     svg += anchor;
-    svg += "\">";
+    svg += "\"";
+    svg += extra;
+    svg += ">";
     svg += htmlText(words);
     return svg + "</text>";
 }
 
-std::string axes(const BarChart& chart, uint64_t scale) {
-    char line[128];
-    std::snprintf(line, sizeof line,
-                  "<line x1=\"%d\" y1=\"%d\" x2=\"%d\" y2=\"%d\" stroke=\"#444\"/>", left,
-                  top + plotHeight, left + plotWidth, top + plotHeight);
-    std::string svg = line;
-    svg += text(left - 4, top + 10, "end", std::to_string(scale) + chart.unit);
-    svg += text(left - 4, top + plotHeight, "end", "0");
+// The scale's steps with their values and grid lines, the axes and their names.
+std::string axes(const BarChart& chart, const Scale& scale) {
+    std::string svg;
+    const int steps = static_cast<int>(scale.top / scale.step + 0.5);
+    for (int at = 0; at <= steps; ++at) {
+        const double y = top + plotHeight - plotHeight * at / static_cast<double>(steps);
+        if (at > 0) svg += line(left, y, left + plotWidth, y, "stroke=\"#ddd\"");
+        svg += text(left - 6, y + 4, "end", shownValue(scale.step * at));
+    }
+    svg += line(left, top, left, top + plotHeight, "stroke=\"#444\"");
+    svg += line(left, top + plotHeight, left + plotWidth, top + plotHeight, "stroke=\"#444\"");
+    const double middle = top + plotHeight / 2.0;
+    svg += text(14, middle, "middle", chart.yTitle,
+                (" transform=\"rotate(-90 14 " + decimal(middle) + ")\"").c_str());
+    svg += text(left + plotWidth / 2.0, top + plotHeight + 30, "middle", chart.xTitle,
+                " font-style=\"italic\"");
     return svg;
 }
 
-std::string bars(const BarChart& chart, uint64_t scale) {
+std::string mark(const BarChart& chart, size_t at, double x, double slot, const Scale& scale) {
+    if (at >= chart.marks.size() || chart.marks[at] < 0) return "";
+    const uint64_t value = static_cast<uint64_t>(chart.marks[at]);
+    const double y = yOf(value, scale);
+    return line(x, y, x + slot, y, "stroke=\"#000\" stroke-width=\"2\" stroke-dasharray=\"5 3\"") +
+           text(x + slot - 2, y - 4, "end", chart.markName + " " + shownValue(inUnit(chart, value)),
+                " font-weight=\"bold\"");
+}
+
+std::string bars(const BarChart& chart, const Scale& scale) {
     std::string svg;
     const size_t count = chart.labels.size();
     const double slot = static_cast<double>(plotWidth) / static_cast<double>(count ? count : 1);
@@ -82,16 +151,15 @@ std::string bars(const BarChart& chart, uint64_t scale) {
             const uint64_t value = at < series.values.size() ? series.values[at] : 0;
             if (value == 0) continue;
             const double y = yOf(below + value, scale);
-            svg += rect(x, y, slot - gap, yOf(below, scale) - y, series.color,
-                        chart.labels[at] + ": " + series.name + " " + std::to_string(value));
+            svg += rect(x, y, slot - gap, yOf(below, scale) - y, series,
+                        chart.labels[at] + ": " + series.name + " " +
+                            shownValue(inUnit(chart, value)) + " " + chart.yTitle);
             below += value;
         }
-        if (at < chart.marks.size() && chart.marks[at] >= 0) {
-            const double y = yOf(static_cast<uint64_t>(chart.marks[at]), scale);
-            svg += "<line x1=\"" + decimal(x - gap / 2) + "\" y1=\"" + decimal(y) + "\" x2=\"" +
-                   decimal(x + slot - gap / 2) + "\" y2=\"" + decimal(y) +
-                   "\" stroke=\"#000\" stroke-width=\"2\" stroke-dasharray=\"4 2\"/>";
-        }
+        if (slot >= valueSlotWidth)
+            svg += text(x + (slot - gap) / 2, yOf(below, scale) - 3, "middle",
+                        shownValue(inUnit(chart, below)));
+        svg += mark(chart, at, x - gap / 2, slot, scale);
         if (at % every == 0)
             svg += text(x + (slot - gap) / 2, top + plotHeight + 14, "middle", chart.labels[at]);
     }
@@ -101,14 +169,22 @@ std::string bars(const BarChart& chart, uint64_t scale) {
 std::string legend(const BarChart& chart) {
     std::string svg;
     double x = left;
+    const int y = height - 14;
     for (const ChartSeries& series : chart.series) {
-        svg += "<rect x=\"" + decimal(x) + "\" y=\"" + std::to_string(height - 14) +
-               "\" width=\"10\" height=\"10\" fill=\"" + series.color + "\"/>";
-        svg += "<text x=\"" + decimal(x + 14) + "\" y=\"" + std::to_string(height - 5) + "\">" +
-               htmlText(series.name) + "</text>";
-        x += 24 + 7.0 * static_cast<double>(series.name.size());
+        svg += rect(x, y, 10, 10, series, series.name);
+        svg += text(x + 14, y + 9, "start", series.name);
+        x += 24 + 6.5 * static_cast<double>(series.name.size());
+    }
+    if (!chart.marks.empty()) {
+        svg += line(x, y + 5, x + 18, y + 5,
+                    "stroke=\"#000\" stroke-width=\"2\" stroke-dasharray=\"5 3\"");
+        svg += text(x + 22, y + 9, "start", chart.markName);
     }
     return svg;
+}
+
+void cell(std::string& html, const char* tag, const std::string& words) {
+    html += std::string("<") + tag + ">" + htmlText(words) + "</" + tag + ">";
 }
 
 }  // namespace
@@ -116,8 +192,42 @@ std::string legend(const BarChart& chart) {
 // Inline SVG in an HTML page takes its namespace from the page: no xmlns,
 // which would be the one address the page holds.
 std::string barChartSvg(const BarChart& chart) {
-    const uint64_t scale = scaleTop(chart);
+    const Scale scale = scaleOf(chart);
     return "<svg class=\"grafico\" viewBox=\"0 0 " + std::to_string(width) + " " +
            std::to_string(height) + "\" role=\"img\" aria-label=\"" + htmlText(chart.title) +
            "\">" + axes(chart, scale) + bars(chart, scale) + legend(chart) + "</svg>";
+}
+
+std::string barChartTable(const BarChart& chart) {
+    const bool total = chart.series.size() > 1, marks = !chart.marks.empty();
+    std::string html = "<table class=\"valores\"><caption>";
+    html += htmlText(
+        "Valores do gr\xE1"
+        "fico (" +
+        chart.yTitle + ")");
+    html += "</caption><tr>";
+    cell(html, "th", chart.xTitle);
+    for (const ChartSeries& series : chart.series) cell(html, "th", series.name);
+    if (total) cell(html, "th", "total");
+    if (marks) cell(html, "th", chart.markName);
+    html += "</tr>";
+    for (size_t at = 0; at < chart.labels.size(); ++at) {
+        html += "<tr>";
+        cell(html, "td", chart.labels[at]);
+        for (const ChartSeries& series : chart.series)
+            html += "<td class=\"n\">" +
+                    shownValue(inUnit(chart, at < series.values.size() ? series.values[at] : 0)) +
+                    "</td>";
+        if (total)
+            html +=
+                "<td class=\"n\">" + shownValue(inUnit(chart, stackHeight(chart, at))) + "</td>";
+        if (marks)
+            html += "<td class=\"n\">" +
+                    (at < chart.marks.size() && chart.marks[at] >= 0
+                         ? shownValue(inUnit(chart, static_cast<uint64_t>(chart.marks[at])))
+                         : std::string("desconhecido")) +
+                    "</td>";
+        html += "</tr>";
+    }
+    return html + "</table>";
 }
