@@ -78,8 +78,7 @@ BarChart transactionsPerHourChart(const BundleSummary& summary) {
 BarChart logBytesPerDayChart(const BundleSummary& summary) {
     BarChart chart;
     chart.title = "Tamanho dos logs por dia do per\xEDodo, por componente";
-    chart.xTitle =
-        "dia do per\xEDodo (pelo nome do log ou, sem data no nome, pela \xFAltima grava\xE7\xE3o)";
+    chart.xTitle = periodDayTitle;
     const ByteUnit unit = byteUnitOf(summary);
     chart.yTitle = unit.name;
     chart.divisor = unit.divisor;

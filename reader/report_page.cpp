@@ -24,7 +24,8 @@ const char pageStyle[] =
     "table.alertas tr.alerta td.peso{color:#6b3d9a}table.alertas tr{background:none}"
     "table{border-collapse:collapse;margin:.4em 0}td,th{border:1px solid #ccc;padding:.15em .5em;"
     "text-align:left;vertical-align:top}td.n{text-align:right}"
-    "table.valores{font-size:.85em}caption{text-align:left;font-style:italic;color:#555}"
+    "table.valores{font-size:.85em;margin-bottom:1em}table.valores "
+    "th{font-weight:normal;background:#f3f3f3}caption{text-align:left;font-style:italic;color:#555}"
     "svg.grafico{width:100%;height:auto;max-width:720px;font-size:11px;display:block}"
     "dl{display:grid;grid-template-columns:max-content auto;gap:.1em 1em}dt{font-weight:bold}"
     "dd{margin:0;word-break:break-all}.nota{color:#555}"
@@ -165,9 +166,12 @@ void charts(const BundleSummary& summary, Page& page) {
         "es por hora do dia</h2>");
     chartWithValues(page, transactionsPerHourChart(summary));
     page.raw("</section>\n<section><h2>Logs: tamanho por dia e componente</h2>");
-    if (summary.period.known && !summary.logs.empty())
+    if (summary.period.known && !summary.logs.empty()) {
         chartWithValues(page, logBytesPerDayChart(summary));
-    else
+        page.raw(
+            "<p class=\"nota\">Cada log conta no dia que o seu nome traz; sem data no nome, no "
+            "dia da sua \xC3\xBAltima grava\xC3\xA7\xC3\xA3o.</p>");
+    } else
         page.raw(
             "<p class=\"nota\">Sem per\xC3\xAD"
             "odo ou sem componentes.</p>");

@@ -1,5 +1,6 @@
 #include "reader/svg_chart.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -14,6 +15,9 @@ constexpr int plotWidth = width - left - right, plotHeight = height - top - bott
 constexpr size_t labelsShown = 16;
 // A bar at least this wide carries its value above it.
 constexpr double valueSlotWidth = 22;
+// The table gives the labels across, this many to a row, so that it stays
+// about as wide as the chart.
+constexpr size_t tableLabelsPerRow = 12;
 const char failedStroke[] = "#000";
 
 std::string decimal(double value) {
@@ -187,6 +191,40 @@ void cell(std::string& html, const char* tag, const std::string& words) {
     html += std::string("<") + tag + ">" + htmlText(words) + "</" + tag + ">";
 }
 
+void numberCell(std::string& html, const std::string& value) {
+    html += "<td class=\"n\">" + value + "</td>";
+}
+
+// One row of the table: its name, then a value per label from first to end.
+template <typename ValueAt>
+void valuesRow(std::string& html, const std::string& name, size_t first, size_t end,
+               ValueAt valueAt) {
+    html += "<tr>";
+    cell(html, "th", name);
+    for (size_t at = first; at < end; ++at) numberCell(html, valueAt(at));
+    html += "</tr>";
+}
+
+void tableRows(std::string& html, const BarChart& chart, size_t first, size_t end) {
+    html += "<tr>";
+    cell(html, "th", chart.xTitle);
+    for (size_t at = first; at < end; ++at) cell(html, "th", chart.labels[at]);
+    html += "</tr>";
+    for (const ChartSeries& series : chart.series)
+        valuesRow(html, series.name, first, end, [&](size_t at) {
+            return shownValue(inUnit(chart, at < series.values.size() ? series.values[at] : 0));
+        });
+    if (chart.series.size() > 1)
+        valuesRow(html, "total", first, end,
+                  [&](size_t at) { return shownValue(inUnit(chart, stackHeight(chart, at))); });
+    if (!chart.marks.empty())
+        valuesRow(html, chart.markName, first, end, [&](size_t at) {
+            return at < chart.marks.size() && chart.marks[at] >= 0
+                       ? shownValue(inUnit(chart, static_cast<uint64_t>(chart.marks[at])))
+                       : std::string("desconhecido");
+        });
+}
+
 }  // namespace
 
 // Inline SVG in an HTML page takes its namespace from the page: no xmlns,
@@ -199,35 +237,13 @@ std::string barChartSvg(const BarChart& chart) {
 }
 
 std::string barChartTable(const BarChart& chart) {
-    const bool total = chart.series.size() > 1, marks = !chart.marks.empty();
     std::string html = "<table class=\"valores\"><caption>";
     html += htmlText(
         "Valores do gr\xE1"
         "fico (" +
         chart.yTitle + ")");
-    html += "</caption><tr>";
-    cell(html, "th", chart.xTitle);
-    for (const ChartSeries& series : chart.series) cell(html, "th", series.name);
-    if (total) cell(html, "th", "total");
-    if (marks) cell(html, "th", chart.markName);
-    html += "</tr>";
-    for (size_t at = 0; at < chart.labels.size(); ++at) {
-        html += "<tr>";
-        cell(html, "td", chart.labels[at]);
-        for (const ChartSeries& series : chart.series)
-            html += "<td class=\"n\">" +
-                    shownValue(inUnit(chart, at < series.values.size() ? series.values[at] : 0)) +
-                    "</td>";
-        if (total)
-            html +=
-                "<td class=\"n\">" + shownValue(inUnit(chart, stackHeight(chart, at))) + "</td>";
-        if (marks)
-            html += "<td class=\"n\">" +
-                    (at < chart.marks.size() && chart.marks[at] >= 0
-                         ? shownValue(inUnit(chart, static_cast<uint64_t>(chart.marks[at])))
-                         : std::string("desconhecido")) +
-                    "</td>";
-        html += "</tr>";
-    }
+    html += "</caption>";
+    for (size_t first = 0; first < chart.labels.size(); first += tableLabelsPerRow)
+        tableRows(html, chart, first, std::min(chart.labels.size(), first + tableLabelsPerRow));
     return html + "</table>";
 }

@@ -33,6 +33,6 @@ struct BarChart {
 };
 
 std::string barChartSvg(const BarChart& chart);
-// The same values as an HTML table: a row per label, a column per series
-// (and their total, and the mark, when there are).
+// The same values as an HTML table: the labels across, a row per series
+// (and their total, and the marks, when there are).
 std::string barChartTable(const BarChart& chart);
