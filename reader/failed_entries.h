@@ -8,7 +8,7 @@
 #include "reader/bundle.h"
 #include "reader/verification.h"
 
-// The names (as the bundle gives them) that begin a failure's line, followed
-// by ": ", as every failure about one entry begins.
+// The names (of the zip's entries and of the manifest's files) that begin a
+// failure's line, followed by ": ", as every failure about one entry begins.
 std::unordered_set<std::string> failedEntriesOf(const Bundle& bundle,
                                                 const Verification& verification);

@@ -74,6 +74,44 @@ TEST(ReportPage, NothingOnThePageReachesOutside) {
     EXPECT_THAT(page, HasSubstr("<svg class=\"grafico\""));
 }
 
+TEST(ReportPage, TheShopThenTheVerdictColouredByTheWorstFlagComeFirst) {
+    BundleSummary summary = hostileSummary();
+    summary.run.computer = "PDV-3";
+    summary.run.end = "16/11/2016 18:02:00";
+    summary.run.components = {{"servidor", "log_ZVSERV_12", "C:\\Zelvo\\Servidor", "12"},
+                              {"cliente", "log_ZVCli_777", "C:\\Zelvo\\Cliente", "777"},
+                              {"Tubrix", "log_ZVSERV_12", "C:\\Welmar\\Tubrix", "12"}};
+    const std::string page = reportPageHtml(summary);
+    EXPECT_THAT(page, HasSubstr("<h1 id=\"nome-loja\">Computador PDV-3, servidor 12, cliente "
+                                "777</h1>"));
+    EXPECT_THAT(page, HasSubstr("<span id=\"periodo\">14/11/2016 - 16/11/2016 (3 dia(s))</span>"));
+    size_t before = 0;
+    for (const char* next : {"id=\"nome-loja\"", "id=\"periodo\"",
+                             "id=\"empacotado\">16/11/2016 "
+                             "18:02:00<",
+                             "id=\"caixa-veredito\"", "<table class=\"alertas\">",
+                             "<td class=\"peso\">FALHA</td>", "<svg"}) {
+        const size_t at = page.find(next);
+        ASSERT_NE(at, std::string::npos) << next;
+        EXPECT_GT(at, before) << next;
+        before = at;
+    }
+
+    struct Case {
+        std::vector<FlagWeight> flags;  // worst first, as the summary lists them
+        const char* colour;
+    };
+    for (const Case& c : {Case{{}, "inteiro"}, Case{{FlagWeight::flag}, "alerta"},
+                          Case{{FlagWeight::warn, FlagWeight::flag}, "aviso"},
+                          Case{{FlagWeight::fail, FlagWeight::warn}, "falha"}}) {
+        summary.flags.clear();
+        for (FlagWeight weight : c.flags) summary.flags.push_back({weight, "logs", "x"});
+        EXPECT_THAT(reportPageHtml(summary),
+                    HasSubstr(std::string("<p id=\"caixa-veredito\" class=\"") + c.colour + "\">"))
+            << c.colour;
+    }
+}
+
 TEST(PageFile, AnExistingFileIsReplacedOnlyWhenAsked) {
     TestMachine machine;
     const std::string page = machine.path("pacote.html");

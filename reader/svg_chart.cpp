@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr int width = 720, height = 270;
+constexpr int width = 720, height = 270;  // with the legend's first row
+constexpr int legendRowHeight = 14;
 constexpr int left = 76, right = 12, top = 22, bottom = 64;
 constexpr int plotWidth = width - left - right, plotHeight = height - top - bottom;
 // Labels under the bars: at most this many, evenly spread.
@@ -19,6 +20,7 @@ constexpr double valueSlotWidth = 22;
 // about as wide as the chart.
 constexpr size_t tableLabelsPerRow = 12;
 const char failedStroke[] = "#000";
+const char markStyle[] = "stroke=\"#000\" stroke-width=\"2\" stroke-dasharray=\"5 3\"";
 
 std::string decimal(double value) {
     char text[32];
@@ -137,9 +139,10 @@ std::string mark(const BarChart& chart, size_t at, double x, double slot, const 
     if (at >= chart.marks.size() || chart.marks[at] < 0) return "";
     const uint64_t value = static_cast<uint64_t>(chart.marks[at]);
     const double y = yOf(value, scale);
-    return line(x, y, x + slot, y, "stroke=\"#000\" stroke-width=\"2\" stroke-dasharray=\"5 3\"") +
+    return line(x, y, x + slot, y, markStyle) +
            text(x + slot - 2, y - 4, "end", chart.markName + " " + shownValue(inUnit(chart, value)),
-                " font-weight=\"bold\"");
+                // A white edge keeps it legible over a bar.
+                " font-weight=\"bold\" stroke=\"#fff\" stroke-width=\"3\" paint-order=\"stroke\"");
 }
 
 std::string bars(const BarChart& chart, const Scale& scale) {
@@ -170,19 +173,33 @@ std::string bars(const BarChart& chart, const Scale& scale) {
     return svg;
 }
 
-std::string legend(const BarChart& chart) {
+// The legend below the axes' names, an item after another, on as many rows
+// as they take; rows counts them.
+std::string legend(const BarChart& chart, int* rows) {
     std::string svg;
     double x = left;
-    const int y = height - 14;
+    int y = height - 14;
+    *rows = 1;
+    auto place = [&](size_t characters) {
+        const double room = 24 + 6.5 * static_cast<double>(characters);
+        if (x > left && x + room > width - right) {
+            x = left;
+            y += legendRowHeight;
+            ++*rows;
+        }
+        const double at = x;
+        x += room;
+        return at;
+    };
     for (const ChartSeries& series : chart.series) {
-        svg += rect(x, y, 10, 10, series, series.name);
-        svg += text(x + 14, y + 9, "start", series.name);
-        x += 24 + 6.5 * static_cast<double>(series.name.size());
+        const double at = place(series.name.size());
+        svg += rect(at, y, 10, 10, series, series.name);
+        svg += text(at + 14, y + 9, "start", series.name);
     }
     if (!chart.marks.empty()) {
-        svg += line(x, y + 5, x + 18, y + 5,
-                    "stroke=\"#000\" stroke-width=\"2\" stroke-dasharray=\"5 3\"");
-        svg += text(x + 22, y + 9, "start", chart.markName);
+        const double at = place(chart.markName.size());
+        svg += line(at, y + 5, at + 18, y + 5, markStyle);
+        svg += text(at + 22, y + 9, "start", chart.markName);
     }
     return svg;
 }
@@ -231,9 +248,11 @@ void tableRows(std::string& html, const BarChart& chart, size_t first, size_t en
 // which would be the one address the page holds.
 std::string barChartSvg(const BarChart& chart) {
     const Scale scale = scaleOf(chart);
+    int rows = 1;
+    const std::string key = legend(chart, &rows);
     return "<svg class=\"grafico\" viewBox=\"0 0 " + std::to_string(width) + " " +
-           std::to_string(height) + "\" role=\"img\" aria-label=\"" + htmlText(chart.title) +
-           "\">" + axes(chart, scale) + bars(chart, scale) + legend(chart) + "</svg>";
+           std::to_string(height + (rows - 1) * legendRowHeight) + "\" role=\"img\" aria-label=\"" +
+           htmlText(chart.title) + "\">" + axes(chart, scale) + bars(chart, scale) + key + "</svg>";
 }
 
 std::string barChartTable(const BarChart& chart) {
