@@ -30,7 +30,7 @@ const char pageStyle[] =
     "dl{display:grid;grid-template-columns:max-content auto;gap:.1em 1em}dt{font-weight:bold}"
     "dd{margin:0;word-break:break-all}.nota{color:#555}"
     "@media print{body{margin:0;max-width:none;font-size:10pt}"
-    "svg.grafico{break-inside:avoid}}";
+    "h2{break-after:avoid}svg.grafico{break-inside:avoid}}";
 
 struct Page {
     std::string html;
@@ -71,13 +71,15 @@ void head(const BundleSummary& summary, Page& page) {
     page.raw(std::string("</title>\n<style>") + pageStyle + "</style></head>\n<body>\n");
 }
 
-// "Computador VM, servidor 12, cliente 777": the shop as the desk names it.
+// "Computador VM, servidor 12, cliente 777": the shop as the desk names it,
+// the server first, as the bundle's own name does.
 std::string shopName(const BundleSummary& summary) {
     if (!summary.hasManifest) return "Loja desconhecida: pacote sem manifesto";
     std::string name = "Computador " + orUnknown(summary.run.computer);
-    for (const SummaryComponent& component : summary.run.components)
-        if (component.kind != "Tubrix")
-            name += ", " + component.kind + " " + orUnknown(component.number);
+    for (const char* kind : {"servidor", "cliente"})
+        for (const SummaryComponent& component : summary.run.components)
+            if (component.kind == kind)
+                name += ", " + component.kind + " " + orUnknown(component.number);
     return name;
 }
 

@@ -11,13 +11,19 @@ namespace {
 using testing::HasSubstr;
 using testing::Not;
 
+// The strings are made before they are moved in: GCC 12 warns falsely
+// (-Wrestrict) on literals assigned here once this is inlined.
 BarChart chartOf(const std::vector<uint64_t>& values, uint64_t divisor = 1) {
     BarChart chart;
-    chart.title = "t";
-    chart.xTitle = "dia do per\xEDodo";
-    chart.yTitle = divisor == 1 ? "bytes" : "KB";
+    chart.title = std::string(1, 't');
+    chart.xTitle = std::string("dia do per\xEDodo");
+    chart.yTitle = std::string(divisor == 1 ? "bytes" : "KB");
     chart.divisor = divisor;
-    for (size_t at = 0; at < values.size(); ++at) chart.labels.push_back("d" + std::to_string(at));
+    for (size_t at = 0; at < values.size(); ++at) {
+        std::string label(1, 'd');
+        label += std::to_string(at);
+        chart.labels.push_back(label);
+    }
     chart.series.push_back({"servidor", "#3f7fbf", values});
     return chart;
 }
