@@ -164,10 +164,10 @@ TEST(DateFlags, ALogTheVerificationFailedIsCountedAndDrawnApart) {
     const BundleSummary summary = summarizeBundle(bundle, verification, DeskLimits{});
     ASSERT_EQ(summary.logs.size(), 1u);
     const ComponentLogs& logs = summary.logs[0];
-    EXPECT_EQ(logs.perDay[0].damagedFiles, 0u);  // a warning is no failure
-    EXPECT_EQ(logs.perDay[1].damagedFiles, 1u);
-    EXPECT_EQ(logs.perDay[1].damagedBytes, 100u);
-    EXPECT_EQ(logs.total.damagedBytes, 100u);
+    EXPECT_EQ(logs.perDay[0].failedFiles, 0u);  // a warning is no failure
+    EXPECT_EQ(logs.perDay[1].failedFiles, 1u);
+    EXPECT_EQ(logs.perDay[1].failedBytes, 100u);
+    EXPECT_EQ(logs.total.failedBytes, 100u);
     EXPECT_EQ(logs.newestEntry, failedLog);
     const std::string page = reportPageHtml(summary);
     EXPECT_THAT(page, HasSubstr("<th>com FALHA na verifica\xC3\xA7\xC3\xA3o</th><td "

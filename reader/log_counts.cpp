@@ -51,12 +51,15 @@ std::vector<ComponentLogs> componentsOf(const std::vector<ManifestRecord>& recor
     return components;
 }
 
-void addToDay(LogDay& day, uint64_t size, bool damaged) {
+// Whether the verification failed a log's entry.
+enum class LogVerified { whole, failed };
+
+void addToDay(LogDay& day, uint64_t size, LogVerified verified) {
     ++day.files;
     day.bytes += size;
-    if (!damaged) return;
-    ++day.damagedFiles;
-    day.damagedBytes += size;
+    if (verified == LogVerified::whole) return;
+    ++day.failedFiles;
+    day.failedBytes += size;
 }
 
 // The clock's witnesses: the day a log's name carries and the day it was
@@ -68,7 +71,7 @@ void noteDay(ComponentLogs& component, const std::string& entry, int64_t day) {
 }
 
 void addLog(ComponentLogs& component, const ManifestRecord& record, const ReaderPeriod& period,
-            bool damaged) {
+            LogVerified verified) {
     uint64_t size = 0;
     manifestNumberOf(record.size, &size);
     const size_t slash = record.entry.find_last_of('/');
@@ -81,8 +84,8 @@ void addLog(ComponentLogs& component, const ManifestRecord& record, const Reader
     const bool dated = hasName || hasWrite;
     addToDay(dated && period.holds(day) ? component.perDay[static_cast<size_t>(day - period.first)]
                                         : component.outside,
-             size, damaged);
-    addToDay(component.total, size, damaged);
+             size, verified);
+    addToDay(component.total, size, verified);
 }
 
 }  // namespace
@@ -102,7 +105,7 @@ bool logDayFromName(const std::string& name, int64_t* day) {
 
 std::vector<ComponentLogs> countLogs(const std::vector<ManifestRecord>& records,
                                      const ReaderPeriod& period,
-                                     const std::unordered_set<std::string>& damaged) {
+                                     const std::unordered_set<std::string>& failed) {
     std::vector<ComponentLogs> components = componentsOf(records, period);
     std::vector<std::string> prefixes;
     for (const ComponentLogs& component : components) prefixes.push_back(logPrefixOf(component));
@@ -111,7 +114,8 @@ std::vector<ComponentLogs> countLogs(const std::vector<ManifestRecord>& records,
             continue;
         for (size_t at = 0; at < components.size(); ++at) {
             if (record.entry.compare(0, prefixes[at].size(), prefixes[at]) != 0) continue;
-            addLog(components[at], record, period, damaged.count(record.entry) > 0);
+            addLog(components[at], record, period,
+                   failed.count(record.entry) ? LogVerified::failed : LogVerified::whole);
             break;
         }
     }

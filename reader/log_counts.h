@@ -1,7 +1,7 @@
 // The logs each component's package holds, by day of the period, from the
 // manifest's "arquivo" rows: a log's day is the one its name carries (as the
 // packer chose it: "*_YYMMDD*" or "YYYYMMDD.F00"), or else its time of last
-// write. A log the verification failed is counted apart as damaged.
+// write. A log whose entry the verification failed is counted apart too.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,7 @@
 
 struct LogDay {
     uint64_t files = 0, bytes = 0;
-    uint64_t damagedFiles = 0, damagedBytes = 0;  // of files and bytes
+    uint64_t failedFiles = 0, failedBytes = 0;  // of them, of entries the verification failed
 };
 
 struct ComponentLogs {
@@ -33,10 +33,10 @@ struct ComponentLogs {
 // The most components counted apart; the kit knows three.
 constexpr size_t logComponentsMost = 16;
 
-// damaged: the entries the verification failed.
+// failed: the entries the verification failed.
 std::vector<ComponentLogs> countLogs(const std::vector<ManifestRecord>& records,
                                      const ReaderPeriod& period,
-                                     const std::unordered_set<std::string>& damaged);
+                                     const std::unordered_set<std::string>& failed);
 
 // The day a log's name carries; false when it carries none.
 bool logDayFromName(const std::string& name, int64_t* day);

@@ -91,8 +91,8 @@ BarChart logBytesPerDayChart(const BundleSummary& summary) {
             component.kind + " (" + component.package + ")", componentColors[color++ % 8], {}};
         for (size_t at = 0; at < component.perDay.size(); ++at) {
             const LogDay& day = component.perDay[at];
-            series.values.push_back(day.bytes - day.damagedBytes);
-            if (at < failed.values.size()) failed.values[at] += day.damagedBytes;
+            series.values.push_back(day.bytes - day.failedBytes);
+            if (at < failed.values.size()) failed.values[at] += day.failedBytes;
         }
         chart.series.push_back(std::move(series));
     }
