@@ -25,6 +25,18 @@ void addCheckFlags(const Verification& verification, BundleSummary& summary) {
     }
 }
 
+// "bloqueado por outro programa: 4 (C:\\a.log...)": each reason, how many
+// and the first path.
+std::string omissionsText(const BundleContents& contents) {
+    std::string text;
+    for (const OmissionGroup& group : contents.omissions) {
+        text += (text.empty() ? "" : "; ") + group.reason + ": " + std::to_string(group.count);
+        if (!group.first.empty())
+            text += " (" + group.first.front() + (group.count > 1 ? "..." : "") + ")";
+    }
+    return text;
+}
+
 void addManifestFlags(const Bundle& bundle, BundleSummary& summary) {
     if (!bundle.hasManifest) {
         flag(summary, "pacote", std::string("sem manifesto (") + manifestName + ")");
@@ -39,7 +51,8 @@ void addManifestFlags(const Bundle& bundle, BundleSummary& summary) {
              "per\xEDodo ausente ou ileg\xEDvel: \"" + summary.run.period + "\"");
     if (contents.omitted)
         flag(summary, "coleta",
-             std::to_string(contents.omitted) + " arquivo(s) ou pasta(s) deixados de fora");
+             std::to_string(contents.omitted) +
+                 " arquivo(s) ou pasta(s) deixados de fora: " + omissionsText(contents));
     for (const std::string& missing : missingFoldersOf(bundle.manifest.records))
         flag(summary, "componente", "pasta n\xE3o encontrada: " + missing);
     for (const ArchiverRun& run : contents.archiverProblems) {

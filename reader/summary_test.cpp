@@ -206,7 +206,9 @@ TEST(Summary, TheRunWhatWasLeftOutAndTheMachine) {
 
     const std::vector<std::string> flags = flagTexts(summary);
     const std::vector<std::string> expected = {
-        "coleta: 5 arquivo(s) ou pasta(s) deixados de fora",
+        "coleta: 5 arquivo(s) ou pasta(s) deixados de fora: bloqueado por outro programa: 4 "
+        "(C:\\Zelvo\\Servidor\\Log\\<script>a.log...); pasta nao encontrada: 1 "
+        "(C:\\Zelvo\\Cliente\\Log)",
         "componente: pasta n\xE3o encontrada: cliente: C:\\Zelvo\\Cliente\\Log",
         "compactador: terminou com aviso (c\xF3"
         "digo 1)",

@@ -132,6 +132,11 @@ for what, printed, shown in [
     same = printed is not None and printed == shown
     print("%s: %s: resumo %r, page %r" % ("ok" if same else "FAILED", what, printed, shown))
     failed += not same
+# The sample shop sold on every day of the period: the charts show a shop's days.
+sold = element("no-periodo") or "0"
+every_day = int(sold) > 0 and element("dias-sem-registro") == "0"
+print("%s: the sample's records fall in the period, some every day: %s" % ("ok" if every_day else "FAILED", sold))
+failed += not every_day
 shop = element("nome-loja") or ""
 for part in ["Computador " + (line(r"^  Computador: (.*)$") or "?")] + [
         kind + " " + number for kind, number in re.findall(r"^  Componente: (servidor|cliente) (\d+) ", summary, re.M)]:
