@@ -8,9 +8,13 @@ void flag(BundleSummary& summary, const char* about, const std::string& text) {
     summary.flags.push_back({FlagWeight::flag, about, text});
 }
 
+// History files travel whole, whatever the period: records before it are a
+// shop's past. Records after it, or none in it, say the clock or the period
+// is wrong.
 void addOutsideFlag(BundleSummary& summary) {
     const TransactionCounts& counts = summary.transactions;
     if (!summary.period.known || counts.outsidePeriod == 0) return;
+    if (counts.afterPeriod == 0 && counts.inPeriod != 0) return;
     std::string text = to_string(counts.outsidePeriod) + " registro(s) fora do per\xEDodo (" +
                        readerDayText(summary.period.first) + " - " +
                        readerDayText(summary.period.last) + "): ";

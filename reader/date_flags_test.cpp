@@ -68,6 +68,8 @@ TEST(DateFlags, RecordsOutsideThePeriodAndAClockBehindTheLogsOrRecords) {
     const std::string outside = "hist\xF3rico: ";
     const Case cases[] = {
         {"all in the period", 0, 5, 0, dayOf(14, 11), dayOf(16, 11), dayOf(16, 11), {}},
+        // History files travel whole: a shop's older records are no flag.
+        {"some before it", 4, 5, 0, dayOf(2, 1), dayOf(16, 11), 0, {}},
         {"all before it",
          7,
          0,

@@ -219,8 +219,6 @@ TEST(Summary, TheRunWhatWasLeftOutAndTheMachine) {
         "es: 50% com status diferente de ok (m\xE1ximo 20%)",
         "logs: servidor (log_ZVSERV_12): 1 dia(s) do per\xEDodo sem log: 15/11/2016",
         "logs: cliente (log_ZVCli_777): 2 dia(s) do per\xEDodo sem log: 14/11/2016, 16/11/2016",
-        "hist\xF3rico: 1 registro(s) fora do per\xEDodo (14/11/2016 - 16/11/2016): 1 antes dele "
-        "(o mais antigo de 01/01/2015)",
         // A log last written years after the run: the machine's clock.
         "rel\xF3gio: o log mais recente (log_ZVSERV_12/Log/ZVServ_161114.log) \xE9 de "
         "20/12/2026, depois da data da execu\xE7\xE3o (16/11/2016)",
@@ -385,7 +383,7 @@ TEST(Summary, TheVerificationsFailuresAndWarningsComeFirst) {
     const std::string text = summaryConsoleText(summary);
     EXPECT_EQ(
         text.find("Pacote: pacote.zip\nVeredito: Pacote com problemas (1 falha(s), 1 aviso(s))\n"
-                  "\nAlertas (12):\n  FALHA verifica\xE7\xE3o: CRC de a.log difere\n"
+                  "\nAlertas (11):\n  FALHA verifica\xE7\xE3o: CRC de a.log difere\n"
                   "  AVISO verifica\xE7\xE3o: sem SHA-256 para conferir\n"),
         0u);
     EXPECT_THAT(text, HasSubstr("  Deixados de fora: 5\n    bloqueado por outro programa: 4\n"
