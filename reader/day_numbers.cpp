@@ -66,3 +66,9 @@ bool readerPeriodOf(const std::string& text, ReaderPeriod* period) {
     *period = ReaderPeriod{true, from, to};
     return true;
 }
+
+void widenDays(ReaderPeriod* period, int64_t day) {
+    if (!period->known) *period = ReaderPeriod{true, day, day};
+    if (day < period->first) period->first = day;
+    if (day > period->last) period->last = day;
+}

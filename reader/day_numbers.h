@@ -28,6 +28,9 @@ struct ReaderPeriod {
     bool holds(int64_t day) const { return known && day >= first && day <= last; }
 };
 
+// period widened to hold day (a period not known becomes that day alone).
+void widenDays(ReaderPeriod* period, int64_t day);
+
 // The longest period whose days the reader counts one by one: ten years
 // (the packer takes 90 days, or two dates typed).
 constexpr uint32_t readerPeriodMostDays = 3660;

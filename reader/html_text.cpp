@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "reader/shown_text.h"
+
 namespace {
 
 // Windows-1252's characters from 0x80 to 0x9F; 0 for the five it leaves out.
@@ -27,9 +29,10 @@ void appendUtf8(std::string& out, uint32_t code) {
 }  // namespace
 
 std::string htmlText(const std::string& ansi) {
+    const std::string shown = shownText(ansi);
     std::string out;
-    out.reserve(ansi.size());
-    for (char c : ansi) {
+    out.reserve(shown.size());
+    for (char c : shown) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
             case '&':

@@ -5,5 +5,7 @@
 
 #include <string>
 
-// Escaped for an element's content and for an attribute's value in quotes.
+// Escaped for an element's content and for an attribute's value in quotes,
+// after passing the display every text of the reader passes (shownText):
+// the page shows what the console would.
 std::string htmlText(const std::string& ansi);

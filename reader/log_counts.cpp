@@ -51,20 +51,41 @@ std::vector<ComponentLogs> componentsOf(const std::vector<ManifestRecord>& recor
     return components;
 }
 
-void addLog(ComponentLogs& component, const ManifestRecord& record, const ReaderPeriod& period) {
+// Whether the verification failed a log's entry.
+enum class LogVerified { whole, failed };
+
+void addToDay(LogDay& day, uint64_t size, LogVerified verified) {
+    ++day.files;
+    day.bytes += size;
+    if (verified == LogVerified::whole) return;
+    ++day.failedFiles;
+    day.failedBytes += size;
+}
+
+// The clock's witnesses: the day a log's name carries and the day it was
+// last written, each.
+void noteDay(ComponentLogs& component, const std::string& entry, int64_t day) {
+    const bool newest = !component.datedDays.known || day > component.datedDays.last;
+    widenDays(&component.datedDays, day);
+    if (newest) component.newestEntry = entry;
+}
+
+void addLog(ComponentLogs& component, const ManifestRecord& record, const ReaderPeriod& period,
+            LogVerified verified) {
     uint64_t size = 0;
     manifestNumberOf(record.size, &size);
     const size_t slash = record.entry.find_last_of('/');
-    int64_t day = 0;
-    const bool dated =
-        logDayFromName(record.entry.substr(slash + 1), &day) || lastWriteDay(record, &day);
-    LogDay& into = dated && period.holds(day)
-                       ? component.perDay[static_cast<size_t>(day - period.first)]
-                       : component.outside;
-    ++into.files;
-    into.bytes += size;
-    ++component.total.files;
-    component.total.bytes += size;
+    int64_t named = 0, written = 0;
+    const bool hasName = logDayFromName(record.entry.substr(slash + 1), &named);
+    const bool hasWrite = lastWriteDay(record, &written);
+    if (hasName) noteDay(component, record.entry, named);
+    if (hasWrite) noteDay(component, record.entry, written);
+    const int64_t day = hasName ? named : written;
+    const bool dated = hasName || hasWrite;
+    addToDay(dated && period.holds(day) ? component.perDay[static_cast<size_t>(day - period.first)]
+                                        : component.outside,
+             size, verified);
+    addToDay(component.total, size, verified);
 }
 
 }  // namespace
@@ -83,7 +104,8 @@ bool logDayFromName(const std::string& name, int64_t* day) {
 }
 
 std::vector<ComponentLogs> countLogs(const std::vector<ManifestRecord>& records,
-                                     const ReaderPeriod& period) {
+                                     const ReaderPeriod& period,
+                                     const std::unordered_set<std::string>& failed) {
     std::vector<ComponentLogs> components = componentsOf(records, period);
     std::vector<std::string> prefixes;
     for (const ComponentLogs& component : components) prefixes.push_back(logPrefixOf(component));
@@ -92,7 +114,8 @@ std::vector<ComponentLogs> countLogs(const std::vector<ManifestRecord>& records,
             continue;
         for (size_t at = 0; at < components.size(); ++at) {
             if (record.entry.compare(0, prefixes[at].size(), prefixes[at]) != 0) continue;
-            addLog(components[at], record, period);
+            addLog(components[at], record, period,
+                   failed.count(record.entry) ? LogVerified::failed : LogVerified::whole);
             break;
         }
     }

@@ -1,12 +1,12 @@
 // The page's charts of a summary: transactions per day stacked by result,
-// per hour of day, log bytes per day per component, BenchMark's grades.
+// per hour of day, log bytes per day per component (the logs of entries the
+// verification failed apart), BenchMark's grades against the desk's minimum.
 #pragma once
 
-#include <string>
-
 #include "reader/summary.h"
+#include "reader/svg_chart.h"
 
-std::string transactionsPerDayChart(const BundleSummary& summary);
-std::string transactionsPerHourChart(const BundleSummary& summary);
-std::string logBytesPerDayChart(const BundleSummary& summary);
-std::string benchmarkGradesChart(const BundleSummary& summary);
+BarChart transactionsPerDayChart(const BundleSummary& summary);
+BarChart transactionsPerHourChart(const BundleSummary& summary);
+BarChart logBytesPerDayChart(const BundleSummary& summary);
+BarChart benchmarkGradesChart(const BundleSummary& summary);

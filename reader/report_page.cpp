@@ -10,20 +10,27 @@ namespace {
 using std::to_string;
 
 const char pageStyle[] =
-    "body{font-family:sans-serif;margin:1.5em auto;max-width:60em;color:#222;line-height:1.35}"
-    "h1{font-size:1.4em;margin:0}h2{font-size:1.15em;border-bottom:1px solid #bbb;"
+    "body{font-family:sans-serif;margin:1.5em auto;max-width:60em;color:#222;line-height:1.35;"
+    "-webkit-print-color-adjust:exact;print-color-adjust:exact}"
+    "h1{font-size:1.45em;margin:0 0 .3em}h2{font-size:1.15em;border-bottom:1px solid #bbb;"
     "margin-top:1.6em}"
-    "#veredito{font-size:1.3em;font-weight:bold;padding:.4em .6em;border-radius:4px}"
-    ".inteiro{background:#dff0d8;color:#1d5e20}.problemas{background:#f8d7d4;color:#8a1f17}"
-    "ul.alertas{padding-left:1.2em}li.falha b{color:#a01b12}li.aviso b{color:#9a6200}"
-    "li.alerta b{color:#6b3d9a}"
+    "#loja dl{margin:.2em 0 .6em}"
+    "#caixa-veredito{font-size:1.25em;font-weight:bold;padding:.4em .6em;border-radius:4px;"
+    "border:2px solid}"
+    ".inteiro{background:#dff0d8;color:#1d5e20}.falha{background:#f8d7d4;color:#8a1f17}"
+    ".aviso{background:#fcebc9;color:#7a4d00}.alerta{background:#ece2f5;color:#4b2a70}"
+    "table.alertas td.peso{font-weight:bold}"
+    "table.alertas tr.falha td.peso{color:#a01b12}table.alertas tr.aviso td.peso{color:#9a6200}"
+    "table.alertas tr.alerta td.peso{color:#6b3d9a}table.alertas tr{background:none}"
     "table{border-collapse:collapse;margin:.4em 0}td,th{border:1px solid #ccc;padding:.15em .5em;"
     "text-align:left;vertical-align:top}td.n{text-align:right}"
+    "table.valores{font-size:.85em;margin-bottom:1em}table.valores "
+    "th{font-weight:normal;background:#f3f3f3}caption{text-align:left;font-style:italic;color:#555}"
     "svg.grafico{width:100%;height:auto;max-width:720px;font-size:11px;display:block}"
     "dl{display:grid;grid-template-columns:max-content auto;gap:.1em 1em}dt{font-weight:bold}"
     "dd{margin:0;word-break:break-all}.nota{color:#555}"
     "@media print{body{margin:0;max-width:none;font-size:10pt}"
-    "section{break-inside:avoid}#veredito{border:2px solid #000}}";
+    "h2{break-after:avoid}svg.grafico{break-inside:avoid}}";
 
 struct Page {
     std::string html;
@@ -32,10 +39,11 @@ struct Page {
     void element(const char* tag, const std::string& ansi) {
         html += std::string("<") + tag + ">" + htmlText(ansi) + "</" + tag + ">";
     }
-    // A number the test of the page reads back by its id.
-    void count(const char* id, uint64_t value) {
-        html += std::string("<span id=\"") + id + "\">" + to_string(value) + "</span>";
+    // A text the test of the page reads back by its id.
+    void identified(const char* id, const std::string& ansi) {
+        html += std::string("<span id=\"") + id + "\">" + htmlText(ansi) + "</span>";
     }
+    void count(const char* id, uint64_t value) { identified(id, to_string(value)); }
 };
 
 const char* flagClass(FlagWeight weight) {
@@ -50,6 +58,10 @@ const char* flagClass(FlagWeight weight) {
     return "alerta";
 }
 
+std::string orUnknown(const std::string& text) {
+    return text.empty() ? "desconhecido" : text;
+}
+
 void head(const BundleSummary& summary, Page& page) {
     page.raw(
         "<!DOCTYPE html>\n<html lang=\"pt-BR\"><head><meta charset=\"utf-8\">\n"
@@ -59,23 +71,86 @@ void head(const BundleSummary& summary, Page& page) {
     page.raw(std::string("</title>\n<style>") + pageStyle + "</style></head>\n<body>\n");
 }
 
-void verdict(const BundleSummary& summary, Page& page) {
-    page.raw("<header><h1>");
-    page.text("Pacote " + summary.bundleName);
-    page.raw(std::string("</h1>\n<p id=\"veredito\" class=\"") +
-             (summary.status == 0 ? "inteiro" : "problemas") + "\">");
-    page.text(summary.verdict);
-    page.raw("</p></header>\n<section><h2>Alertas (");
-    page.count("alertas", summary.flags.size());
-    page.raw(")</h2>\n<ul class=\"alertas\">");
-    if (summary.flags.empty()) page.raw("<li>nenhum</li>");
-    for (const SummaryFlag& flag : summary.flags) {
-        page.raw(std::string("<li class=\"") + flagClass(flag.weight) + "\"><b>" +
-                 flagLabel(flag.weight) + "</b> ");
-        page.text(flag.about + ": " + flag.text);
-        page.raw("</li>");
+// "Computador VM, servidor 12, cliente 777": the shop as the desk names it,
+// the server first, as the bundle's own name does.
+std::string shopName(const BundleSummary& summary) {
+    if (!summary.hasManifest) return "Loja desconhecida: pacote sem manifesto";
+    std::string name = "Computador " + orUnknown(summary.run.computer);
+    for (const char* kind : {"servidor", "cliente"})
+        for (const SummaryComponent& component : summary.run.components)
+            if (component.kind == kind)
+                name += ", " + component.kind + " " + orUnknown(component.number);
+    return name;
+}
+
+std::string componentsText(const RunFacts& run) {
+    std::string text;
+    for (const SummaryComponent& component : run.components)
+        text +=
+            (text.empty() ? "" : "; ") + component.kind +
+            (component.kind == "Tubrix" || component.number.empty() ? "" : " " + component.number) +
+            " (" + component.folder + ")";
+    return text.empty() ? "nenhum no manifesto" : text;
+}
+
+void fact(Page& page, const std::string& label, const char* id, const std::string& value) {
+    page.raw("<dt>");
+    page.text(label);
+    page.raw("</dt><dd>");
+    page.identified(id, value);
+    page.raw("</dd>");
+}
+
+void shop(const BundleSummary& summary, Page& page) {
+    const RunFacts& run = summary.run;
+    page.raw("<header id=\"loja\"><h1 id=\"nome-loja\">");
+    page.text(shopName(summary));
+    page.raw("</h1><dl>");
+    if (summary.hasManifest) {
+        std::string period = orUnknown(run.period);
+        if (summary.period.known) period += " (" + to_string(summary.period.days()) + " dia(s))";
+        fact(page, "Per\xEDodo", "periodo", period);
+        fact(page, "Empacotado em", "empacotado", orUnknown(run.end));
+        fact(page, "Componentes", "componentes", componentsText(run));
+        fact(page, "Kit", "kit",
+             orUnknown(run.kitVersion) + (run.version.empty() ? "" : " (" + run.version + ")"));
+        fact(page, "Sistema", "sistema", run.system);
     }
-    page.raw("</ul></section>\n");
+    fact(page, "Pacote", "pacote", summary.bundleName);
+    page.raw("</dl></header>\n");
+}
+
+// The colour of the verdict: the worst flag's (they come worst first),
+// green without any.
+const char* verdictClass(const BundleSummary& summary) {
+    return summary.flags.empty() ? "inteiro" : flagClass(summary.flags.front().weight);
+}
+
+void verdict(const BundleSummary& summary, Page& page) {
+    const char* worst = verdictClass(summary);
+    page.raw(std::string("<section id=\"resultado\"><p id=\"caixa-veredito\" class=\"") + worst +
+             "\">");
+    page.identified("veredito", summary.verdict);
+    if (!summary.flags.empty())
+        page.text(" \xB7 " + to_string(summary.flags.size()) +
+                  " alerta(s), o mais grave: " + flagLabel(summary.flags.front().weight));
+    page.raw("</p>\n<h2>Alertas (");
+    page.count("alertas", summary.flags.size());
+    page.raw(")</h2>\n<table class=\"alertas\">");
+    if (summary.flags.empty()) page.raw("<tr><td>nenhum</td></tr>");
+    for (const SummaryFlag& flag : summary.flags) {
+        page.raw(std::string("<tr class=\"") + flagClass(flag.weight) + "\"><td class=\"peso\">" +
+                 flagLabel(flag.weight) + "</td><td>");
+        page.text(flag.about);
+        page.raw("</td><td>");
+        page.text(flag.text);
+        page.raw("</td></tr>");
+    }
+    page.raw("</table></section>\n");
+}
+
+void chartWithValues(Page& page, const BarChart& chart) {
+    page.raw(barChartSvg(chart) + barChartTable(chart));
 }
 
 void charts(const BundleSummary& summary, Page& page) {
@@ -83,25 +158,28 @@ void charts(const BundleSummary& summary, Page& page) {
         "<section><h2>Transa\xC3\xA7\xC3\xB5"
         "es por dia</h2>");
     if (summary.period.known)
-        page.raw(transactionsPerDayChart(summary));
+        chartWithValues(page, transactionsPerDayChart(summary));
     else
         page.raw(
             "<p class=\"nota\">Per\xC3\xAD"
             "odo desconhecido.</p>");
     page.raw(
         "</section>\n<section><h2>Transa\xC3\xA7\xC3\xB5"
-        "es por hora do dia</h2>" +
-        transactionsPerHourChart(summary) + "</section>\n");
-    page.raw("<section><h2>Logs: bytes por dia e componente</h2>");
-    if (summary.period.known && !summary.logs.empty())
-        page.raw(logBytesPerDayChart(summary));
-    else
+        "es por hora do dia</h2>");
+    chartWithValues(page, transactionsPerHourChart(summary));
+    page.raw("</section>\n<section><h2>Logs: tamanho por dia e componente</h2>");
+    if (summary.period.known && !summary.logs.empty()) {
+        chartWithValues(page, logBytesPerDayChart(summary));
+        page.raw(
+            "<p class=\"nota\">Cada log conta no dia que o seu nome traz; sem data no nome, no "
+            "dia da sua \xC3\xBAltima grava\xC3\xA7\xC3\xA3o.</p>");
+    } else
         page.raw(
             "<p class=\"nota\">Sem per\xC3\xAD"
             "odo ou sem componentes.</p>");
     page.raw("</section>\n<section><h2>BenchMark</h2>");
     if (summary.benchmark.found == BenchmarkFound::read)
-        page.raw(benchmarkGradesChart(summary));
+        chartWithValues(page, benchmarkGradesChart(summary));
     else
         page.element("p", summary.benchmark.found == BenchmarkFound::missing
                               ? "Sem resultado no pacote."
@@ -282,6 +360,7 @@ void checks(const BundleSummary& summary, Page& page) {
 std::string reportPageHtml(const BundleSummary& summary) {
     Page page;
     head(summary, page);
+    shop(summary, page);
     verdict(summary, page);
     charts(summary, page);
     leftOut(summary, page);

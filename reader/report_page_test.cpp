@@ -34,7 +34,11 @@ BundleSummary hostileSummary() {
         {"bloqueado", 1, {"C:\\Log\\<img src=x onerror=alert(1)>.log"}});
     summary.contents.maskedNumbers = 4;
     summary.contents.kept = {{"chave_de_acesso", 2}, {"<u>cnpj", 1}};
-    summary.logs.push_back({"servidor", "<i>pacote", std::vector<LogDay>(3), {}, {}, 0});
+    ComponentLogs logs;
+    logs.kind = "servidor";
+    logs.package = "<i>pacote";
+    logs.perDay.resize(3);
+    summary.logs.push_back(logs);
     return summary;
 }
 
@@ -60,13 +64,52 @@ TEST(ReportPage, NothingOnThePageReachesOutside) {
                           "'none'; style-src 'unsafe-inline'; img-src data:\">"));
     for (const char* outside : {"http:", "https:", "//", "url(", "@import", "<script", "<link"})
         EXPECT_THAT(page, Not(HasSubstr(outside))) << outside;
-    EXPECT_THAT(page, HasSubstr("<p id=\"veredito\" class=\"problemas\">Pacote com problemas"));
+    EXPECT_THAT(page, HasSubstr("<p id=\"caixa-veredito\" class=\"falha\"><span "
+                                "id=\"veredito\">Pacote com problemas"));
     EXPECT_THAT(page, HasSubstr("<span id=\"deixados\">1</span>"));
     EXPECT_THAT(page, HasSubstr("<span id=\"mascarados\">4</span>"));
     // The numbers kept whole, and by which exception.
     EXPECT_THAT(page, HasSubstr("<span id=\"mantidos\">3</span>"));
     EXPECT_THAT(page, HasSubstr("<th>Mantidos: chave_de_acesso</th><td>2</td>"));
     EXPECT_THAT(page, HasSubstr("<svg class=\"grafico\""));
+}
+
+TEST(ReportPage, TheShopThenTheVerdictColouredByTheWorstFlagComeFirst) {
+    BundleSummary summary = hostileSummary();
+    summary.run.computer = "PDV-3";
+    summary.run.end = "16/11/2016 18:02:00";
+    summary.run.components = {{"servidor", "log_ZVSERV_12", "C:\\Zelvo\\Servidor", "12"},
+                              {"cliente", "log_ZVCli_777", "C:\\Zelvo\\Cliente", "777"},
+                              {"Tubrix", "log_ZVSERV_12", "C:\\Welmar\\Tubrix", "12"}};
+    const std::string page = reportPageHtml(summary);
+    EXPECT_THAT(page, HasSubstr("<h1 id=\"nome-loja\">Computador PDV-3, servidor 12, cliente "
+                                "777</h1>"));
+    EXPECT_THAT(page, HasSubstr("<span id=\"periodo\">14/11/2016 - 16/11/2016 (3 dia(s))</span>"));
+    size_t before = 0;
+    for (const char* next : {"id=\"nome-loja\"", "id=\"periodo\"",
+                             "id=\"empacotado\">16/11/2016 "
+                             "18:02:00<",
+                             "id=\"caixa-veredito\"", "<table class=\"alertas\">",
+                             "<td class=\"peso\">FALHA</td>", "<svg"}) {
+        const size_t at = page.find(next);
+        ASSERT_NE(at, std::string::npos) << next;
+        EXPECT_GT(at, before) << next;
+        before = at;
+    }
+
+    struct Case {
+        std::vector<FlagWeight> flags;  // worst first, as the summary lists them
+        const char* colour;
+    };
+    for (const Case& c : {Case{{}, "inteiro"}, Case{{FlagWeight::flag}, "alerta"},
+                          Case{{FlagWeight::warn, FlagWeight::flag}, "aviso"},
+                          Case{{FlagWeight::fail, FlagWeight::warn}, "falha"}}) {
+        summary.flags.clear();
+        for (FlagWeight weight : c.flags) summary.flags.push_back({weight, "logs", "x"});
+        EXPECT_THAT(reportPageHtml(summary),
+                    HasSubstr(std::string("<p id=\"caixa-veredito\" class=\"") + c.colour + "\">"))
+            << c.colour;
+    }
 }
 
 TEST(PageFile, AnExistingFileIsReplacedOnlyWhenAsked) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "history/history_export.h"
+#include "reader/date_flags.h"
+#include "reader/failed_entries.h"
 #include "reader/summary_manifest.h"
 
 namespace {
@@ -23,6 +25,18 @@ void addCheckFlags(const Verification& verification, BundleSummary& summary) {
     }
 }
 
+// "bloqueado por outro programa: 4 (C:\\a.log...)": each reason, how many
+// and the first path.
+std::string omissionsText(const BundleContents& contents) {
+    std::string text;
+    for (const OmissionGroup& group : contents.omissions) {
+        text += (text.empty() ? "" : "; ") + group.reason + ": " + std::to_string(group.count);
+        if (!group.first.empty())
+            text += " (" + group.first.front() + (group.count > 1 ? "..." : "") + ")";
+    }
+    return text;
+}
+
 void addManifestFlags(const Bundle& bundle, BundleSummary& summary) {
     if (!bundle.hasManifest) {
         flag(summary, "pacote", std::string("sem manifesto (") + manifestName + ")");
@@ -37,7 +51,8 @@ void addManifestFlags(const Bundle& bundle, BundleSummary& summary) {
              "per\xEDodo ausente ou ileg\xEDvel: \"" + summary.run.period + "\"");
     if (contents.omitted)
         flag(summary, "coleta",
-             std::to_string(contents.omitted) + " arquivo(s) ou pasta(s) deixados de fora");
+             std::to_string(contents.omitted) +
+                 " arquivo(s) ou pasta(s) deixados de fora: " + omissionsText(contents));
     for (const std::string& missing : missingFoldersOf(bundle.manifest.records))
         flag(summary, "componente", "pasta n\xE3o encontrada: " + missing);
     for (const ArchiverRun& run : contents.archiverProblems) {
@@ -96,7 +111,8 @@ void addTransactionFlags(BundleSummary& summary) {
              "transa\xE7\xF5"
              "es",
              std::to_string(summary.daysWithoutRecords) +
-                 " dia(s) do per\xEDodo sem transa\xE7\xE3o");
+                 " dia(s) do per\xEDodo sem transa\xE7\xE3o: " +
+                 daysText(daysWithoutRecords(summary)));
     const DeskLimit& limit = summary.limits.notOkPercent;
     if (limit.known && counts.counted > 0 &&
         summary.notOk * 100 > static_cast<uint64_t>(limit.value) * counts.counted)
@@ -116,7 +132,8 @@ void addLogFlags(BundleSummary& summary) {
         if (component.silentDays > 0 && component.kind != "Tubrix")
             flag(summary, "logs",
                  component.kind + " (" + component.package + "): " +
-                     std::to_string(component.silentDays) + " dia(s) do per\xEDodo sem log");
+                     std::to_string(component.silentDays) + " dia(s) do per\xEDodo sem log: " +
+                     daysText(daysWithoutLogs(component, summary.period)));
 }
 
 std::vector<NamedCount> mostFirst(std::vector<NamedCount> counts, size_t most) {
@@ -179,12 +196,14 @@ BundleSummary summarizeBundle(const Bundle& bundle, const Verification& verifica
     summary.benchmark = readBundleBenchmark(bundle);
     summary.transactions = countTransactions(bundle, verification, summary.period);
     summarizeTransactions(bundle, summary);
-    summary.logs = countLogs(bundle.manifest.records, summary.period);
+    summary.logs =
+        countLogs(bundle.manifest.records, summary.period, failedEntriesOf(bundle, verification));
     addCheckFlags(verification, summary);
     summary.verdict = verdictText(summary.status, summary.failures, summary.warnings);
     addManifestFlags(bundle, summary);
     addBenchmarkFlags(summary);
     addTransactionFlags(summary);
     addLogFlags(summary);
+    addDateFlags(summary);
     return summary;
 }

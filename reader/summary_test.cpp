@@ -206,17 +206,22 @@ TEST(Summary, TheRunWhatWasLeftOutAndTheMachine) {
 
     const std::vector<std::string> flags = flagTexts(summary);
     const std::vector<std::string> expected = {
-        "coleta: 5 arquivo(s) ou pasta(s) deixados de fora",
+        "coleta: 5 arquivo(s) ou pasta(s) deixados de fora: bloqueado por outro programa: 4 "
+        "(C:\\Zelvo\\Servidor\\Log\\<script>a.log...); pasta nao encontrada: 1 "
+        "(C:\\Zelvo\\Cliente\\Log)",
         "componente: pasta n\xE3o encontrada: cliente: C:\\Zelvo\\Cliente\\Log",
         "compactador: terminou com aviso (c\xF3"
         "digo 1)",
         "BenchMark: nota de criptografia 3, abaixo do m\xEDnimo 5",
         "transa\xE7\xF5"
-        "es: 2 dia(s) do per\xEDodo sem transa\xE7\xE3o",
+        "es: 2 dia(s) do per\xEDodo sem transa\xE7\xE3o: 14/11/2016, 16/11/2016",
         "transa\xE7\xF5"
         "es: 50% com status diferente de ok (m\xE1ximo 20%)",
-        "logs: servidor (log_ZVSERV_12): 1 dia(s) do per\xEDodo sem log",
-        "logs: cliente (log_ZVCli_777): 2 dia(s) do per\xEDodo sem log",
+        "logs: servidor (log_ZVSERV_12): 1 dia(s) do per\xEDodo sem log: 15/11/2016",
+        "logs: cliente (log_ZVCli_777): 2 dia(s) do per\xEDodo sem log: 14/11/2016, 16/11/2016",
+        // A log last written years after the run: the machine's clock.
+        "rel\xF3gio: o log mais recente (log_ZVSERV_12/Log/ZVServ_161114.log) \xE9 de "
+        "20/12/2026, depois da data da execu\xE7\xE3o (16/11/2016)",
     };
     EXPECT_EQ(flags, expected);
 }
@@ -378,7 +383,7 @@ TEST(Summary, TheVerificationsFailuresAndWarningsComeFirst) {
     const std::string text = summaryConsoleText(summary);
     EXPECT_EQ(
         text.find("Pacote: pacote.zip\nVeredito: Pacote com problemas (1 falha(s), 1 aviso(s))\n"
-                  "\nAlertas (10):\n  FALHA verifica\xE7\xE3o: CRC de a.log difere\n"
+                  "\nAlertas (11):\n  FALHA verifica\xE7\xE3o: CRC de a.log difere\n"
                   "  AVISO verifica\xE7\xE3o: sem SHA-256 para conferir\n"),
         0u);
     EXPECT_THAT(text, HasSubstr("  Deixados de fora: 5\n    bloqueado por outro programa: 4\n"

@@ -33,10 +33,12 @@ void countRecord(void* context, const uint8_t* header, unsigned) {
     int hour = -1;
     const bool dated = recordTime(walk.reader, &day, &hour);
     if (!dated) ++counts.undated;
+    if (dated) widenDays(&counts.datedDays, day);
     if (walk.period.known) {
         if (!dated) return;
         if (!walk.period.holds(day)) {
             ++counts.outsidePeriod;
+            ++(day < walk.period.first ? counts.beforePeriod : counts.afterPeriod);
             return;
         }
         ++counts.inPeriod;

@@ -24,6 +24,9 @@ struct TransactionCounts {
     std::vector<std::string> damaged;
     uint64_t records = 0;  // every record read
     uint64_t inPeriod = 0, outsidePeriod = 0;
+    uint64_t beforePeriod = 0, afterPeriod = 0;  // outsidePeriod, by side
+    // From the oldest dated record's day to the newest's, of every record read.
+    ReaderPeriod datedDays;
     uint64_t undated = 0;  // no date-time the reader takes
     // What follows counts the records of the period, or every record when the
     // period is unknown.

@@ -174,4 +174,11 @@ Record realisticRecord(uint32_t seed) {
     return record;
 }
 
+Record realisticRecord(uint32_t seed, const std::string& dateTime) {
+    Record record = realisticRecord(seed);
+    // Tag 69 is the first element: its tag and length bytes, then the text.
+    if (dateTime.size() == 12) record.data.replace(2, 12, dateTime);
+    return record;
+}
+
 }  // namespace historywriter

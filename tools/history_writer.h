@@ -56,5 +56,8 @@ void setDataLength(std::string* file, uint32_t headerOffset, uint16_t dataLength
 // export reads, a few of them left out, and some tags it does not read), the
 // same for the same seed.
 Record realisticRecord(uint32_t seed);
+// The same record with its date and time (tag 69, "YYMMDDhhmmss") given
+// rather than drawn.
+Record realisticRecord(uint32_t seed, const std::string& dateTime);
 
 }  // namespace historywriter

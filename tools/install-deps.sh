@@ -3,9 +3,11 @@
 # compilers, the Windows cross compilers, Wine (64-bit, and 32-bit for the
 # shipped programs), faketime, the archiver, the Windows archiver from the npm
 # package 7zip-bin (into tools/vendor, never committed), Chromium (the desk
-# reader's page is tested in it, headless), and, where the CPU
-# refuses 32-bit code, the qemu-user emulator that runs 32-bit Wine. Safe to
-# run again: it only installs what is missing, and says what it did.
+# reader's page is tested in it, headless, and printed to PDF), poppler-utils
+# (pdftoppm draws the printed page's first page, pdftotext reads it), and,
+# where the CPU refuses 32-bit code, the qemu-user emulator that runs 32-bit
+# Wine. Safe to run again: it only installs what is missing, and says what it
+# did.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,7 +19,7 @@ installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install o
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libssl-dev googletest
           g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 faketime p7zip-full
           clang libclang-rt-14-dev clang-format-14 python3 unzip zlib1g-dev libz-mingw-w64-dev
-          chromium)
+          chromium poppler-utils)
 missing=()
 for package in "${packages[@]}"; do
   installed "$package" || missing+=("$package")
