@@ -215,6 +215,8 @@ size_t surelyNoPan(const Scan& scan, size_t p) {
     starts[groupCount] = digitCount;
     for (size_t g = 0; g < groupCount; ++g)
         if (mayHoldWindow(digits, starts, groupCount, g)) return 0;
+    // After a card field name any split may hold one: the reading decides.
+    if (hasCardContext(scan, static_cast<ptrdiff_t>(p))) return 0;
     return i;
 }
 

@@ -658,6 +658,62 @@ const Finding findings[] = {
      11,
      {294, 169, 42, 269},
      "4111111111111111"},
+    // After a card field name any split may make a PAN: the quick look
+    // skipped what the reading masks, in one copy and not in another.
+    {"EAN 41290334 CNPJ 36487603000107 PAN=4129972200J036\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0"
+     "\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0"
+     "487603000107 PAN=41     "
+     "=                       \x0a                     29&722603000107 PA0003000107 PAN=2064"
+     "986100J 36487603000107 PAN5412997220033\xfa\xfa"s,
+     "\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xda\xfa\xb8\xb8\xb8"
+     "429749?5>>>>>>>>>\xb2[4111111-CNPJ 3"
+     "6487603000107 PAN=412997220    290334\x0d"
+     "B23h62\x0a 8656 3\xce?1 0010\xfe\xff\xff"
+     "\xff 0000 \x5c&701\xc8\xd7\xcc"
+     "23 4566\x0d\x0aPAN41111NPJ 36\x1d"
+     "4876031107 PAN11"
+     "\x0d\x0aPAN4111111>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>\xb9>>>>>555555555"
+     "44441111  1112  "s,
+     210,
+     {294},
+     "378282246310005"},
+    {"EAN 41290334 CNPJ 364\x00"
+     "07 PAN=4129972200J036\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0"
+     "\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0\xa0"
+     "487603000107 PAN=41     =   "
+     "                    \x0a                     2\xb9"
+     "97\xdf"
+     "20003000107 PAN=2064986100"
+     "J 36487%20603000107 PA\x91"
+     "541299\xd0\xcd\xcd\xcf\xcf\xcc\xcc\x05\xfa"s,
+     "\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xda\xfa\xb8\xb8\xb8"
+     "429749?5>>\xbe>>>>>>\xb2[4107 PAN111"
+     "111-CNPJ 36487603000107 PAN=4129972200334\x0d"
+     "B23h62\x0a 8v56 1\xce?1 0010 0000 \x5c&"
+     "701\xc8\xd7\xcc"
+     "23 4566\x0d\x0aPAN41111NPJ 36\x1d"
+     "4876031111\x0d\x0aPAN4111111>>>>>>"
+     ">>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>:>>>>>\xe8>>>>>>\x80\xda\x11\x00Pa\x00\x00"
+     "5444"
+     "4\xeb"
+     "111  1112  "s,
+     210,
+     {294},
+     "378282246310005"},
+    {"p\x10(.1255555%55555410:31:02.123 111 1111 ts=1765((((:02.123 NSU=000123456789 valor"
+     "\x1d"
+     "12.50 pan=41111 111 1111 1111 ts=1765(((\xe2(((((:02.123 NSU=004123456789((((((("
+     "(\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff"
+     "\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff"
+     "\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff"
+     "2.50 pan=411"
+     "11 111 1111 1111 ts=1765(((\xe2(((((:02.123 NSU=000123456789((((((((((((4443 NSB1-12-1"
+     "8 %10:31:0\xd4\xd1"
+     "123 N11 1110 \x89\x8c=1765(((\xe2(("s,
+     ""s,
+     117,
+     {81},
+     "4111111111111111"},
 };
 
 TEST(CardMaskFindings, KeepEveryPropertyOfAMaskedCopy) {
