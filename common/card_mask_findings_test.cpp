@@ -714,6 +714,43 @@ const Finding findings[] = {
      117,
      {81},
      "4111111111111111"},
+    // A dump's line end took a grouped PAN's first group for the next line's
+    // offset: an offset ends in a colon or two blanks.
+    {"EAN 412997220033\x00 \x00"
+     "1\x00"
+     "1\x00"
+     "1\x00"
+     "1\x00 \x00"
+     "1\xbb\x00"
+     "1\x00"
+     "1\x00"
+     "1"
+     "%\x00 \x00"
+     "1\x00"
+     "1\x00"
+     "1\x00"
+     "1\x00\xd9\xd9\x00 \x00"
+     "1\x00"
+     "4\x00"
+     "4\x00 \xff\x01"
+     "\x00 \x00"
+     "1\x00"
+     "1\x00"
+     "1\x00"
+     "1 0010 001111PA.411112222VVVVVVVVVVVVVVVVVVVVVVVVVVVVV"
+     "VVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVV00 12 31114000((((( 00                         "
+     "   =          SILVA/JOAO\x0d\x0a"
+     "4111 1111 1111 1111PA.411112\x12"
+     "22VVVVVVVVVVVVVVRV"
+     "VVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVVV2r22222;EV41111111.11111172200334"
+     "\x0d\x0a"
+     "Chave 3527 31\x0c"
+     "7 2\xcd\xcd\xc9\xdf\xc7\xc9\xca\xd2 35"s,
+     "51 0010 00 123401 00 0123 4566\x0d\x0a"
+     "4111 1111 11  1111  1111"s,
+     174,
+     {278, 277},
+     "4111111111111111"},
 };
 
 TEST(CardMaskFindings, KeepEveryPropertyOfAMaskedCopy) {

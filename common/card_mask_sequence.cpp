@@ -59,6 +59,12 @@ bool beginsEncodedBlank(const Scan& scan, Char c) {
     return false;
 }
 
+// Whether a card field name stands before the number that begins at p,
+// glued to it or not.
+bool isNamed(const Scan& scan, ptrdiff_t p) {
+    return isNameBefore(scan, p) || hasCardContext(scan, p);
+}
+
 bool isJointChar(int c) {
     return c > 0 && !isLetter(c) && !isNumberChar(c) && !isLineEnd(c);
 }
@@ -141,11 +147,14 @@ Read dumpJoint(const Scan& scan, Char c, Char* next) {
         c = charAfter(scan, c);
     if (c.c == notYet) return Read::undecided;
     if (offset > 0 && offset < 4) return Read::broken;
-    if (offset > 0 && c.c == ':') c = charAfter(scan, c);
+    const bool colon = offset > 0 && c.c == ':';
+    if (colon) c = charAfter(scan, c);
     size_t blanks = 0;
     for (; c.c == ' ' || c.c == '\t'; ++blanks) c = charAfter(scan, c);
     if (c.c == notYet) return Read::undecided;
-    if (offset > 0 && blanks == 0) return Read::broken;
+    // An offset ends in a colon or two blanks: a group of four and one blank
+    // begins a grouped number.
+    if (offset > 0 && (blanks == 0 || (!colon && blanks < 2))) return Read::broken;
     return groupAfter(c, next);
 }
 
@@ -252,8 +261,11 @@ void readSequence(const Scan& scan, ptrdiff_t start, Sequence& sequence) {
             break;
         }
         Group& read = sequence.groups[sequence.count];
+        // A table's rows join nothing; after a card field name a wrapped
+        // line goes on with the card's digits.
         if (joint.kind == JointKind::lineEnd && sequence.count > 0 &&
-            endsAtLine(sequence.groups[sequence.count - 1].digits, read.digits)) {
+            endsAtLine(sequence.groups[sequence.count - 1].digits, read.digits) &&
+            !isNamed(scan, sequence.groups[0].start)) {
             sequence.digitCount = digitsBefore;
             sequence.finish = Finish::broken;
             sequence.after = charFrom(scan, sequence.groups[sequence.count - 1].end);

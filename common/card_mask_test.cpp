@@ -104,6 +104,9 @@ TEST(CardMask, MasksGroupedNumbersKeepingTheSeparators) {
         {"4111 1111\r\n1111 1111", "4111 11**\r\n**** 1111", 1, 0},
         {"4111 1111\r\n        1111 1111", "4111 11**\r\n        **** 1111", 1, 0},
         {"pan 41111111\r\n11111111", "pan 411111**\r\n****1111", 1, 0},
+        // After a card field name, any split and any wrapped line.
+        {"pan=4 111 11 1111 1 111 11", "pan=4 111 11 **** * *11 11", 1, 0},
+        {"cartao: 411\n11111 11111111", "cartao: 411\n111** ****1111", 1, 0},
     };
     for (const Row& row : rows) expectMasked(row);
 }
