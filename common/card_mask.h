@@ -97,7 +97,7 @@ enum class CardStreamEnd { complete, cut };
 
 // The end of the stream: masks all of data[0, size), the bytes the last call
 // held back, as the stream's last. A cut stream also masks, from its seventh
-// digit, a number of seven to eighteen digits (joined or not) at its very end,
+// digit, a number of seven to nineteen digits (joined or not) at its very end,
 // with no line end after it, that begins with an issuer's prefix: fifteen
 // digits of a PAN give the sixteenth away. Only an access key it is part of
 // keeps it whole.

@@ -71,6 +71,8 @@ struct Segment {
 // before it can tell.
 enum class ViewEnd { goesOn, ends, endsAtStreamEnd, undecided };
 
+enum class Last { no, yes, atCut };
+
 struct Token {
     size_t chars = 0;
     Char after{0, 0};
@@ -238,8 +240,10 @@ ViewEnd readSegment(const Scan& scan, Char c, Segment& segment, Char* next) {
     }
 }
 
-bool isWorthReading(const Segment& segment) {
-    if (segment.count < fewestViewBytes) return false;
+// A copy's end shows fewer: a tag, its length and seven digits' bytes.
+bool isWorthReading(const Segment& segment, Last last) {
+    constexpr size_t fewestCutBytes = 5;
+    if (segment.count < (last == Last::atCut ? fewestCutBytes : fewestViewBytes)) return false;
     return segment.letters || segment.spaced >= fewestSpacedBytes;
 }
 
@@ -261,8 +265,6 @@ void maskNibble(Scan& scan, Segment& segment, size_t n) {
     if (shown.column >= 0) scan.data[shown.column] = '*';
     if (shown.nibbles[n % 2] != noNibble) shown.nibbles[n % 2] = maskedNibble;
 }
-
-enum class Last { no, yes, atCut };
 
 // The bytes as text: the masker's rules over them, on their own. Returns how
 // many bytes are final.
@@ -406,11 +408,12 @@ bool hasExpiry(const Segment& segment, size_t n, size_t shown) {
 
 // Track 2 equivalent data: a PAN of count digits from nibble from, its
 // separator 'D' and the digits after it, masked from the PAN's seventh digit
-// to the data's end (never past track 2's 37 characters).
+// to the data's end: every digit glued after it, as what is left of them is
+// no number the text's rules could still read.
 void maskTrackData(Scan& scan, Segment& segment, size_t from, size_t count, size_t shown,
                    CardMaskCounts& counts) {
     size_t end = from + count + 1;
-    while (end < shown && end - from < track2DataChars && nibbleAt(segment, end) <= 9) ++end;
+    while (end < shown && nibbleAt(segment, end) >= 0 && nibbleAt(segment, end) <= 9) ++end;
     for (size_t i = from + panKeptLeading; i < end; ++i) maskNibble(scan, segment, i);
     ++counts.tracks;
 }
@@ -428,8 +431,9 @@ void maskCutStart(Scan& scan, Segment& segment, size_t from, size_t shown, CardM
 }
 
 // BCD digits make a PAN as digits do in text: a byte's length before them
-// that states their count (ISO 8583's LLVAR, F-padded when odd), or a whole
-// run of bytes of digits. Returns how many bytes are final.
+// that states their count (ISO 8583's LLVAR, padded or not when odd: an ASCII
+// message shown as hex has no pad), or a whole run of bytes of digits. Returns how many bytes are
+// final.
 size_t maskBcdNumbers(Scan& scan, Segment& segment, Last last, CardMaskCounts& counts) {
     const size_t shown = 2 * segment.count - (segment.bytes[segment.count - 1].low < 0 ? 1 : 0);
     size_t through = segment.count;
@@ -440,13 +444,12 @@ size_t maskBcdNumbers(Scan& scan, Segment& segment, Last last, CardMaskCounts& c
         const auto stated = static_cast<size_t>((length[0] - '0') * 10 + (length[1] - '0'));
         if (stated < cardNumberMinDigits || stated > cardNumberMaxDigits) continue;
         const size_t from = 2 * i + 2;
-        if (from + stated + stated % 2 > shown) {
+        if (from + stated > shown) {
             if (last == Last::no && i < through) through = i;
             if (last == Last::atCut) maskCutStart(scan, segment, from, shown, counts);
             continue;
         }
         if (!isDecimal(segment, from, stated, digits)) continue;
-        if (stated % 2 == 1 && nibbleAt(segment, from + stated) != 15) continue;
         if (isIssuedCardNumber(digits, stated)) maskNumber(scan, segment, from, stated, counts);
     }
     // A masked digit belongs to the run it stands in: a masked copy shows no
@@ -543,7 +546,7 @@ size_t maskHexViews(Scan& scan, const HexResume& resume, CutEnd cut, CardMaskCou
                           : end == ViewEnd::endsAtStreamEnd && cut == CutEnd::masked ? Last::atCut
                                                                                      : Last::yes;
         size_t through = segment.count;
-        if (isWorthReading(segment)) {
+        if (isWorthReading(segment, last)) {
             const size_t elements = maskElements(scan, segment, last, counts);
             const size_t bcd = maskBcdNumbers(scan, segment, last, counts);
             const size_t text = maskShownText(scan, segment, last, counts);

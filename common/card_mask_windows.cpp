@@ -300,7 +300,8 @@ size_t prefixWindows(const Scan& scan, const Sequence& sequence, size_t g, Left 
     if (two + 2 == n) add(2, two);
     if (three + 3 == n) add(3, three);
     // Track 2's length glued before it counts its separator and what follows.
-    if (next == '=' && two + 2 > n && two <= 37) add(2, n - 2);
+    const bool separator = next == '=' || next == 'D' || next == 'd';
+    if (separator && two + 2 > n && two <= track2DataChars) add(2, n - 2);
     // A length in hex bytes only glued to a tag's letters: a decimal number
     // that begins with 07 to 09 is no TLV.
     if (glued && 2 * bytes + 2 <= n) add(2, 2 * bytes);
@@ -445,31 +446,45 @@ bool followsFieldTwo(const Sequence& sequence, size_t g) {
     return value == 2;
 }
 
+// Whether the skipped digits before a cut's digits state a length that
+// holds them: track 2's (21 to 37 characters), a PAN field's after its field
+// number, a TLV length byte after its tag's letter ("5A09"), or tag 57 glued
+// to its length byte ("5713").
+bool statesCutLength(const Scan& scan, const Sequence& sequence, size_t g, size_t skip,
+                     size_t digits) {
+    const size_t first = sequence.groups[g].firstDigit;
+    const char* length = sequence.digits + first + skip - 2;
+    if (!isDigit(length[0]) || !isDigit(length[1])) return false;
+    const auto decimal = static_cast<size_t>((length[0] - '0') * 10 + (length[1] - '0'));
+    const auto bytes = static_cast<size_t>((length[0] - '0') * 16 + (length[1] - '0'));
+    if (skip == 4)
+        return sequence.digits[first] == '5' && sequence.digits[first + 1] == '7' &&
+               2 * bytes >= digits;
+    if (decimal >= 21 && decimal <= track2DataChars && decimal >= digits) return true;
+    if (decimal >= digits && decimal <= cardNumberMaxDigits && followsFieldTwo(sequence, g))
+        return true;
+    const Char tag = charBefore(scan, sequence.groups[g].start);
+    return g == 0 && isHexLetter(tag.c) &&
+           glued(scan, tag, charFrom(scan, sequence.groups[0].start)) && 2 * bytes >= digits;
+}
+
 // Where a copy's end may have cut a PAN in group g: at its first digit, or
-// after two digits that state a track's length (an ISO 8583 LLVAR glued to
-// its value); npos when neither begins a card number.
-size_t cutStart(const Sequence& sequence, size_t g) {
+// after digits that state the length of what follows; npos when none begins
+// a card number.
+size_t cutStart(const Scan& scan, const Sequence& sequence, size_t g) {
     constexpr size_t fewestCut = 7;
     const size_t first = sequence.groups[g].firstDigit;
-    for (size_t from = first; from <= first + 2; from += 2) {
+    for (size_t skip = 0; skip <= 4 && first + skip < sequence.digitCount; skip += 2) {
+        const size_t from = first + skip;
         const size_t digits = sequence.digitCount - from;
         // A track's data may run on past a PAN's longest.
-        const size_t most = from == first ? cardNumberMaxDigits : track2DataChars;
-        if (digits < fewestCut || digits >= most) continue;
+        const size_t most = skip == 0 ? cardNumberMaxDigits : track2DataChars;
+        if (digits < fewestCut || digits > most) continue;
         const char* d = sequence.digits + from;
         bool clear = true;
         for (size_t i = 0; i < panKeptLeading; ++i) clear = clear && isDigit(d[i]);
         if (!clear || !isCardNumberPrefix(d, digits)) continue;
-        if (from == first) return from;
-        // Track 2's data is 21 to 37 characters long, a PAN field's 13 to 19
-        // after its field number: a length that says so is no timestamp's
-        // first digits.
-        const char* length = sequence.digits + first;
-        if (!isDigit(length[0]) || !isDigit(length[1])) continue;
-        const size_t stated = static_cast<size_t>((length[0] - '0') * 10 + (length[1] - '0'));
-        if (stated >= 21 && stated <= track2DataChars && stated >= digits) return from;
-        if (stated >= digits && stated <= cardNumberMaxDigits && followsFieldTwo(sequence, g))
-            return from;
+        if (skip == 0 || statesCutLength(scan, sequence, g, skip, digits)) return from;
     }
     return static_cast<size_t>(-1);
 }
@@ -480,7 +495,7 @@ size_t cutStart(const Sequence& sequence, size_t g) {
 void maskCutEnd(Scan& scan, const Sequence& sequence, CardMaskCounts& counts) {
     Keys keys;
     for (size_t g = 0; g < sequence.count; ++g) {
-        const size_t from = cutStart(sequence, g);
+        const size_t from = cutStart(scan, sequence, g);
         if (from == static_cast<size_t>(-1)) continue;
         const Window w{g, sequence.count - 1, from, sequence.digitCount - from};
         CardKept kind = CardKept::barcode;
