@@ -73,18 +73,25 @@ enum class ViewEnd { goesOn, ends, endsAtStreamEnd, undecided };
 
 enum class Last { no, yes, atCut };
 
+// A run of hex digits and '*', read no further than a limit: *longer when it
+// goes on past it (after is then its next digit).
 struct Token {
     size_t chars = 0;
     Char after{0, 0};
+    bool longer = false;
 };
 
 // The run of hex digits and '*' at c.
-Token tokenAt(const Scan& scan, Char c) {
+Token tokenAt(const Scan& scan, Char c, size_t limit) {
     Token token;
     for (Char last = c; nibbleOf(c.c) != noNibble; last = c, c = charAfter(scan, c)) {
         const Seam seam = token.chars > 0 ? seamBetween(scan, last, c) : Seam::none;
         if (seam == Seam::undecided) c.c = notYet;
         if (seam != Seam::none) break;
+        if (token.chars == limit) {
+            token.longer = true;
+            break;
+        }
         ++token.chars;
     }
     token.after = c;
@@ -97,7 +104,7 @@ Token tokenAt(const Scan& scan, Char c) {
 enum class Offset { no, yes, undecided };
 
 Offset offsetAt(const Scan& scan, Char c, Char* bytes) {
-    const Token token = tokenAt(scan, c);
+    const Token token = tokenAt(scan, c, longestOffset + 1);
     if (token.after.c == notYet) return Offset::undecided;
     if (token.chars < shortestOffset || token.chars > longestOffset) return Offset::no;
     Char d = token.after;
@@ -137,7 +144,7 @@ ViewEnd readColumn(const Scan& scan, Char c, Segment& segment, size_t first, Cha
     ptrdiff_t at[longestColumn];
     int shown[longestColumn];
     size_t n = 0;
-    while (c.c == ' ') c = charAfter(scan, c);
+    for (size_t blanks = 0; c.c == ' ' && blanks < longestColumn; ++blanks) c = charAfter(scan, c);
     for (; n < longestColumn && c.c >= 0x20 && c.c < 0x7F; ++n, c = charAfter(scan, c)) {
         at[n] = c.at;
         shown[n] = c.c;
@@ -178,26 +185,29 @@ ViewEnd readLine(const Scan& scan, Char c, Segment& segment, Char* next) {
     segment.lineAt[segment.lines++] = c.at;
     size_t width = 0;
     for (;;) {
-        const Token token = tokenAt(scan, c);
+        // No further than the line's room: a longer token goes on in a piece.
+        const size_t room = 2 * (mostLineBytes - (segment.count - first));
+        const Token token = tokenAt(scan, c, room);
         if (token.after.c == notYet) return ViewEnd::undecided;
         // A half byte ends only a stream a copy cut; letters glued after the
         // digits make them a word's.
         const bool half = token.chars % 2 == 1;
-        if ((half && token.after.c != cardMaskNoByte) || isLetter(token.after.c)) {
+        if (!token.longer &&
+            ((half && token.after.c != cardMaskNoByte) || isLetter(token.after.c))) {
             if (segment.count == first) --segment.lines;
             return ViewEnd::ends;
         }
         if (width == 0) width = token.chars;
         for (size_t i = 0; i < token.chars; i += 2) {
-            if (segment.count - first == mostLineBytes) {
-                *next = c;
-                return ViewEnd::goesOn;
-            }
             const Char high = c;
             c = charAfter(scan, c);
             const Char low = i + 1 < token.chars ? c : Char{c.at, cardMaskNoByte};
             addByte(segment, high, low);
             if (i + 1 < token.chars) c = charAfter(scan, c);
+        }
+        if (token.longer) {
+            *next = c;
+            return ViewEnd::goesOn;
         }
         if (token.chars == 2) ++segment.spaced;
         // What follows the token: one blank and the next, two and the next of
@@ -211,11 +221,13 @@ ViewEnd readLine(const Scan& scan, Char c, Segment& segment, Char* next) {
             return d.c == cardMaskNoByte ? ViewEnd::endsAtStreamEnd : ViewEnd::ends;
         }
         if (nibbleOf(d.c) != noNibble && blanks <= 2) {
-            const Token following = tokenAt(scan, d);
+            const Token following = tokenAt(scan, d, 2 * mostLineBytes);
             if (following.after.c == notYet) return ViewEnd::undecided;
             const int after = following.after.c;
             const bool sameWidth = following.chars == width || blanks == 1;
-            if (sameWidth && (after == ' ' || isLineEnd(after) || after == cardMaskNoByte)) {
+            const bool ends =
+                following.longer || after == ' ' || isLineEnd(after) || after == cardMaskNoByte;
+            if (sameWidth && ends) {
                 c = d;
                 continue;
             }

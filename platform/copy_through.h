@@ -38,6 +38,12 @@ bool copyThroughFilter(Read read, Write write, Size size, const CopyFilter& filt
         if (callFails(FailingCall::writeFile) || !write(buffer, ready)) return false;
         *written += ready;
         held = total - ready;
+        // A filter that holds more than it said would leave no room to read
+        // the rest: the copy would end short and look whole.
+        if (held > filter.mostHeld) {
+            setLastError(errorInvalidParameter);
+            return false;
+        }
         std::memmove(buffer, buffer + ready, held);
     }
     uint64_t endSize = 0;

@@ -321,6 +321,22 @@ TEST(Files, CopyThroughFilterSaysWhetherTheSourceGrew) {
     EXPECT_EQ(growing.end, platform::CopyEnd::lastGrown);
 }
 
+// A filter that holds back more than it said it would fails the copy rather
+// than leave no room to read the rest and end the copy short.
+TEST(Files, CopyThroughAFilterHoldingTooMuchFails) {
+    TestMachine machine;
+    const std::string source = machine.path("caixa.log");
+    machine.writeFile(source, std::string(200000, '0'));
+    uint64_t written = 0;
+    const auto holdsAll = [](void*, char*, size_t size, platform::CopyEnd end) -> size_t {
+        return end == platform::CopyEnd::more ? 0 : size;
+    };
+    EXPECT_FALSE(platform::copyFileThrough(source.c_str(), machine.path("copy.log").c_str(),
+                                           {nullptr, holdsAll, 1024}, &written));
+    EXPECT_EQ(platform::lastError(), platform::errorInvalidParameter);
+    EXPECT_FALSE(machine.exists(machine.path("copy.log")));
+}
+
 // A filter is asked of every name the pattern matches, and only its names come back.
 TEST(FileSearch, AFilterTakesItsNamesOnly) {
     TestMachine machine;
