@@ -788,6 +788,50 @@ const Finding findings[] = {
      58,
      {55},
      "4111111111111111"},
+    // A stated length's value ran from one glued hex token into the next and
+    // masked the start of a PAN there: glued tokens are values of their own.
+    {"9F534111111111111\x15"
+     "1D1*1021111111111111111110D5555555555554444E\x00"
+     "B841170325123"
+     "71\xb2"
+     "0F12371\xb2"
+     "41111111111111110FB18057134123"s,
+     "\xa2"
+     "1(11\x11"
+     "1.110D21111\x00"
+     "111\x00\x00"
+     "a0\x00\x0d\xcd\x80"
+     "638F\xb2"
+     "7011111"
+     "\x15"
+     "1D1*1021111111111111111110D5555555555554444E\x00"
+     "B84117032512371\xb2"
+     "0F12371"
+     "\xb2"
+     "0FB18057134123\x5c&\xa2"
+     "1(11\x11"
+     "1.110D21111\x00"
+     "111\x00\x00"
+     "a0\x00\x0d\xcd"
+     "\x80"
+     "319F\xb2"
+     "7018&\x00\x00\x00\x00\x00"
+     "2\x00\x80"
+     "3\xb2"
+     "F891071&\x00\x00\x00\x00"
+     "\x00"
+     "2\x00\x00\x00\x00"
+     "18&\x00\x00\x00\x00\x00"
+     "2\x00\x80"
+     "319F\xb2"
+     "7018&\x00\x00"
+     "\x00\x00\x00"
+     "2\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+     "19F\xb2"
+     "7"s,
+     300,
+     {45, 238},
+     "4111111111111111"},
 };
 
 TEST(CardMaskFindings, KeepEveryPropertyOfAMaskedCopy) {

@@ -53,6 +53,10 @@ struct ShownByte {
     ptrdiff_t low;
     ptrdiff_t column;
     int nibbles[2];  // maskedNibble once masked, by this view's rules too
+    // The first byte of a token that stands apart from the one before it on
+    // its line: either of them glued (more than two bytes) is a value of its
+    // own, and no number runs on from one into the other.
+    bool apart;
 };
 
 struct Segment {
@@ -167,8 +171,9 @@ ViewEnd readColumn(const Scan& scan, Char c, Segment& segment, size_t first, Cha
     return c.c == cardMaskNoByte ? ViewEnd::endsAtStreamEnd : ViewEnd::ends;
 }
 
-void addByte(Segment& segment, Char high, Char low) {
+void addByte(Segment& segment, Char high, Char low, bool apart) {
     ShownByte& shown = segment.bytes[segment.count++];
+    shown.apart = apart;
     shown.high = high.at;
     shown.low = low.c == cardMaskNoByte ? -1 : low.at;
     shown.column = -1;
@@ -184,6 +189,7 @@ ViewEnd readLine(const Scan& scan, Char c, Segment& segment, Char* next) {
     segment.lineFirst[segment.lines] = first;
     segment.lineAt[segment.lines++] = c.at;
     size_t width = 0;
+    size_t previous = 0;  // the last token's digits on this line
     for (;;) {
         // No further than the line's room: a longer token goes on in a piece.
         const size_t room = 2 * (mostLineBytes - (segment.count - first));
@@ -198,11 +204,14 @@ ViewEnd readLine(const Scan& scan, Char c, Segment& segment, Char* next) {
             return ViewEnd::ends;
         }
         if (width == 0) width = token.chars;
+        const size_t chars = token.longer ? 2 * mostLineBytes : token.chars;
+        const bool apart = previous != 0 && (chars > 4 || previous > 4);
+        previous = chars;
         for (size_t i = 0; i < token.chars; i += 2) {
             const Char high = c;
             c = charAfter(scan, c);
             const Char low = i + 1 < token.chars ? c : Char{c.at, cardMaskNoByte};
-            addByte(segment, high, low);
+            addByte(segment, high, low, apart && i == 0);
             if (i + 1 < token.chars) c = charAfter(scan, c);
         }
         if (token.longer) {
@@ -312,10 +321,16 @@ size_t maskShownText(Scan& scan, Segment& segment, Last last, CardMaskCounts& co
 }
 
 // The decimal nibbles from n, at most most of them, into digits.
+// Whether the nibble at n begins a token that stands apart.
+bool beginsApart(const Segment& segment, size_t n) {
+    return n % 2 == 0 && n / 2 < segment.count && segment.bytes[n / 2].apart;
+}
+
 size_t decimalsFrom(const Segment& segment, size_t n, size_t most, char* digits) {
     size_t count = 0;
     const size_t end = 2 * segment.count;
     for (; count < most && n + count < end; ++count) {
+        if (count > 0 && beginsApart(segment, n + count)) break;
         const int v = nibbleAt(segment, n + count);
         if (v < 0 || v > 9) break;
         digits[count] = static_cast<char>('0' + v);
@@ -371,7 +386,9 @@ bool maskElement(Scan& scan, Segment& segment, size_t value, Element kind, Last 
     if (nibbleAt(segment, stop - 1) == 15) {
         --stop;
     } else {
-        while (stop < shown && nibbleAt(segment, stop) >= 0 && nibbleAt(segment, stop) <= 9) ++stop;
+        while (stop < shown && !beginsApart(segment, stop) && nibbleAt(segment, stop) >= 0 &&
+               nibbleAt(segment, stop) <= 9)
+            ++stop;
     }
     for (size_t i = from + panKeptLeading; i < stop; ++i) maskNibble(scan, segment, i);
     ++counts.tracks;
@@ -425,7 +442,9 @@ bool hasExpiry(const Segment& segment, size_t n, size_t shown) {
 void maskTrackData(Scan& scan, Segment& segment, size_t from, size_t count, size_t shown,
                    CardMaskCounts& counts) {
     size_t end = from + count + 1;
-    while (end < shown && nibbleAt(segment, end) >= 0 && nibbleAt(segment, end) <= 9) ++end;
+    while (end < shown && !beginsApart(segment, end) && nibbleAt(segment, end) >= 0 &&
+           nibbleAt(segment, end) <= 9)
+        ++end;
     for (size_t i = from + panKeptLeading; i < end; ++i) maskNibble(scan, segment, i);
     ++counts.tracks;
 }
@@ -467,16 +486,19 @@ size_t maskBcdNumbers(Scan& scan, Segment& segment, Last last, CardMaskCounts& c
     // A masked digit belongs to the run it stands in: a masked copy shows no
     // shorter run of its own there.
     for (size_t s = 0; 2 * s < shown; ++s) {
-        if (s > 0 && isNumberNibble(nibbleAt(segment, 2 * s - 1))) continue;
+        if (s > 0 && isNumberNibble(nibbleAt(segment, 2 * s - 1)) && !segment.bytes[s].apart)
+            continue;
         const size_t n = decimalsFrom(segment, 2 * s, cardNumberMaxDigits + 1, digits);
-        if (2 * s + n < shown && nibbleAt(segment, 2 * s + n) == maskedNibble) continue;
+        const size_t end = 2 * s + n;
+        if (end < shown && nibbleAt(segment, end) == maskedNibble && !beginsApart(segment, end))
+            continue;
         if (2 * s + n >= shown && last != Last::yes) {
             if (n > 0 && s < through && last == Last::no) through = s;
             if (last == Last::atCut) maskCutStart(scan, segment, 2 * s, shown, counts);
             continue;
         }
         if (n < cardNumberMinDigits || n > cardNumberMaxDigits) continue;
-        const int after = 2 * s + n < shown ? nibbleAt(segment, 2 * s + n) : 15;
+        const int after = end < shown && !beginsApart(segment, end) ? nibbleAt(segment, end) : 15;
         if (!isIssuedCardNumber(digits, n)) continue;
         if (after == 13 && hasExpiry(segment, 2 * s + n + 1, shown)) {
             maskTrackData(scan, segment, 2 * s, n, shown, counts);
