@@ -832,6 +832,30 @@ const Finding findings[] = {
      300,
      {45, 238},
      "4111111111111111"},
+    // A token read as a view's byte only when a blank followed it: the masked
+    // track after it made it one on the masked copy.
+    {"6310005571P5\x19"
+     "f\xff\x7f\x00\x00"
+     "3411111151163100035P5\x19"
+     "f\xff\x7f\x00\x00"
+     "341"
+     "111115116310005571P5\x19"
+     "f\xff\x7f\x00\x00"
+     "34&#32;151111111111\xb0"
+     "D 51'\x00\x00HHH"
+     "\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7"
+     "\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7"
+     "\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7"
+     "\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7"
+     "\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7"
+     "4111111111111111-----------2512-----"
+     "----------------------------------------------------B---------------------------------"
+     "-\xd3\xd8------------\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7\xc7HHK^X"
+     "^111112111111111\xff:B5078601870000123992^zX^1"s,
+     "16362970000457013111 B5078601870000123992^X1^1111"s,
+     93,
+     {50, 199},
+     "2204123456789015"},
 };
 
 TEST(CardMaskFindings, KeepEveryPropertyOfAMaskedCopy) {

@@ -148,7 +148,7 @@ ViewEnd readColumn(const Scan& scan, Char c, Segment& segment, size_t first, Cha
     ptrdiff_t at[longestColumn];
     int shown[longestColumn];
     size_t n = 0;
-    for (size_t blanks = 0; c.c == ' ' && blanks < longestColumn; ++blanks) c = charAfter(scan, c);
+    // Blanks count: a line's column may begin with the blank a byte shows.
     for (; n < longestColumn && c.c >= 0x20 && c.c < 0x7F; ++n, c = charAfter(scan, c)) {
         at[n] = c.at;
         shown[n] = c.c;
@@ -157,9 +157,11 @@ ViewEnd readColumn(const Scan& scan, Char c, Segment& segment, size_t first, Cha
     if (n == longestColumn) return ViewEnd::ends;
     const size_t count = segment.count - first;
     size_t from = n >= count ? n - count : 0;
-    if (n > 0 && shown[0] == '|') {
-        from = 1;
-        if (n < count + 1) return ViewEnd::ends;
+    size_t bar = 0;
+    while (bar < n && shown[bar] == ' ') ++bar;
+    if (bar < n && shown[bar] == '|') {
+        from = bar + 1;
+        if (n < from + count) return ViewEnd::ends;
     }
     for (size_t i = 0; i < count && from + i < n; ++i) {
         ShownByte& byte = segment.bytes[first + i];
@@ -234,8 +236,10 @@ ViewEnd readLine(const Scan& scan, Char c, Segment& segment, Char* next) {
             if (following.after.c == notYet) return ViewEnd::undecided;
             const int after = following.after.c;
             const bool sameWidth = following.chars == width || blanks == 1;
-            const bool ends =
-                following.longer || after == ' ' || isLineEnd(after) || after == cardMaskNoByte;
+            // A token a letter follows is a word's; what else follows it
+            // (a blank, a line end, punctuation, or the '*' of a masked
+            // neighbour) leaves it a byte's.
+            const bool ends = following.longer || !isLetter(after);
             if (sameWidth && ends) {
                 c = d;
                 continue;

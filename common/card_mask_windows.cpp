@@ -474,7 +474,8 @@ bool statesCutLength(const Scan& scan, const Sequence& sequence, size_t g, size_
 size_t cutStart(const Scan& scan, const Sequence& sequence, size_t g) {
     constexpr size_t fewestCut = 7;
     const size_t first = sequence.groups[g].firstDigit;
-    for (size_t skip = 0; skip <= 4 && first + skip < sequence.digitCount; skip += 2) {
+    // What a length states is glued before the digits, in their own group.
+    for (size_t skip = 0; skip <= 4 && skip < sequence.groups[g].digits; skip += 2) {
         const size_t from = first + skip;
         const size_t digits = sequence.digitCount - from;
         // A track's data may run on past a PAN's longest.
