@@ -263,6 +263,12 @@ TEST(CardMask, LeavesTheDesksNumbersUnlessACardFieldNamesThem) {
         // Four groups to a line, as a receipt prints it.
         {"3525 0412 3456 7800\r\n0190 5500 1000 0000\r\n0110 0000 0012",
          "3525 0412 3456 7800\r\n0190 5500 1000 0000\r\n0110 0000 0012", 0, 0},
+        // A utility bill's line: its mod-11 blocks make a PAN of a check digit,
+        // a block and the next check digit; one digit off, it proves nothing.
+        {"86860181590 4 83016613186 8 09139099603 7 08246281948 0",
+         "86860181590 4 83016613186 8 09139099603 7 08246281948 0", 0, 0},
+        {"86860181590 4 83016613186 8 09139099603 7 08246281948 1",
+         "86860181590 4 83016***186 8 09139099603 7 08246281948 1", 1, 0},
         // Forty-four digits that are no key prove nothing.
         {"3527 3167 2326 4111 1111 1111 1111 1234 1000 0123 4566",
          "3527 3167 2326 4111 11** **** 1111 1234 1000 0123 4566", 1, 0},

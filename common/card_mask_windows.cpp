@@ -227,7 +227,10 @@ void findKeys(const Sequence& sequence, Keys& keys) {
         if (past == 0 || !isValidAccessKey(digits)) {
             past = groupsHolding(sequence, a, bankSlipDigits);
             kind = CardKept::bankSlip;
-            if (past == 0 || !isValidBankSlipLine(digits)) continue;
+            if (past == 0 || !isValidBankSlipLine(digits)) {
+                past = groupsHolding(sequence, a, utilityBillDigits);
+                if (past == 0 || !isValidUtilityBillLine(digits)) continue;
+            }
         }
         keys.first[keys.count] = a;
         keys.kind[keys.count] = kind;

@@ -80,3 +80,15 @@ bool isValidBankSlipLine(const char* digits) {
            mod10Check(digits + 10, 10) == digitAt(digits, 20) &&
            mod10Check(digits + 21, 10) == digitAt(digits, 31);
 }
+
+bool isValidUtilityBillLine(const char* digits) {
+    // The third digit says how the blocks are checked: 6 or 7 mod 10, 8 or 9 mod 11.
+    const int valueKind = digitAt(digits, 2);
+    if (digitAt(digits, 0) != 8 || valueKind < 6) return false;
+    for (size_t block = 0; block < 4; ++block) {
+        const char* at = digits + 12 * block;
+        const int check = valueKind <= 7 ? mod10Check(at, 11) : mod11Check(at, 11, 9);
+        if (check != digitAt(at, 11)) return false;
+    }
+    return true;
+}
