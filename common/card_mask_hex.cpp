@@ -473,9 +473,15 @@ size_t maskBcdNumbers(Scan& scan, Segment& segment, Last last, CardMaskCounts& c
     const size_t shown = 2 * segment.count - (segment.bytes[segment.count - 1].low < 0 ? 1 : 0);
     size_t through = segment.count;
     char digits[cardNumberMaxDigits + 1];
+    // A length begins its field: deep in a run of BCD digits (amounts, dates,
+    // a message's numeric fields) a pair of them is no length.
+    constexpr size_t deepestLength = 3;
+    size_t runBytes = 0;
     for (size_t i = 0; i < segment.count; ++i) {
         char length[2];
-        if (!isDecimal(segment, 2 * i, 2, length)) continue;
+        const bool decimal = isDecimal(segment, 2 * i, 2, length);
+        runBytes = decimal && !segment.bytes[i].apart ? runBytes + 1 : decimal ? 1 : 0;
+        if (!decimal || runBytes > deepestLength) continue;
         const auto stated = static_cast<size_t>((length[0] - '0') * 10 + (length[1] - '0'));
         if (stated < cardNumberMinDigits || stated > cardNumberMaxDigits) continue;
         const size_t from = 2 * i + 2;
