@@ -475,7 +475,7 @@ size_t maskBcdNumbers(Scan& scan, Segment& segment, Last last, CardMaskCounts& c
     char digits[cardNumberMaxDigits + 1];
     // A length begins its field: deep in a run of BCD digits (amounts, dates,
     // a message's numeric fields) a pair of them is no length.
-    constexpr size_t deepestLength = 3;
+    constexpr size_t deepestLength = 6;
     size_t runBytes = 0;
     for (size_t i = 0; i < segment.count; ++i) {
         char length[2];
