@@ -525,6 +525,33 @@ TEST(Files, InfoOfAFileAFolderAndWhatIsMissing) {
     EXPECT_EQ(platform::lastError(), platform::errorPathNotFound);
 }
 
+TEST(Files, IdentityIsTheFileNotItsSpelling) {
+    TestMachine machine;
+    const std::string file = machine.path("f\\data.txt");
+    machine.writeFile(file, "hello");
+    machine.writeFile(machine.path("f\\other.txt"), "hello");
+    machine.makeFolder(machine.path("f\\sub"));
+    machine.makeLink(machine.path("link.txt"), file);
+    platform::FileIdentity identity{}, same{};
+    ASSERT_TRUE(platform::fileIdentity(file.c_str(), &identity));
+    for (const char* spelling :
+         {"F\\DATA.TXT", "f\\sub\\..\\data.txt", "f\\.\\data.txt", "link.txt"}) {
+        ASSERT_TRUE(platform::fileIdentity(machine.path(spelling).c_str(), &same)) << spelling;
+        EXPECT_EQ(same, identity) << spelling;
+    }
+    ASSERT_TRUE(platform::fileIdentity(machine.path("f\\other.txt").c_str(), &same));
+    EXPECT_NE(same, identity);
+    EXPECT_FALSE(platform::fileIdentity(machine.path("f\\none.txt").c_str(), &same));
+    EXPECT_EQ(platform::lastError(), platform::errorFileNotFound);
+}
+
+TEST(Console, AStreamThatIsAFileOrAPipeIsNoConsole) {
+    // The tests' output always goes to ctest's pipes; the whole-program tests
+    // show a terminal's side on Linux.
+    EXPECT_FALSE(platform::isConsole(platform::ConsoleStream::output));
+    EXPECT_FALSE(platform::isConsole(platform::ConsoleStream::error));
+}
+
 TEST(Files, InfoOfAFilePastFourGigabytes) {
     // Cheap only where a file may be sparse: on Linux; Wine's would be written out.
     if (*platform::programSuffix != '\0') GTEST_SKIP() << "needs a sparse file";
