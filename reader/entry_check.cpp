@@ -11,6 +11,7 @@
 namespace {
 
 bool giveToScan(void* context, const char* data, size_t size) {
+    if (platform::stopRequested()) return false;
     static_cast<MaskScan*>(context)->feed(data, size);
     return true;
 }
@@ -84,7 +85,7 @@ EntryClaim judgeClaim(const ZipStoredEntry& entry, MaskWay way) {
 std::vector<EntryCheck> checkEntries(const Bundle& bundle, ReaderWorkFolder& work,
                                      std::vector<ExtractedHistory>* histories) {
     std::vector<EntryCheck> checks(bundle.entries.size());
-    for (size_t index = 0; index < checks.size(); ++index) {
+    for (size_t index = 0; index < checks.size() && !platform::stopRequested(); ++index) {
         const ZipStoredEntry& entry = bundle.entries[index];
         EntryCheck& check = checks[index];
         check.isFolder = !entry.name.empty() && entry.name.back() == '/';

@@ -91,5 +91,11 @@ int main(int argc, char** argv) {
         platform::consoleWriteError(usage);
         return readerStatusUnreadable;
     }
-    return run(arguments);
+    // Ctrl+C, a closed console or a signal stops the work; the work folder
+    // goes as run returns.
+    platform::watchForStop();
+    const int status = run(arguments);
+    if (!platform::stopRequested()) return status;
+    platform::consoleWriteError("ZVLeitor: interrompido; a pasta de trabalho foi removida.\n");
+    return readerStatusFailed;
 }

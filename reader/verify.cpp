@@ -160,6 +160,8 @@ int verifyBundleCommand(const char* bundlePath, const char* expectedSha256) {
     ReaderWorkFolder work;
     if (!work.makeOrSay()) return readerStatusFailed;
     const Verification verification = verifyBundle(bundle, work, expectedSha256);
+    // A verification cut short says nothing about the bundle.
+    if (platform::stopRequested()) return readerStatusFailed;
     printVerification(verification);
     return verification.status;
 }
