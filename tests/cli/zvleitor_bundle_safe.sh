@@ -16,7 +16,7 @@ if [ -z "$emulator" ]; then
   scratch=$work/scratch
   mkdir -p "$scratch" && export TMPDIR=$scratch
 else
-  scratch=$(dirname "$(find "$WINEPREFIX/drive_c/users/$user" -maxdepth 4 -type d -name Temp | head -1)")/Temp
+  scratch=$(dirname "$(find "${WINEPREFIX:-$HOME/.wine}/drive_c/users/$user" -maxdepth 4 -type d -name Temp | head -1)")/Temp
 fi
 work_folders() { find "$scratch" -maxdepth 1 -name 'ZVLeitor.tmp*' 2>/dev/null | sort; }
 left_before=$(work_folders)
@@ -29,8 +29,11 @@ ln -s b.zip "$bundles/atalho.html"
 ln "$bundles/b.zip" "$bundles/outro_nome.html"
 # run <arguments...>: ZVLeitor from the bundles' folder; status, out and err.
 run() {
-  (cd "$bundles" && timeout 120 $emulator "$reader" "$@" </dev/null >"$work/out" 2>"$work/err")
+  (cd "$bundles" && timeout 120 $emulator "$reader" "$@" </dev/null >"$work/out" 2>"$work/err.raw")
   status=$?
+  # Under Wine the console's bytes are Windows-1252; natively the program writes UTF-8.
+  if [ -n "$emulator" ]; then iconv -f WINDOWS-1252 -t UTF-8 <"$work/err.raw"; else cat "$work/err.raw"; fi |
+    tr -d '\r' >"$work/err"
 }
 
 # The page named as the bundle itself, by each spelling.
@@ -39,7 +42,7 @@ spellings=(b.zip ./b.zip sub/../b.zip "$bundles/b.zip" atalho.html outro_nome.ht
 for page in "${spellings[@]}"; do
   run relatorio b.zip -o "$page" --substituir
   check "page $page: refused (status 1, was $status)" $([ $status -eq 1 ]; echo $?)
-  grep -a -q "pr.prio pacote" "$work/err"
+  grep -a -q "é o próprio pacote" "$work/err"
   check "page $page: the error stream says it is the bundle itself" $?
   check "page $page: the bundle is unchanged" $([ "$sum" = "$(sha256sum <"$bundles/b.zip")" ]; echo $?)
 done
@@ -72,6 +75,15 @@ check "a run beside: the other run's work folder is kept" $([ -e "$busy" ]; echo
 check "a run beside: no folder was removed" $?
 kill -TERM "$slow" 2>/dev/null
 wait "$slow"
+# Under Wine the signal ends the run at once, as a power cut would: the next
+# run removes what it left, once Wine has let go of its files.
+for _ in 1 2 3 4 5; do
+  run verificar b.zip
+  [ "$(work_folders)" = "$left_before" ] && break
+  sleep 1
+done
+check "after a run was ended: nothing is left in the scratch folder" \
+  $([ "$(work_folders)" = "$left_before" ]; echo $?)
 
 # Stopped by a signal: the work folder goes. Linux only: Wine sends a
 # program without a console window no console event for a signal.
