@@ -82,7 +82,8 @@ EntryClaim judgeClaim(const ZipStoredEntry& entry, MaskWay way) {
     return EntryClaim::believable;
 }
 
-std::vector<EntryCheck> checkEntries(const Bundle& bundle, ReaderWorkFolder& work,
+std::vector<EntryCheck> checkEntries(const Bundle& bundle, const std::vector<EntryData>& data,
+                                     ReaderWorkFolder& work,
                                      std::vector<ExtractedHistory>* histories) {
     std::vector<EntryCheck> checks(bundle.entries.size());
     for (size_t index = 0; index < checks.size() && !platform::stopRequested(); ++index) {
@@ -90,7 +91,8 @@ std::vector<EntryCheck> checkEntries(const Bundle& bundle, ReaderWorkFolder& wor
         EntryCheck& check = checks[index];
         check.isFolder = !entry.name.empty() && entry.name.back() == '/';
         check.way = maskWayFor(bundle.names[index].c_str());
-        check.claim = judgeClaim(entry, check.way);
+        check.claim =
+            data[index] == EntryData::refused ? EntryClaim::refused : judgeClaim(entry, check.way);
         if (check.isFolder && entry.size == 0) continue;
         if (check.claim != EntryClaim::believable) continue;
         if (check.way == MaskWay::historyFile)

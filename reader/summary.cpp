@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "history/history_export.h"
+#include "reader/shown_text.h"
 #include "reader/summary_manifest.h"
 
 namespace {
@@ -151,6 +152,48 @@ void summarizeTransactions(const Bundle& bundle, BundleSummary& summary) {
     }
 }
 
+void showAll(std::vector<std::string>& texts) {
+    for (std::string& text : texts) text = shownText(text);
+}
+
+void showCounts(std::vector<NamedCount>& counts) {
+    for (NamedCount& count : counts) count.name = shownText(count.name);
+}
+
+// Every text of the summary that came from the bundle, as the reader shows
+// one: the console and the page take them from here.
+void showBundleTexts(BundleSummary& summary) {
+    summary.bundleName = shownText(summary.bundleName);
+    for (SummaryFlag& each : summary.flags) each.text = shownText(each.text);
+    for (CheckLine& line : summary.checks) line.text = shownText(line.text);
+    RunFacts& run = summary.run;
+    for (std::string* text : {&run.computer, &run.version, &run.kitVersion, &run.command,
+                              &run.period, &run.start, &run.end, &run.system})
+        *text = shownText(*text);
+    for (SummaryComponent& part : run.components)
+        for (std::string* text : {&part.kind, &part.package, &part.folder, &part.number})
+            *text = shownText(*text);
+    BundleContents& contents = summary.contents;
+    for (OmissionGroup& group : contents.omissions) {
+        group.reason = shownText(group.reason);
+        showAll(group.first);
+    }
+    for (ArchiverRun& archiver : contents.archiverProblems)
+        for (std::string* text : {&archiver.exitCode, &archiver.arguments})
+            *text = shownText(*text);
+    showAll(contents.earlierSetAside);
+    showCounts(contents.kept);
+    BenchmarkReading& benchmark = summary.benchmark;
+    for (std::string* text : {&benchmark.entry, &benchmark.why, &benchmark.header})
+        *text = shownText(*text);
+    for (BenchmarkFigure& figure : benchmark.figures)
+        for (std::string* text : {&figure.label, &figure.value}) *text = shownText(*text);
+    showAll(summary.transactions.damaged);
+    showCounts(summary.networks);
+    for (ComponentLogs& component : summary.logs)
+        for (std::string* text : {&component.kind, &component.package}) *text = shownText(*text);
+}
+
 std::string baseName(const std::string& path) {
     const size_t cut = path.find_last_of("\\/");
     return cut == std::string::npos ? path : path.substr(cut + 1);
@@ -186,5 +229,6 @@ BundleSummary summarizeBundle(const Bundle& bundle, const Verification& verifica
     addBenchmarkFlags(summary);
     addTransactionFlags(summary);
     addLogFlags(summary);
+    showBundleTexts(summary);
     return summary;
 }

@@ -16,7 +16,8 @@ if [ -z "$emulator" ]; then
   scratch=$work/scratch
   mkdir -p "$scratch" && export TMPDIR=$scratch
 else
-  scratch=$(dirname "$(find "${WINEPREFIX:-$HOME/.wine}/drive_c/users/$user" -maxdepth 4 -type d -name Temp | head -1)")/Temp
+  scratch=$(find "${WINEPREFIX:-$HOME/.wine}/drive_c/users/$user" -maxdepth 4 -type d -name Temp | head -1)
+  setup "the Wine prefix's temporary folder is found" [ -n "$scratch" ]
 fi
 work_folders() { find "$scratch" -maxdepth 1 -name 'ZVLeitor.tmp*' 2>/dev/null | sort; }
 left_before=$(work_folders)
