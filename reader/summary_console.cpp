@@ -118,7 +118,7 @@ void writeBenchmark(const BundleSummary& summary, Lines& out) {
     out.add(1, "Limites: " + limitsFileText(limits));
     out.add(2, "espa\xE7o livre m\xEDnimo: " + limitText(limits.diskFreeMegabytes) +
                    " MB; mem\xF3ria livre m\xEDnima: " + limitText(limits.memoryFreeMegabytes) +
-                   " MB; status diferente de ok: no m\xE1ximo " + limitText(limits.notOkPercent) +
+                   " MB; com falha ou desfeitas: no m\xE1ximo " + limitText(limits.failedPercent) +
                    "%");
 }
 
@@ -175,6 +175,9 @@ void writeTransactions(const BundleSummary& summary, Lines& out) {
     writeCounts("Por rede:", summary.networks, out);
     writeCounts("Por status simplificado:", classes, out);
     writeCounts("Por status:", summary.statuses, out);
+    out.add(1, "Com falha ou desfeitas: " + to_string(summary.failed) +
+                   "; pendentes: " + to_string(summary.pending));
+    writeCounts("Status contados como falha ou desfeita:", summary.failedStatuses, out);
     out.add(1, "Status diferentes de ok: " + to_string(summary.notOk));
     writeCounts("Os dez status mais frequentes diferentes de ok:", summary.topNotOk, out);
 }
