@@ -14,6 +14,7 @@ struct Extraction {
     uint64_t written = 0;
     uint64_t mostBytes = 0;
     bool tooLong = false;
+    ReadingProgress* progress = nullptr;
 };
 
 bool writeOut(void* context, const char* data, size_t size) {
@@ -27,6 +28,7 @@ bool writeOut(void* context, const char* data, size_t size) {
     if (!platform::writeFile(out.file, data, static_cast<uint32_t>(size), &done) || done != size)
         return false;
     out.written += size;
+    if (out.progress) out.progress->bytesRead(size);
     return true;
 }
 
@@ -132,7 +134,7 @@ ReaderWorkFolder::~ReaderWorkFolder() {
 }
 
 ZipDataError ReaderWorkFolder::extract(const Bundle& bundle, size_t index, uint64_t mostBytes,
-                                       std::string* filePath) {
+                                       std::string* filePath, ReadingProgress* progress) {
     char file[pathCapacity];
     if (path_.empty() || !formatPath(file, "%s\\entrada%u.tmp", path_.c_str(), files_ + 1))
         return ZipDataError::unreadable;
@@ -140,7 +142,7 @@ ZipDataError ReaderWorkFolder::extract(const Bundle& bundle, size_t index, uint6
                                                   platform::createNew, 0));
     if (!out) return ZipDataError::unreadable;
     ++files_;
-    Extraction extraction{out.get(), 0, mostBytes, false};
+    Extraction extraction{out.get(), 0, mostBytes, false, progress};
     ZipDataError error =
         readZipEntryData(bundle.file.get(), bundle.entries[index], writeOut, &extraction);
     if (extraction.tooLong) error = ZipDataError::tooLong;

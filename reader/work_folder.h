@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 #include "reader/bundle.h"
+#include "reader/reading_progress.h"
 
 class ReaderWorkFolder {
   public:
@@ -30,8 +31,9 @@ class ReaderWorkFolder {
     // never more than mostBytes: an entry that inflates past it is refused
     // (ZipDataError::tooLong) and nothing of it is left. A stop asked for
     // ends it (ZipDataError::unreadable), leaving nothing.
+    // progress, when given, is told of the bytes written.
     ZipDataError extract(const Bundle& bundle, size_t index, uint64_t mostBytes,
-                         std::string* filePath);
+                         std::string* filePath, ReadingProgress* progress = nullptr);
 
   private:
     std::string path_;

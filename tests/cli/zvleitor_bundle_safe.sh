@@ -109,5 +109,17 @@ if [ -z "$emulator" ]; then
     check "SIG$signal: no verdict on a bundle read in part" $?
   done
 fi
+# A long run shows its progress on the error stream when that is a console,
+# and only then. Linux only: script(1) gives it a terminal; Wine's programs
+# started from a terminal get no Windows console.
+run verificar lento.zip
+! grep -a -q "entradas, .* MB de" "$work/err"
+check "progress: nothing on an error stream that is a file" $?
+if [ -z "$emulator" ] && command -v script >/dev/null; then
+  (cd "$bundles" && script -q -e -c "'$reader' verificar lento.zip 2>&1 >/dev/null" /dev/null \
+    </dev/null >"$work/tty")
+  grep -a -q -E "ZVLeitor: lidas [0-9]+ de 5 entradas, [0-9]+ MB de [0-9]+ MB \([0-9]+%\)" "$work/tty"
+  check "progress: a console gets entries, bytes and a percentage" $?
+fi
 check "nothing is left in the scratch folder" $([ "$(work_folders)" = "$left_before" ]; echo $?)
 finish
