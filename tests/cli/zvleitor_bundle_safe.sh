@@ -32,9 +32,7 @@ ln "$bundles/b.zip" "$bundles/outro_nome.html"
 run() {
   (cd "$bundles" && timeout 120 $emulator "$reader" "$@" </dev/null >"$work/out" 2>"$work/err.raw")
   status=$?
-  # Under Wine the console's bytes are Windows-1252; natively the program writes UTF-8.
-  if [ -n "$emulator" ]; then iconv -f WINDOWS-1252 -t UTF-8 <"$work/err.raw"; else cat "$work/err.raw"; fi |
-    tr -d '\r' >"$work/err"
+  console_text "$work/err.raw" "$work/err"
 }
 
 # The page named as the bundle itself, by each spelling.

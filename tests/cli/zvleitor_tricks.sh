@@ -23,10 +23,8 @@ run() {
     </dev/null >"$work/out.raw" 2>"$work/err.raw")
   status=$?
   took=$((SECONDS - seconds))
-  local convert=(cat)
-  [ -z "$emulator" ] || convert=(iconv -f WINDOWS-1252 -t UTF-8)
-  "${convert[@]}" <"$work/out.raw" | tr -d '\r' >"$work/out"
-  "${convert[@]}" <"$work/err.raw" | tr -d '\r' >"$work/err"
+  console_text "$work/out.raw" "$work/out"
+  console_text "$work/err.raw" "$work/err"
 }
 # trick <name> <status> <text>: verificar ends with the status and a FALHA
 # line holds the text (or, for status 0, no FALHA line at all).
