@@ -140,6 +140,8 @@ ZipDirectoryReading readDirectory(platform::FileHandle file, ZipDirectory* found
     std::vector<uint8_t> directory(place.size);
     if (!readAt(file, place.offset, directory.data(), static_cast<uint32_t>(place.size)))
         return ZipDirectoryReading::notZip;
+    // A row takes at least 46 bytes: what the count claims past that allocates nothing.
+    found->entries.reserve(static_cast<size_t>(std::min<uint64_t>(place.count, place.size / 46)));
     size_t position = 0;
     for (uint64_t i = 0; i < place.count; ++i) {
         if (position + 46 > directory.size() || little(&directory[position], 4) != 0x02014b50u)

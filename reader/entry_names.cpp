@@ -75,12 +75,18 @@ uint32_t unixType(const ZipStoredEntry& entry) {
     return (entry.madeBy >> 8) == 3 ? (entry.externalAttributes >> 16) & 0170000u : 0;
 }
 
+// A folder's key: the first length units of its entry's key.
+struct FolderPlace {
+    size_t entry, length;
+};
+
 struct NameWalk {
     const Bundle& bundle;
     FormatFindings* findings;
     FormatFailures names, kinds, forms, cards, twins;
-    std::unordered_map<std::u16string, size_t> files, folders;
-    std::vector<std::u16string> fileKeys;  // by entry; empty for a folder
+    std::unordered_map<uint64_t, size_t> files;  // a file's key hash: its entry
+    std::unordered_map<uint64_t, FolderPlace> folders;
+    std::vector<uint64_t> fileHashes;  // by entry; 0 for a folder
 
     void cardText(const std::string& text) {
         ++findings->textsWithCards;
@@ -121,19 +127,33 @@ void checkWindowsName(NameWalk& walk, const std::string& name, const std::u16str
                        "que o Windows n\xE3o descompacta como est\xE1: " + faultText(fault));
 }
 
+// The key Windows compares the entry's name by.
+std::u16string keyOf(const Bundle& bundle, size_t entry) {
+    const ZipStoredEntry& row = bundle.entries[entry];
+    return windowsNameKey(wideName(row.name, row.page, bundle.names[entry]));
+}
+
+// Keys are held by their hash, so that a directory of many rows costs eight
+// bytes a row here; a hash met twice is compared by the keys themselves.
+uint64_t keyHash(const std::u16string& key, size_t length) {
+    uint64_t hash = 14695981039346656037ull;
+    for (size_t at = 0; at < length; ++at) hash = (hash ^ key[at]) * 1099511628211ull;
+    return hash;
+}
+
 // Two names Windows takes for one, or a file where a folder of the name is.
 void checkTwins(NameWalk& walk, size_t entry, const std::u16string& wide, const std::string& name) {
     const std::u16string key = windowsNameKey(wide);
     const bool folder = !wide.empty() && wide.back() == u'/';
     for (size_t cut = key.find(u'/'); cut != std::u16string::npos; cut = key.find(u'/', cut + 1))
-        walk.folders.emplace(key.substr(0, cut), entry);
+        walk.folders.emplace(keyHash(key, cut), FolderPlace{entry, cut});
     if (folder) {
-        walk.folders.emplace(key, entry);
+        walk.folders.emplace(keyHash(key, key.size()), FolderPlace{entry, key.size()});
         return;
     }
-    walk.fileKeys[entry] = key;
-    const auto [at, added] = walk.files.emplace(key, entry);
-    if (!added)
+    walk.fileHashes[entry] = keyHash(key, key.size());
+    const auto [at, added] = walk.files.emplace(walk.fileHashes[entry], entry);
+    if (!added && keyOf(walk.bundle, at->second) == key)
         walk.twins.add(name + ": o Windows o toma pelo mesmo nome que " +
                        walk.bundle.names[at->second] +
                        " (mai\xFAsculas e min\xFAsculas n\xE3o contam)");
@@ -141,12 +161,15 @@ void checkTwins(NameWalk& walk, size_t entry, const std::u16string& wide, const 
 
 // Files that are also folders, once every name is known.
 void checkFilesAsFolders(NameWalk& walk) {
-    for (size_t entry = 0; entry < walk.fileKeys.size(); ++entry) {
-        const auto folder = walk.fileKeys[entry].empty() ? walk.folders.end()
-                                                         : walk.folders.find(walk.fileKeys[entry]);
-        if (folder != walk.folders.end())
-            walk.twins.add(walk.bundle.names[entry] + ": um arquivo e uma pasta (" +
-                           walk.bundle.names[folder->second] + ") com o mesmo nome");
+    for (size_t entry = 0; entry < walk.fileHashes.size(); ++entry) {
+        const auto folder = walk.fileHashes[entry] == 0 ? walk.folders.end()
+                                                        : walk.folders.find(walk.fileHashes[entry]);
+        if (folder == walk.folders.end() ||
+            keyOf(walk.bundle, folder->second.entry).substr(0, folder->second.length) !=
+                keyOf(walk.bundle, entry))
+            continue;
+        walk.twins.add(walk.bundle.names[entry] + ": um arquivo e uma pasta (" +
+                       walk.bundle.names[folder->second.entry] + ") com o mesmo nome");
     }
 }
 
@@ -206,7 +229,7 @@ void checkEntryNames(const Bundle& bundle, FormatFindings* findings) {
                   {findings, "nome(s) que o Windows toma por outro"},
                   {},
                   {},
-                  std::vector<std::u16string>(bundle.entries.size())};
+                  std::vector<uint64_t>(bundle.entries.size())};
     for (size_t entry = 0; entry < bundle.entries.size(); ++entry)
         checkEntry(walk, findings, entry);
     checkFilesAsFolders(walk);
