@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/platform.h"
 #include "tests/support/test_machine.h"
@@ -531,11 +532,16 @@ TEST(Files, IdentityIsTheFileNotItsSpelling) {
     machine.writeFile(file, "hello");
     machine.writeFile(machine.path("f\\other.txt"), "hello");
     machine.makeFolder(machine.path("f\\sub"));
-    machine.makeLink(machine.path("link.txt"), file);
+    std::vector<const char*> spellings = {"F\\DATA.TXT", "f\\sub\\..\\data.txt", "f\\.\\data.txt"};
+    // Under Wine a link to a file is made by a Linux program, which hangs
+    // here; the whole-program tests reach the bundle through a link there.
+    if (!isWine()) {
+        machine.makeLink(machine.path("link.txt"), file);
+        spellings.push_back("link.txt");
+    }
     platform::FileIdentity identity{}, same{};
     ASSERT_TRUE(platform::fileIdentity(file.c_str(), &identity));
-    for (const char* spelling :
-         {"F\\DATA.TXT", "f\\sub\\..\\data.txt", "f\\.\\data.txt", "link.txt"}) {
+    for (const char* spelling : spellings) {
         ASSERT_TRUE(platform::fileIdentity(machine.path(spelling).c_str(), &same)) << spelling;
         EXPECT_EQ(same, identity) << spelling;
     }
