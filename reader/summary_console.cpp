@@ -193,12 +193,11 @@ void writeLogs(const BundleSummary& summary, Lines& out) {
         for (size_t at = 0; at < component.perDay.size(); ++at) {
             const std::string day = readerDayText(summary.period.first + static_cast<int64_t>(at));
             const LogDay& logs = component.perDay[at];
-            out.add(2, day + ": " + to_string(logs.files) + " arquivo(s), " +
-                           to_string(logs.bytes) + " bytes");
+            out.add(2, day + ": " + to_string(logs.files) + " arquivo(s), " + sizeText(logs.bytes));
             if (logs.files == 0) silent += (silent.empty() ? "" : ", ") + day;
         }
         out.add(2, "fora do per\xEDodo ou sem dia: " + to_string(component.outside.files) +
-                       " arquivo(s), " + to_string(component.outside.bytes) + " bytes");
+                       " arquivo(s), " + sizeText(component.outside.bytes));
         if (component.total.files && summary.period.known)
             out.add(2, "Dias sem log: " + to_string(component.silentDays) +
                            (silent.empty() ? "" : " (" + silent + ")"));
