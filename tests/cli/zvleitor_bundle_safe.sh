@@ -84,29 +84,31 @@ done
 check "after a run was ended: nothing is left in the scratch folder" \
   $([ "$(work_folders)" = "$left_before" ]; echo $?)
 
-# Stopped by a signal: the work folder goes. Linux only: Wine sends a
-# program without a console window no console event for a signal.
-if [ -z "$emulator" ]; then
-  for signal in INT TERM HUP; do
-    (cd "$bundles" && exec "$reader" verificar lento.zip </dev/null >"$work/slow.out" 2>"$work/slow.err") &
-    slow=$!
-    busy=
-    for _ in $(seq 100); do
-      busy=$(find "$scratch" -maxdepth 2 -name entrada1.tmp -path '*ZVLeitor.tmp*' | head -1)
-      [ -n "$busy" ] && break
-      sleep 0.1
-    done
-    kill -"$signal" "$slow"
-    wait "$slow"
-    status=$?
-    check "SIG$signal: the run ends with status 1 (was $status)" $([ $status -eq 1 ]; echo $?)
-    check "SIG$signal: the work folder is gone" $([ -n "$busy" ] && [ "$(work_folders)" = "$left_before" ]; echo $?)
-    grep -a -q "interrompido" "$work/slow.err"
-    check "SIG$signal: the error stream says it was stopped" $?
-    ! grep -a -q "^OK: " "$work/slow.out"
-    check "SIG$signal: no verdict on a bundle read in part" $?
+# Stopped: the work folder goes. Natively by each signal; under Wine by
+# SIGINT, which Wine hands the program as a Ctrl+C console event (its SIGTERM
+# ends the program at once, as above).
+signals=(INT TERM HUP)
+[ -z "$emulator" ] || signals=(INT)
+for signal in "${signals[@]}"; do
+  (cd "$bundles" && exec $emulator "$reader" verificar lento.zip </dev/null >"$work/slow.out" 2>"$work/slow.err.raw") &
+  slow=$!
+  busy=
+  for _ in $(seq 100); do
+    busy=$(find "$scratch" -maxdepth 2 -name entrada1.tmp -path '*ZVLeitor.tmp*' | head -1)
+    [ -n "$busy" ] && break
+    sleep 0.1
   done
-fi
+  kill -"$signal" "$slow"
+  wait "$slow"
+  status=$?
+  console_text "$work/slow.err.raw" "$work/slow.err"
+  check "SIG$signal: the run ends with status 1 (was $status)" $([ $status -eq 1 ]; echo $?)
+  check "SIG$signal: the work folder is gone" $([ -n "$busy" ] && [ "$(work_folders)" = "$left_before" ]; echo $?)
+  grep -a -q "interrompido" "$work/slow.err"
+  check "SIG$signal: the error stream says it was stopped" $?
+  ! grep -a -q "^OK: " "$work/slow.out"
+  check "SIG$signal: no verdict on a bundle read in part" $?
+done
 # A long run shows its progress on the error stream when that is a console,
 # and only then. Linux only: script(1) gives it a terminal; Wine's programs
 # started from a terminal get no Windows console.
