@@ -10,21 +10,29 @@
 
 namespace {
 
-// A name's UTF-16 units as Windows would read them: by the entry's code
-// page, or as the reader shows it when that fails.
+// A name's UTF-16 units as Windows would read them, by the entry's code
+// page. Where this system cannot read that page (POSIX reads only ASCII as
+// OEM), each byte outside ASCII stands for a letter of its own: no reserved
+// character, and two names stay two.
+enum class NameDecoding { byCodePage, byteForByte };
+
 std::u16string wideName(const std::string& bytes, platform::CodePage page,
-                        const std::string& shown) {
-    std::u16string wide(bytes.size() + 1, u'\0');
-    uint32_t count = 0;
+                        NameDecoding* decoding = nullptr) {
     const uint32_t length = static_cast<uint32_t>(bytes.size());
+    std::u16string wide(length + 1, u'\0');
+    uint32_t count = 0;
+    if (decoding) *decoding = NameDecoding::byCodePage;
     if (length == 0) return u"";
-    if (platform::wideFromCodePage(page, bytes.data(), length, wide.data(), length + 1, &count) ||
-        platform::wideFromCodePage(platform::CodePage::ansi, shown.data(),
-                                   static_cast<uint32_t>(shown.size()), wide.data(), length + 1,
-                                   &count))
+    if (platform::wideFromCodePage(page, bytes.data(), length, wide.data(), length + 1, &count)) {
         wide.resize(count);
-    else
-        wide.clear();
+        return wide;
+    }
+    if (decoding) *decoding = NameDecoding::byteForByte;
+    wide.clear();
+    for (char byte : bytes) {
+        const unsigned char unit = static_cast<unsigned char>(byte);
+        wide += static_cast<char16_t>(unit < 0x80 ? unit : 0xE000 + unit);
+    }
     return wide;
 }
 
@@ -130,7 +138,7 @@ void checkWindowsName(NameWalk& walk, const std::string& name, const std::u16str
 // The key Windows compares the entry's name by.
 std::u16string keyOf(const Bundle& bundle, size_t entry) {
     const ZipStoredEntry& row = bundle.entries[entry];
-    return windowsNameKey(wideName(row.name, row.page, bundle.names[entry]));
+    return windowsNameKey(wideName(row.name, row.page));
 }
 
 // Keys are held by their hash, so that a directory of many rows costs eight
@@ -198,16 +206,18 @@ bool isArchiveName(const std::string& name) {
 void checkEntry(NameWalk& walk, FormatFindings* findings, size_t entry) {
     const ZipStoredEntry& row = walk.bundle.entries[entry];
     const std::string& name = walk.bundle.names[entry];
-    const std::u16string wide = wideName(row.name, row.page, name);
+    NameDecoding decoding;
+    const std::u16string wide = wideName(row.name, row.page, &decoding);
     checkForm(walk, entry, name);
     checkKind(walk, entry, name);
     checkWindowsName(walk, name, wide, "nome ");
     if (!row.unicodeName.empty()) {
-        const std::u16string unicode = wideName(row.unicodeName, platform::CodePage::utf8, "");
+        const std::u16string unicode = wideName(row.unicodeName, platform::CodePage::utf8);
         if (!isSafeEntryName(row.unicodeName))
             walk.names.add(name + ": o nome Unicode (campo extra) sairia da pasta ao descompactar");
         checkWindowsName(walk, name, unicode, "nome Unicode (campo extra) ");
-        if (unicode != wide)
+        // Compared only where this system reads the name's own code page.
+        if (decoding == NameDecoding::byCodePage && unicode != wide)
             walk.names.add(name +
                            ": o nome Unicode (campo extra), que um descompactador usa no "
                            "lugar do nome, \xE9 outro");

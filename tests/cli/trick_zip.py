@@ -180,6 +180,17 @@ for trick, name in WINDOWS_NAMES.items():
 TRICKS["name-case"] = lambda p: bundle(p, [Entry("log_ZVSERV_1/Log/A.LOG")])
 TRICKS["name-case-accent"] = lambda p: bundle(p, [Entry("log_ZVSERV_1/Log/ção.log"),
                                                   Entry("log_ZVSERV_1/Log/ÇÃO.log")])
+def oem_name(path):
+    """No trick: a name as 7-Zip on Windows stores it (the OEM code page) with
+    the Unicode path field that agrees with it."""
+    name = "log_ZVSERV_1/Log/Relat\u00f3rio.log"
+    oem = name.encode("cp850")
+    field = struct.pack("<BI", 1, zlib.crc32(oem)) + name.encode("utf-8")
+    extra = struct.pack("<HH", 0x7075, len(field)) + field
+    write(path, [Entry("log_ZVSERV_1/Log/a.log"), Entry(oem, central_extra=extra, local_extra=extra)])
+
+
+TRICKS["oem-name"] = oem_name
 TRICKS["name-file-and-folder"] = lambda p: bundle(p, [Entry("log_ZVSERV_1/Log/a.log/x.log")])
 
 if __name__ == "__main__":

@@ -50,6 +50,13 @@ trick double-slash 0
 trick nested 0
 grep -a "^OK: entradas lidas" "$work/out" | grep -a -q "2 arquivo(s) compactado(s) dentro do pacote"
 check "nested: the OK line says the archives inside were read as they are, not opened" $?
+# An OEM name and its Unicode path field are one name, on every build (the
+# manifest is left out: this system may not read the OEM page to match it).
+mkdir -p "$work/oem-name"
+setup "the zip of oem-name" python3 "$tricks" oem-name "$work/oem-name/pacote.zip"
+run "$work/oem-name/pacote.zip" verificar
+! grep -a "^FALHA: " "$work/out" | grep -a -q -v "não tem manifesto"
+check "oem-name: no FALHA line but the missing manifest's" $?
 trick overlap 1 "log_ZVSERV_1/Log/b.log: os dados se sobrepõem aos de log_ZVSERV_1/Log/a.log"
 trick bomb 1 "bomba/00001.log: os dados se sobrepõem"
 check "bomb: 65,535 rows over one entry refused within 30 s (took $took s)" $([ "$took" -le 30 ]; echo $?)
