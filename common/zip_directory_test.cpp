@@ -98,3 +98,43 @@ TEST(ZipEntryData, ADirectoryTheFileDoesNotHoldIsNoZip) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ZipDirectory, WhereEachPartLiesAndTheLocalHeaders) {
+    TestMachine machine;
+    const std::string path = machine.path("pacote.zip");
+    std::string zip = zipOf({{"a.log", "primeiro"}, {"pasta/b.log", "segundo", 0}});
+    // A zip comment after the end record, its length in the record's last field.
+    const std::string comment = "feito por outro";
+    zip[zip.size() - 2] = static_cast<char>(comment.size());
+    machine.writeFile(path, zip + comment);
+    platform::UniqueFile file(platform::createFile(path.c_str(), platform::genericRead,
+                                                   platform::shareRead, platform::openExisting, 0));
+    ZipDirectory directory;
+    ASSERT_EQ(readZipDirectory(file.get(), &directory), ZipDirectoryReading::read);
+    ASSERT_EQ(directory.entries.size(), 2u);
+    EXPECT_EQ(directory.comment, comment);
+    EXPECT_EQ(directory.fileSize, zip.size() + comment.size());
+    EXPECT_EQ(directory.endRecordOffset + 22 + comment.size(), directory.fileSize);
+    EXPECT_EQ(directory.directoryOffset + directory.directorySize, directory.endOffset);
+    EXPECT_EQ(directory.endOffset, directory.endRecordOffset);
+    // Each local header says what its row says, and the next entry begins where its data ends.
+    uint64_t next = 0;
+    for (const ZipStoredEntry& entry : directory.entries) {
+        ZipLocalHeader local;
+        EXPECT_EQ(entry.localHeaderOffset, next);
+        ASSERT_TRUE(readZipLocalHeader(file.get(), entry.localHeaderOffset, &local));
+        EXPECT_EQ(local.name, entry.name);
+        EXPECT_EQ(local.method, entry.method);
+        EXPECT_EQ(local.crc32, entry.crc32);
+        EXPECT_EQ(local.size, entry.size);
+        EXPECT_EQ(local.dataOffset, entry.localHeaderOffset + 30 + entry.name.size());
+        next = local.dataOffset + entry.compressedSize;
+    }
+    EXPECT_EQ(next, directory.directoryOffset);
+    ZipLocalHeader none;
+    EXPECT_FALSE(readZipLocalHeader(file.get(), directory.directoryOffset, &none));
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/platform.h"
 #include "tests/support/test_machine.h"
@@ -539,6 +540,38 @@ TEST(Files, InfoOfAFileAFolderAndWhatIsMissing) {
     EXPECT_EQ(platform::lastError(), platform::errorFileNotFound);
     EXPECT_FALSE(platform::fileInfo(machine.path("none\\data.txt").c_str(), &info));
     EXPECT_EQ(platform::lastError(), platform::errorPathNotFound);
+}
+
+TEST(Files, IdentityIsTheFileNotItsSpelling) {
+    TestMachine machine;
+    const std::string file = machine.path("f\\data.txt");
+    machine.writeFile(file, "hello");
+    machine.writeFile(machine.path("f\\other.txt"), "hello");
+    machine.makeFolder(machine.path("f\\sub"));
+    std::vector<const char*> spellings = {"F\\DATA.TXT", "f\\sub\\..\\data.txt", "f\\.\\data.txt"};
+    // Under Wine a link to a file is made by a Linux program, which hangs
+    // here; the whole-program tests reach the bundle through a link there.
+    if (!isWine()) {
+        machine.makeLink(machine.path("link.txt"), file);
+        spellings.push_back("link.txt");
+    }
+    platform::FileIdentity identity{}, same{};
+    ASSERT_TRUE(platform::fileIdentity(file.c_str(), &identity));
+    for (const char* spelling : spellings) {
+        ASSERT_TRUE(platform::fileIdentity(machine.path(spelling).c_str(), &same)) << spelling;
+        EXPECT_EQ(same, identity) << spelling;
+    }
+    ASSERT_TRUE(platform::fileIdentity(machine.path("f\\other.txt").c_str(), &same));
+    EXPECT_NE(same, identity);
+    EXPECT_FALSE(platform::fileIdentity(machine.path("f\\none.txt").c_str(), &same));
+    EXPECT_EQ(platform::lastError(), platform::errorFileNotFound);
+}
+
+TEST(Console, AStreamThatIsAFileOrAPipeIsNoConsole) {
+    // The tests' output always goes to ctest's pipes; the whole-program tests
+    // show a terminal's side on Linux.
+    EXPECT_FALSE(platform::isConsole(platform::ConsoleStream::output));
+    EXPECT_FALSE(platform::isConsole(platform::ConsoleStream::error));
 }
 
 TEST(Files, InfoOfAFilePastFourGigabytes) {

@@ -328,6 +328,19 @@ bool fileInfo(const char* path, FileInfo* info);
 // SetFileAttributesA; on POSIX only the read-only attribute means anything.
 bool setFileAttributes(const char* path, uint32_t attributes);
 
+// Which file a path names, a link followed: two paths name the same file
+// exactly when their identities are equal, whatever their spellings (case,
+// "..", links). POSIX: the device and inode of the file the prefix's path
+// reaches; Windows: the volume serial number and file index
+// (GetFileInformationByHandle). False with the last error set (2 or 3 when
+// the file or a folder on the way is missing).
+struct FileIdentity {
+    uint64_t volume;
+    uint64_t index;
+    bool operator==(const FileIdentity&) const = default;
+};
+bool fileIdentity(const char* path, FileIdentity* identity);
+
 // _access(path, 6): the file exists and its permissions allow reading and writing.
 bool canReadAndWrite(const char* path);
 
@@ -554,6 +567,21 @@ void waitForKey();
 
 // The command interpreter's "pause": asks for a key and waits for it.
 void pauseForKey();
+
+// Whether the stream goes to a console a person reads (not a file or a pipe).
+enum class ConsoleStream { output, error };
+bool isConsole(ConsoleStream stream);
+
+// ---- Being stopped -----------------------------------------------------------
+
+// From this call on, what would end the program at once only asks it to stop:
+// Ctrl+C, Ctrl+Break, the console closed, logoff and shutdown on Windows;
+// SIGINT, SIGTERM and SIGHUP on POSIX. The handler only notes the request;
+// the main thread, which looks at stopRequested, ends its work and tidies up.
+// Windows ends a process whose console closed once the handler returns, so
+// there it waits a few seconds for the main thread to end the process.
+void watchForStop();
+bool stopRequested();
 
 // ---- Time and machine --------------------------------------------------------
 

@@ -43,12 +43,26 @@ BundleOpening openBundle(const char* path, Bundle* bundle) {
     bundle->file = platform::UniqueFile(platform::createFile(
         path, platform::genericRead, platform::shareRead, platform::openExisting, 0));
     if (!bundle->file) return BundleOpening::unreadable;
-    if (!readZipStoredEntries(path, &bundle->entries)) return BundleOpening::notZip;
+    switch (readZipDirectory(bundle->file.get(), &bundle->directory)) {
+        case ZipDirectoryReading::read:
+            break;
+        case ZipDirectoryReading::notZip:
+            return BundleOpening::notZip;
+        case ZipDirectoryReading::tooLarge:
+            return BundleOpening::directoryTooLarge;
+    }
+    bundle->entries = std::move(bundle->directory.entries);
+    bundle->directory.entries.clear();
     bundle->names.clear();
     for (const ZipStoredEntry& entry : bundle->entries) bundle->names.push_back(ansiName(entry));
     const int64_t at = findBundleEntry(*bundle, manifestName);
     bundle->hasManifest = at >= 0;
     if (!bundle->hasManifest) return BundleOpening::opened;
+    if (!isReadableForm(bundle->entries[static_cast<size_t>(at)])) {
+        bundle->hasManifest = false;
+        bundle->manifestForm = ManifestForm::unreadable;
+        return BundleOpening::opened;
+    }
     ManifestBytes bytes;
     if (readZipEntryData(bundle->file.get(), bundle->entries[static_cast<size_t>(at)], collect,
                          &bytes) != ZipDataError::none ||
@@ -69,6 +83,14 @@ int openBundleForCommand(const char* path, Bundle* bundle) {
         case BundleOpening::notZip:
             why = "n\xE3o \xE9 um zip leg\xEDvel (diret\xF3rio ausente, cortado ou danificado)";
             break;
+        case BundleOpening::directoryTooLarge:
+            platform::consoleWriteError(
+                ("ZVLeitor: " + shownPath(path) + ": FALHA: o diret\xF3rio do zip tem " +
+                 std::to_string(bundle->directory.directorySize >> 20) + " MB, mais do que os " +
+                 std::to_string(zipDirectoryMostBytes >> 20) +
+                 " MB que o leitor l\xEA; nenhuma entrada foi lida.\n")
+                    .c_str());
+            return readerStatusFailed;
         case BundleOpening::manifestUnreadable:
             why = std::string("o manifesto (") + manifestName +
                   ") n\xE3o p\xF4"
@@ -87,6 +109,10 @@ int64_t findBundleEntry(const Bundle& bundle, const std::string& name) {
     return -1;
 }
 
+bool isReadableForm(const ZipStoredEntry& entry) {
+    return !(entry.flags & 0x0001) && (entry.method == 0 || entry.method == 8);
+}
+
 bool isSafeEntryName(const std::string& name) {
     if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
     if (name.size() >= 2 && name[1] == ':') return false;
@@ -96,7 +122,7 @@ bool isSafeEntryName(const std::string& name) {
         if (end == std::string::npos) end = name.size();
         const std::string part = name.substr(start, end - start);
         // A folder's name ends in "/": its last part is empty.
-        if (part == ".." || part == "." || (part.empty() && end != name.size())) return false;
+        if (part == ".." || part == ".") return false;
         start = end + 1;
     }
     return true;

@@ -53,10 +53,11 @@ TEST(Bundle, WhatCannotBeOpenedSaysWhy) {
 }
 
 TEST(Bundle, EntryNamesThatWouldWriteOutsideTheFolder) {
-    for (const char* safe : {"a.log", "log_ZVSERV_1/Log/a.log", "log_ZVSERV_1/", "x..y/z"})
+    // A doubled separator is one to every unpacker: it stays in the folder.
+    for (const char* safe : {"a.log", "log_ZVSERV_1/Log/a.log", "log_ZVSERV_1/", "x..y/z", "a//b"})
         EXPECT_TRUE(isSafeEntryName(safe)) << safe;
-    for (const char* unsafe : {"", "/etc/passwd", "\\x", "C:/x", "c:x", "../x", "a/../../x",
-                               "a/./b", "a//b", "a\\..\\b"})
+    for (const char* unsafe :
+         {"", "/etc/passwd", "\\x", "C:/x", "c:x", "../x", "a/../../x", "a/./b", "a\\..\\b"})
         EXPECT_FALSE(isSafeEntryName(unsafe)) << unsafe;
 }
 

@@ -43,7 +43,8 @@ DeskLimits readDeskLimits(const char* path) {
     limits.grades[2] = readLimit(path, "BenchMark", "NotaMinimaLeitura");
     limits.diskFreeMegabytes = readLimit(path, "BenchMark", "EspacoLivreMinimoMB");
     limits.memoryFreeMegabytes = readLimit(path, "BenchMark", "MemoriaLivreMinimaMB");
-    limits.notOkPercent = readLimit(path, "Transacoes", "PercentualMaximoNaoOk");
+    // The key keeps its first name: the desks' files already carry it.
+    limits.failedPercent = readLimit(path, "Transacoes", "PercentualMaximoNaoOk");
     return limits;
 }
 

@@ -17,7 +17,9 @@ struct DeskLimits {
     DeskLimit grades[3];  // BenchMark's lowest acceptable grade: crypto, write, read
     DeskLimit diskFreeMegabytes;
     DeskLimit memoryFreeMegabytes;
-    DeskLimit notOkPercent;  // the highest share of transactions not "ok", in percent
+    // The highest share of the period's transactions that failed or were
+    // undone (their status's class, as the export gives it), in percent.
+    DeskLimit failedPercent;
 };
 
 // The file's name beside the program.

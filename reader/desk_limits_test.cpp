@@ -23,7 +23,7 @@ TEST(DeskLimits, WholeNumbersOnlyAnythingElseStaysUnknown) {
     EXPECT_FALSE(limits.grades[2].known);
     EXPECT_EQ(limits.diskFreeMegabytes.value, 2048);
     EXPECT_FALSE(limits.memoryFreeMegabytes.known);
-    EXPECT_FALSE(limits.notOkPercent.known);
+    EXPECT_FALSE(limits.failedPercent.known);
 
     const DeskLimits missing = readDeskLimits(machine.path("falta.ini").c_str());
     EXPECT_FALSE(missing.fileFound);
@@ -41,7 +41,7 @@ TEST(DeskLimits, TheShippedFileGivesEveryThreshold) {
     for (const DeskLimit& grade : limits.grades) EXPECT_TRUE(grade.known);
     EXPECT_TRUE(limits.diskFreeMegabytes.known);
     EXPECT_TRUE(limits.memoryFreeMegabytes.known);
-    EXPECT_TRUE(limits.notOkPercent.known);
+    EXPECT_TRUE(limits.failedPercent.known);
 }
 
 }  // namespace

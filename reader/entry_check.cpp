@@ -7,11 +7,20 @@
 #include "history/history_copy.h"
 #include "history/history_reader.h"
 #include "reader/mask_scan.h"
+#include "reader/reading_progress.h"
 
 namespace {
 
+struct ScanFeed {
+    MaskScan& scan;
+    ReadingProgress& progress;
+};
+
 bool giveToScan(void* context, const char* data, size_t size) {
-    static_cast<MaskScan*>(context)->feed(data, size);
+    if (platform::stopRequested()) return false;
+    ScanFeed& feed = *static_cast<ScanFeed*>(context);
+    feed.scan.feed(data, size);
+    feed.progress.bytesRead(size);
     return true;
 }
 
@@ -24,12 +33,14 @@ void noteScan(const MaskScan& scan, const CardMaskCounts& counts, EntryCheck* ch
 }
 
 // A log, an export or anything else read straight from the archive into the scan.
-void checkStreamed(const Bundle& bundle, size_t index, EntryCheck* check) {
+void checkStreamed(const Bundle& bundle, size_t index, ReadingProgress& progress,
+                   EntryCheck* check) {
     CardMaskStream text;
     ExportMaskState columns;
     const bool isExport = check->way == MaskWay::historyExport;
     MaskScan scan(isExport ? exportMaskFilter(&columns) : textMaskFilter(&text));
-    check->data = readZipEntryData(bundle.file.get(), bundle.entries[index], giveToScan, &scan);
+    ScanFeed feed{scan, progress};
+    check->data = readZipEntryData(bundle.file.get(), bundle.entries[index], giveToScan, &feed);
     check->read = true;
     if (check->data != ZipDataError::none) return;
     scan.finish();
@@ -58,17 +69,23 @@ bool scanHistoryFile(const char* path, EntryCheck* check) {
     return true;
 }
 
-void checkHistory(const Bundle& bundle, size_t index, ReaderWorkFolder& work, EntryCheck* check,
+void checkHistory(const Bundle& bundle, size_t index, ReaderWorkFolder& work,
+                  ReadingProgress& progress, EntryCheck* check,
                   std::vector<ExtractedHistory>* histories) {
     std::string path;
     check->read = true;
-    check->data = work.extract(bundle, index, historyMostBytes, &path);
+    check->data = work.extract(bundle, index, historyMostBytes, &path, &progress);
     if (check->data != ZipDataError::none) return;
     if (!scanHistoryFile(path.c_str(), check)) {
         check->data = ZipDataError::unreadable;
         return;
     }
     histories->push_back({index, path});
+}
+
+// Folders hold nothing to read, and a claim the reader refuses is not read.
+bool toBeRead(const ZipStoredEntry& entry, const EntryCheck& check) {
+    return !(check.isFolder && entry.size == 0) && check.claim == EntryClaim::believable;
 }
 
 }  // namespace
@@ -81,21 +98,31 @@ EntryClaim judgeClaim(const ZipStoredEntry& entry, MaskWay way) {
     return EntryClaim::believable;
 }
 
-std::vector<EntryCheck> checkEntries(const Bundle& bundle, ReaderWorkFolder& work,
+std::vector<EntryCheck> checkEntries(const Bundle& bundle, const std::vector<EntryData>& data,
+                                     ReaderWorkFolder& work,
                                      std::vector<ExtractedHistory>* histories) {
     std::vector<EntryCheck> checks(bundle.entries.size());
+    uint64_t entries = 0, bytes = 0;
     for (size_t index = 0; index < checks.size(); ++index) {
         const ZipStoredEntry& entry = bundle.entries[index];
         EntryCheck& check = checks[index];
         check.isFolder = !entry.name.empty() && entry.name.back() == '/';
         check.way = maskWayFor(bundle.names[index].c_str());
-        check.claim = judgeClaim(entry, check.way);
-        if (check.isFolder && entry.size == 0) continue;
-        if (check.claim != EntryClaim::believable) continue;
+        check.claim =
+            data[index] == EntryData::refused ? EntryClaim::refused : judgeClaim(entry, check.way);
+        if (!toBeRead(entry, check)) continue;
+        ++entries;
+        bytes += entry.size;
+    }
+    ReadingProgress progress(consoleProgressOutput(), entries, bytes);
+    for (size_t index = 0; index < checks.size() && !platform::stopRequested(); ++index) {
+        EntryCheck& check = checks[index];
+        if (!toBeRead(bundle.entries[index], check)) continue;
         if (check.way == MaskWay::historyFile)
-            checkHistory(bundle, index, work, &check, histories);
+            checkHistory(bundle, index, work, progress, &check, histories);
         else
-            checkStreamed(bundle, index, &check);
+            checkStreamed(bundle, index, progress, &check);
+        progress.entryRead();
     }
     return checks;
 }

@@ -13,6 +13,7 @@
 #include "reader/bundle.h"
 #include "reader/verification.h"
 #include "reader/work_folder.h"
+#include "reader/zip_format_checks.h"
 
 // The most an entry may claim to hold before the reader refuses to inflate
 // it: nothing a shop's log or history comes near, and a deflated entry never
@@ -22,7 +23,8 @@ constexpr uint64_t deflateMostRatio = 1032;
 // History files address their records with 32-bit offsets.
 constexpr uint64_t historyMostBytes = 0xFFFFFFFFull;
 
-enum class EntryClaim { believable, beyondLimit, beyondDeflate };
+// refused: the zip's structure gives no trust in its data (zip_format_checks.h).
+enum class EntryClaim { believable, beyondLimit, beyondDeflate, refused };
 
 struct EntryCheck {
     EntryClaim claim = EntryClaim::believable;
@@ -39,6 +41,8 @@ struct EntryCheck {
 // Whether the reader believes what an entry of the way claims to hold.
 EntryClaim judgeClaim(const ZipStoredEntry& entry, MaskWay way);
 
-// Reads every entry once. The history files read whole are added to histories.
-std::vector<EntryCheck> checkEntries(const Bundle& bundle, ReaderWorkFolder& work,
+// Reads every entry once, but those the format's checks refused. The history
+// files read whole are added to histories.
+std::vector<EntryCheck> checkEntries(const Bundle& bundle, const std::vector<EntryData>& data,
+                                     ReaderWorkFolder& work,
                                      std::vector<ExtractedHistory>* histories);

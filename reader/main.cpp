@@ -29,7 +29,9 @@ const char* const usage =
     "da: 0 tudo certo; 1 algo n\xE3o confere ou n\xE3o p\xF4"
     "de ser feito (relatorio: a p\xE1gina\n"
     "n\xE3o p\xF4"
-    "de ser gravada, ou foi gravada e o pacote tem problemas);\n"
+    "de ser gravada, ou foi gravada e o pacote tem problemas; uma entrada, mesmo\n"
+    "o manifesto, comprimida por um m\xE9todo ou cifrada de um modo que o kit nunca\n"
+    "usa; a execu\xE7\xE3o interrompida);\n"
     "2 o arquivo n\xE3o \xE9 um zip leg\xEDvel ou o seu manifesto n\xE3o p\xF4"
     "de ser lido.\n";
 
@@ -91,5 +93,11 @@ int main(int argc, char** argv) {
         platform::consoleWriteError(usage);
         return readerStatusUnreadable;
     }
-    return run(arguments);
+    // Ctrl+C, a closed console or a signal stops the work; the work folder
+    // goes as run returns.
+    platform::watchForStop();
+    const int status = run(arguments);
+    if (!platform::stopRequested()) return status;
+    platform::consoleWriteError("ZVLeitor: interrompido; a pasta de trabalho foi removida.\n");
+    return readerStatusFailed;
 }

@@ -128,6 +128,15 @@ void checkRows(RowChecks& rows) {
 
 void checkManifest(const Bundle& bundle, const std::vector<EntryCheck>& checks,
                    Verification* verification) {
+    if (bundle.manifestForm == ManifestForm::unreadable) {
+        verification->lines.push_back(
+            {CheckResult::fail,
+             std::string("o manifesto (") + manifestName +
+                 ") est\xE1 gravado num formato que o leitor n\xE3o l\xEA: feitas "
+                 "s\xF3 as verifica\xE7\xF5"
+                 "es que o dispensam"});
+        return;
+    }
     if (!bundle.hasManifest) {
         verification->lines.push_back(
             {CheckResult::fail, std::string("o pacote n\xE3o tem manifesto (") + manifestName +

@@ -5,11 +5,15 @@
 #include "history/history_export.h"
 #include "reader/date_flags.h"
 #include "reader/failed_entries.h"
+#include "reader/shown_text.h"
 #include "reader/summary_manifest.h"
 
 namespace {
 
 const char* const gradeNames[3] = {"criptografia", "escrita", "leitura"};
+
+// The export's status classes (transaction_counts.h).
+constexpr int pendingClass = 0, failedClass = 2;
 
 void flag(BundleSummary& summary, const char* about, const std::string& text) {
     summary.flags.push_back({FlagWeight::flag, about, text});
@@ -99,6 +103,20 @@ void addBenchmarkFlags(BundleSummary& summary) {
                  std::to_string(static_cast<uint64_t>(limits.memoryFreeMegabytes.value)) + " MB");
 }
 
+// The share that failed, the statuses counted, and the pending ones apart.
+std::string failedFlagText(const BundleSummary& summary, uint64_t most) {
+    const uint64_t counted = summary.transactions.counted;
+    std::string text = std::to_string(summary.failed * 100 / counted) +
+                       "% com falha ou desfeitas (m\xE1ximo " + std::to_string(most) +
+                       "%), pelos status ";
+    for (size_t at = 0; at < summary.failedStatuses.size(); ++at)
+        text += (at ? ", " : "") + summary.failedStatuses[at].name + ": " +
+                std::to_string(summary.failedStatuses[at].count);
+    if (summary.pending > 0)
+        text += "; pendentes, contadas \xE0 parte: " + std::to_string(summary.pending);
+    return text;
+}
+
 void addTransactionFlags(BundleSummary& summary) {
     const TransactionCounts& counts = summary.transactions;
     for (const std::string& damaged : counts.damaged) flag(summary, "hist\xF3rico", damaged);
@@ -113,15 +131,13 @@ void addTransactionFlags(BundleSummary& summary) {
              std::to_string(summary.daysWithoutRecords) +
                  " dia(s) do per\xEDodo sem transa\xE7\xE3o: " +
                  daysText(daysWithoutRecords(summary)));
-    const DeskLimit& limit = summary.limits.notOkPercent;
+    const DeskLimit& limit = summary.limits.failedPercent;
     if (limit.known && counts.counted > 0 &&
-        summary.notOk * 100 > static_cast<uint64_t>(limit.value) * counts.counted)
+        summary.failed * 100 > static_cast<uint64_t>(limit.value) * counts.counted)
         flag(summary,
              "transa\xE7\xF5"
              "es",
-             std::to_string(summary.notOk * 100 / counts.counted) +
-                 "% com status diferente de ok (m\xE1ximo " +
-                 std::to_string(static_cast<uint64_t>(limit.value)) + "%)");
+             failedFlagText(summary, static_cast<uint64_t>(limit.value)));
 }
 
 void addLogFlags(BundleSummary& summary) {
@@ -153,6 +169,12 @@ void summarizeTransactions(const Bundle& bundle, BundleSummary& summary) {
         const char* text = statusText(static_cast<unsigned>(index));
         NamedCount status{std::to_string(index) + " (" + text + ")", counts.perStatus[index]};
         statuses.push_back(status);
+        const int kind = statusClass(static_cast<unsigned>(index));
+        if (kind == failedClass) {
+            summary.failedStatuses.push_back(status);
+            summary.failed += status.count;
+        }
+        if (kind == pendingClass) summary.pending += status.count;
         if (std::string(text) != "ok") {
             notOk.push_back(status);
             summary.notOk += status.count;
@@ -161,11 +183,54 @@ void summarizeTransactions(const Bundle& bundle, BundleSummary& summary) {
     summary.networks = mostFirst(networks, networks.size());
     summary.statuses = mostFirst(statuses, statuses.size());
     summary.topNotOk = mostFirst(notOk, 10);
+    summary.failedStatuses = mostFirst(summary.failedStatuses, summary.failedStatuses.size());
     for (const auto& day : counts.perDay) {
         uint64_t records = 0;
         for (uint64_t each : day) records += each;
         if (records == 0) ++summary.daysWithoutRecords;
     }
+}
+
+void showAll(std::vector<std::string>& texts) {
+    for (std::string& text : texts) text = shownText(text);
+}
+
+void showCounts(std::vector<NamedCount>& counts) {
+    for (NamedCount& count : counts) count.name = shownText(count.name);
+}
+
+// Every text of the summary that came from the bundle, as the reader shows
+// one: the console and the page take them from here.
+void showBundleTexts(BundleSummary& summary) {
+    summary.bundleName = shownText(summary.bundleName);
+    for (SummaryFlag& each : summary.flags) each.text = shownText(each.text);
+    for (CheckLine& line : summary.checks) line.text = shownText(line.text);
+    RunFacts& run = summary.run;
+    for (std::string* text : {&run.computer, &run.version, &run.kitVersion, &run.command,
+                              &run.period, &run.start, &run.end, &run.system})
+        *text = shownText(*text);
+    for (SummaryComponent& part : run.components)
+        for (std::string* text : {&part.kind, &part.package, &part.folder, &part.number})
+            *text = shownText(*text);
+    BundleContents& contents = summary.contents;
+    for (OmissionGroup& group : contents.omissions) {
+        group.reason = shownText(group.reason);
+        showAll(group.first);
+    }
+    for (ArchiverRun& archiver : contents.archiverProblems)
+        for (std::string* text : {&archiver.exitCode, &archiver.arguments})
+            *text = shownText(*text);
+    showAll(contents.earlierSetAside);
+    showCounts(contents.kept);
+    BenchmarkReading& benchmark = summary.benchmark;
+    for (std::string* text : {&benchmark.entry, &benchmark.why, &benchmark.header})
+        *text = shownText(*text);
+    for (BenchmarkFigure& figure : benchmark.figures)
+        for (std::string* text : {&figure.label, &figure.value}) *text = shownText(*text);
+    showAll(summary.transactions.damaged);
+    showCounts(summary.networks);
+    for (ComponentLogs& component : summary.logs)
+        for (std::string* text : {&component.kind, &component.package}) *text = shownText(*text);
 }
 
 std::string baseName(const std::string& path) {
@@ -205,5 +270,6 @@ BundleSummary summarizeBundle(const Bundle& bundle, const Verification& verifica
     addTransactionFlags(summary);
     addLogFlags(summary);
     addDateFlags(summary);
+    showBundleTexts(summary);
     return summary;
 }

@@ -80,6 +80,11 @@ struct BundleSummary {
     std::vector<NamedCount> statuses;  // per status "<code> (<text>)", most first
     std::vector<NamedCount> topNotOk;  // the ten most frequent statuses not "ok"
     uint64_t notOk = 0;                // records whose status is not "ok"
+    // By the statuses' classes: records that failed or were undone, with the
+    // statuses counted so (most first), and pending ones, counted apart.
+    // Successful and in-progress records are neither.
+    uint64_t failed = 0, pending = 0;
+    std::vector<NamedCount> failedStatuses;
     uint32_t daysWithoutRecords = 0;
     std::vector<ComponentLogs> logs;
 };

@@ -31,8 +31,25 @@ int summarize(const char* path, BundleSummary* summary) {
     ReaderWorkFolder work;
     if (!work.makeOrSay()) return readerStatusFailed;
     const Verification verification = verifyBundle(bundle, work, nullptr);
+    if (platform::stopRequested()) return readerStatusFailed;
     *summary = summarizeBundle(bundle, verification, readProgramDeskLimits());
+    if (platform::stopRequested()) return readerStatusFailed;
     return -1;
+}
+
+// Whether the page would be written over the bundle itself: the files are
+// compared, not their names, so another spelling, a link or another case of
+// the name is caught too. A page that does not exist yet is never the bundle.
+bool pageIsTheBundle(const char* pagePath, const char* bundlePath) {
+    platform::FileIdentity page{}, bundle{};
+    return platform::fileIdentity(pagePath, &page) && platform::fileIdentity(bundlePath, &bundle) &&
+           page == bundle;
+}
+
+bool refusedAsTheBundle(const char* pagePath, const char* bundlePath) {
+    if (!pageIsTheBundle(pagePath, bundlePath)) return false;
+    sayError(shownPath(pagePath) + " \xE9 o pr\xF3prio pacote; a p\xE1gina precisa de outro nome.");
+    return true;
 }
 
 }  // namespace
@@ -55,6 +72,7 @@ int reportBundleCommand(const char* bundlePath, const char* pagePath, ReplaceExi
         }
         pagePath = page;
     }
+    if (refusedAsTheBundle(pagePath, bundlePath)) return readerStatusFailed;
     // Said before any work; the page's own creation still never writes over one.
     if (replace == ReplaceExisting::no &&
         platform::fileAttributes(pagePath) != platform::invalidFileAttributes) {
@@ -65,6 +83,8 @@ int reportBundleCommand(const char* bundlePath, const char* pagePath, ReplaceExi
     BundleSummary summary;
     const int status = summarize(bundlePath, &summary);
     if (status >= 0) return status;
+    // Asked again just before writing: the path may have become the bundle meanwhile.
+    if (refusedAsTheBundle(pagePath, bundlePath)) return readerStatusFailed;
     switch (writePageFile(pagePath, reportPageHtml(summary), replace)) {
         case PageWriting::written:
             break;

@@ -118,7 +118,7 @@ void writeBenchmark(const BundleSummary& summary, Lines& out) {
     out.add(1, "Limites: " + limitsFileText(limits));
     out.add(2, "espa\xE7o livre m\xEDnimo: " + limitText(limits.diskFreeMegabytes) +
                    " MB; mem\xF3ria livre m\xEDnima: " + limitText(limits.memoryFreeMegabytes) +
-                   " MB; status diferente de ok: no m\xE1ximo " + limitText(limits.notOkPercent) +
+                   " MB; com falha ou desfeitas: no m\xE1ximo " + limitText(limits.failedPercent) +
                    "%");
 }
 
@@ -175,6 +175,9 @@ void writeTransactions(const BundleSummary& summary, Lines& out) {
     writeCounts("Por rede:", summary.networks, out);
     writeCounts("Por status simplificado:", classes, out);
     writeCounts("Por status:", summary.statuses, out);
+    out.add(1, "Com falha ou desfeitas: " + to_string(summary.failed) +
+                   "; pendentes: " + to_string(summary.pending));
+    writeCounts("Status contados como falha ou desfeita:", summary.failedStatuses, out);
     out.add(1, "Status diferentes de ok: " + to_string(summary.notOk));
     writeCounts("Os dez status mais frequentes diferentes de ok:", summary.topNotOk, out);
 }
@@ -190,12 +193,11 @@ void writeLogs(const BundleSummary& summary, Lines& out) {
         for (size_t at = 0; at < component.perDay.size(); ++at) {
             const std::string day = readerDayText(summary.period.first + static_cast<int64_t>(at));
             const LogDay& logs = component.perDay[at];
-            out.add(2, day + ": " + to_string(logs.files) + " arquivo(s), " +
-                           to_string(logs.bytes) + " bytes");
+            out.add(2, day + ": " + to_string(logs.files) + " arquivo(s), " + sizeText(logs.bytes));
             if (logs.files == 0) silent += (silent.empty() ? "" : ", ") + day;
         }
         out.add(2, "fora do per\xEDodo ou sem dia: " + to_string(component.outside.files) +
-                       " arquivo(s), " + to_string(component.outside.bytes) + " bytes");
+                       " arquivo(s), " + sizeText(component.outside.bytes));
         if (component.total.files && summary.period.known)
             out.add(2, "Dias sem log: " + to_string(component.silentDays) +
                            (silent.empty() ? "" : " (" + silent + ")"));

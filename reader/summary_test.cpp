@@ -129,7 +129,7 @@ DeskLimits shopLimits() {
     limits.fileFound = true;
     for (DeskLimit& grade : limits.grades) grade = {true, 5};
     limits.diskFreeMegabytes = {true, 1024};
-    limits.notOkPercent = {true, 20};
+    limits.failedPercent = {true, 20};
     return limits;
 }
 
@@ -216,7 +216,7 @@ TEST(Summary, TheRunWhatWasLeftOutAndTheMachine) {
         "transa\xE7\xF5"
         "es: 2 dia(s) do per\xEDodo sem transa\xE7\xE3o: 14/11/2016, 16/11/2016",
         "transa\xE7\xF5"
-        "es: 50% com status diferente de ok (m\xE1ximo 20%)",
+        "es: 50% com falha ou desfeitas (m\xE1ximo 20%), pelos status 6 (desfeita por erro): 1",
         "logs: servidor (log_ZVSERV_12): 1 dia(s) do per\xEDodo sem log: 15/11/2016",
         "logs: cliente (log_ZVCli_777): 2 dia(s) do per\xEDodo sem log: 14/11/2016, 16/11/2016",
         // A log last written years after the run: the machine's clock.
@@ -248,6 +248,46 @@ TEST(Summary, TransactionsAreCountedFromTheHistoryRecords) {
     ASSERT_EQ(summary.topNotOk.size(), 1u);
     EXPECT_EQ(summary.topNotOk[0].name, "6 (desfeita por erro)");
     EXPECT_EQ(summary.notOk, 1u);
+}
+
+// The flag counts what failed or was undone, by the status's class: never a
+// success (confirmed by hand, successful without confirmation) or a
+// transaction in progress; pending ones are said apart.
+TEST(Summary, TheFailedShareCountsFailedStatusesOnly) {
+    struct Case {
+        uint8_t status;
+        bool failed;
+    } cases[] = {{1, false},  {2, false},  {3, false},  {7, false}, {9, false},
+                 {14, false}, {15, false}, {17, false}, {0, false}, {4, true},
+                 {5, true},   {6, true},   {8, true},   {10, true}, {11, true},
+                 {12, true},  {13, true},  {16, true},  {18, true}, {200, true}};
+    std::vector<historywriter::Record> records;
+    uint64_t failed = 0;
+    for (const Case& c : cases) {
+        historywriter::Record record;
+        record.status = c.status;
+        record.data = dated("161115103000");
+        records.push_back(record);
+        failed += c.failed;
+    }
+    DeskLimits limits = shopLimits();
+    limits.failedPercent = {true, 0};
+    Summed shop({{"log_ZVSERV_12/Data/term_01.hst", historywriter::historyFile(records)}}, limits);
+    EXPECT_EQ(shop.summary.failed, failed);
+    EXPECT_EQ(shop.summary.pending, 1u);
+    std::string flag;
+    for (const std::string& text : flagTexts(shop.summary))
+        if (text.find("com falha ou desfeitas") != std::string::npos) flag = text;
+    ASSERT_FALSE(flag.empty());
+    EXPECT_THAT(flag, HasSubstr(std::to_string(failed * 100 / std::size(cases)) + "% com falha"));
+    for (const Case& c : cases) {
+        // Built in steps: GCC 12 warns wrongly on one expression (-Wrestrict).
+        std::string named = " ";
+        named += std::to_string(c.status);
+        named += " (";
+        EXPECT_EQ(flag.find(named) != std::string::npos, c.failed) << int{c.status} << ": " << flag;
+    }
+    EXPECT_THAT(flag, HasSubstr("; pendentes, contadas \xE0 parte: 1"));
 }
 
 // The tunnel keeps its logs by turn, not by day: a day without one is no flag.
@@ -322,7 +362,8 @@ TEST(Summary, ABundleWithoutManifestOrBenchmark) {
     const std::vector<std::string> expected = {
         "pacote: sem manifesto (ZVZipLog_Manifesto.txt)", "BenchMark: sem resultado no pacote",
         "transa\xE7\xF5"
-        "es: 50% com status diferente de ok (m\xE1ximo 20%)"};
+        "es: 50% com falha ou desfeitas (m\xE1ximo 20%), pelos status 6 (desfeita por erro): 1, "
+        "18 (falha na transa\xE7\xE3o): 1"};
     EXPECT_EQ(flagTexts(summary), expected);
     EXPECT_THAT(summaryConsoleText(summary), HasSubstr("Registros lidos: 4\n"));
 }
@@ -361,7 +402,7 @@ TEST(Summary, UnknownThresholdsRaiseNoFlag) {
     Summed shop(shopBundle(), none);
     for (const std::string& flag : flagTexts(shop.summary)) {
         EXPECT_THAT(flag, Not(HasSubstr("nota de"))) << flag;
-        EXPECT_THAT(flag, Not(HasSubstr("status diferente de ok"))) << flag;
+        EXPECT_THAT(flag, Not(HasSubstr("com falha ou desfeitas"))) << flag;
     }
     const std::string text = summaryConsoleText(shop.summary);
     EXPECT_THAT(text, HasSubstr("Nota de criptografia: 3 (m\xEDnimo desconhecido)\n"));

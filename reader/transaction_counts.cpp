@@ -97,6 +97,7 @@ TransactionCounts countTransactions(const Bundle& bundle, const Verification& ve
     // The reader holds a record of up to 16 KB: on the heap, not the stack.
     auto reader = std::make_unique<HistoryReader>();
     for (const ExtractedHistory& history : verification.histories) {
+        if (platform::stopRequested()) break;
         if (history.entry >= bundle.names.size()) continue;
         const std::string& entry = bundle.names[history.entry];
         countHistoryFile(history.path.c_str(), entry, historyTerminalOf(entry), period, *reader,

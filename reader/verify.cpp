@@ -83,6 +83,8 @@ bool entryLines(const std::string& name, const ZipStoredEntry& entry, const Entr
     };
     if (!isSafeEntryName(name))
         fail("nome que sairia da pasta ao descompactar (caminho absoluto, unidade ou ..)");
+    // The format's own lines said why.
+    if (check.claim == EntryClaim::refused) return false;
     if (check.claim == EntryClaim::beyondLimit)
         fail("declara " + std::to_string(entry.size) +
              " bytes, mais do que o leitor aceita; n\xE3o foi descompactada");
@@ -98,8 +100,20 @@ bool entryLines(const std::string& name, const ZipStoredEntry& entry, const Entr
     return verification->lines.size() == before;
 }
 
+// What the OK line says was read, beside the entries' data.
+std::string alsoRead(const FormatFindings& findings) {
+    std::string text;
+    if (findings.textsWithCards == 0)
+        text = "; nem os nomes, os coment\xE1rios e o coment\xE1rio do zip";
+    if (findings.nestedArchives > 0)
+        text += "; " + std::to_string(findings.nestedArchives) +
+                " arquivo(s) compactado(s) dentro do pacote (.zip, .gz e outros) lido(s) como "
+                "est\xE3o, sem abrir";
+    return text;
+}
+
 void checkEntryLines(const Bundle& bundle, const std::vector<EntryCheck>& checks,
-                     Verification* verification) {
+                     const FormatFindings& findings, Verification* verification) {
     uint64_t whole = 0;
     const std::string olderRules = olderRulesClause(bundle);
     for (size_t at = 0; at < checks.size(); ++at)
@@ -111,7 +125,8 @@ void checkEntryLines(const Bundle& bundle, const std::vector<EntryCheck>& checks
                                     ", todas conferem com o seu CRC-32 e nenhuma tem "
                                     "n\xFAmero de cart\xE3o em claro pelas regras do kit " +
                                     kitVersionText(maskingRulesVersion) +
-                                    " (tamb\xE9m com separadores, em hexadecimal e em UTF-16)"});
+                                    " (tamb\xE9m com separadores, em hexadecimal e em UTF-16)" +
+                                    alsoRead(findings)});
 }
 
 }  // namespace
@@ -132,8 +147,12 @@ Verification verifyBundle(const Bundle& bundle, ReaderWorkFolder& work,
                           const char* expectedSha256) {
     Verification verification;
     checkHash(bundle, expectedSha256, &verification);
-    const std::vector<EntryCheck> checks = checkEntries(bundle, work, &verification.histories);
-    checkEntryLines(bundle, checks, &verification);
+    FormatFindings findings = checkZipFormat(bundle);
+    verification.lines.insert(verification.lines.end(), findings.lines.begin(),
+                              findings.lines.end());
+    const std::vector<EntryCheck> checks =
+        checkEntries(bundle, findings.data, work, &verification.histories);
+    checkEntryLines(bundle, checks, findings, &verification);
     checkManifest(bundle, checks, &verification);
     // Names come from the bundle: no control character reaches a console or a page.
     for (CheckLine& line : verification.lines) line.text = shownText(line.text);
@@ -160,6 +179,8 @@ int verifyBundleCommand(const char* bundlePath, const char* expectedSha256) {
     ReaderWorkFolder work;
     if (!work.makeOrSay()) return readerStatusFailed;
     const Verification verification = verifyBundle(bundle, work, expectedSha256);
+    // A verification cut short says nothing about the bundle.
+    if (platform::stopRequested()) return readerStatusFailed;
     printVerification(verification);
     return verification.status;
 }

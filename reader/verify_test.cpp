@@ -110,7 +110,8 @@ TEST(Verify, AWholeBundleHoldsEveryCheck) {
     // What the card number check applied is named.
     EXPECT_NE(checked.all.find("OK: entradas lidas: 5, todas conferem com o seu CRC-32 e nenhuma "
                                "tem n\xFAmero de cart\xE3o em claro pelas regras do kit 1.1.0 "
-                               "(tamb\xE9m com separadores, em hexadecimal e em UTF-16)\n"),
+                               "(tamb\xE9m com separadores, em hexadecimal e em UTF-16); nem os "
+                               "nomes, os coment\xE1rios e o coment\xE1rio do zip\n"),
               std::string::npos)
         << checked.all;
     ASSERT_EQ(checked.verification.histories.size(), 1u);

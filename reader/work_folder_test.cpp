@@ -39,4 +39,23 @@ TEST(ReaderWorkFolder, HoldsWhatAnEntryReallyHoldsAndGoesWithItsOwner) {
     EXPECT_EQ(platform::fileAttributes(folder.c_str()), platform::invalidFileAttributes);
 }
 
+TEST(ReaderWorkFolder, OnlyALeftoverWhoseLockNobodyHoldsIsRemoved) {
+    TestMachine machine;
+    ReaderWorkFolder alive;
+    ASSERT_TRUE(alive.make());
+    const std::string stem = alive.path().substr(0, alive.path().find_last_of('\\'));
+    // A killed run's folder, and one without a lock file, which could be a
+    // run that has not made its lock yet.
+    const std::string killed = stem + "\\ZVLeitor.tmp998", unlocked = stem + "\\ZVLeitor.tmp999";
+    machine.writeFile(killed + "\\" + workFolderLockName, "");
+    machine.writeFile(killed + "\\entrada1.tmp", "hist\xF3rico da loja");
+    machine.writeFile(unlocked + "\\entrada1.tmp", "x");
+    EXPECT_EQ(removeLeftoverWorkFolders(), 1u);
+    EXPECT_EQ(platform::fileAttributes(killed.c_str()), platform::invalidFileAttributes);
+    EXPECT_NE(platform::fileAttributes(alive.path().c_str()), platform::invalidFileAttributes);
+    EXPECT_NE(platform::fileAttributes(unlocked.c_str()), platform::invalidFileAttributes);
+    platform::deleteFile((unlocked + "\\entrada1.tmp").c_str());
+    platform::removeDirectory(unlocked.c_str());
+}
+
 }  // namespace

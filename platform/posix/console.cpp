@@ -34,6 +34,10 @@ void consoleFlush() {
     std::fflush(stderr);
 }
 
+bool isConsole(ConsoleStream stream) {
+    return isatty(stream == ConsoleStream::output ? STDOUT_FILENO : STDERR_FILENO) == 1;
+}
+
 void messageBox(const char* text, const char* title, MessageKind kind) {
     std::string line = std::string(title ? title : "") + ": " + (text ? text : "") + "\n";
     std::fflush(stdout);

@@ -624,6 +624,19 @@ uint32_t fileAttributes(const char* path) {
     return attributesOf(target, info);
 }
 
+bool fileIdentity(const char* path, FileIdentity* identity) {
+    const std::string target = unixPath(path);
+    struct stat info;
+    if (target.empty()) {
+        setLastError(errorPathNotFound);
+        return false;
+    }
+    if (stat(target.c_str(), &info) != 0) return failFor(target);
+    identity->volume = static_cast<uint64_t>(info.st_dev);
+    identity->index = static_cast<uint64_t>(info.st_ino);
+    return true;
+}
+
 bool fileInfo(const char* path, FileInfo* info) {
     std::string target;
     struct stat entry;

@@ -9,6 +9,8 @@ using win32::DWORD;
 
 ZV_IMPORT int ZV_WINAPI MessageBoxA(void* owner, const char* text, const char* title,
                                     unsigned type);
+ZV_IMPORT void* ZV_WINAPI GetStdHandle(DWORD which);
+ZV_IMPORT win32::BOOL ZV_WINAPI GetConsoleMode(void* console, DWORD* mode);
 extern "C" int _getch();
 extern "C" int _isatty(int fd);
 
@@ -36,6 +38,15 @@ void consoleWriteError(const char* text) {
 void consoleFlush() {
     std::fflush(stdout);
     std::fflush(stderr);
+}
+
+bool isConsole(ConsoleStream stream) {
+    // STD_OUTPUT_HANDLE, STD_ERROR_HANDLE. Only a console has a mode: a file,
+    // a pipe or the NUL device has none (where _isatty takes NUL for one).
+    const DWORD which =
+        stream == ConsoleStream::output ? static_cast<DWORD>(-11) : static_cast<DWORD>(-12);
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(which), &mode) != 0;
 }
 
 void messageBox(const char* text, const char* title, MessageKind kind) {

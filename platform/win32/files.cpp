@@ -36,6 +36,16 @@ struct Win32FileAttributeData {
 };
 constexpr int getFileExInfoStandard = 0;
 
+// BY_HANDLE_FILE_INFORMATION.
+struct Win32FileInformation {
+    DWORD dwFileAttributes;
+    FileTime ftCreationTime, ftLastAccessTime, ftLastWriteTime;
+    DWORD dwVolumeSerialNumber, nFileSizeHigh, nFileSizeLow, nNumberOfLinks;
+    DWORD nFileIndexHigh, nFileIndexLow;
+};
+// FILE_FLAG_BACKUP_SEMANTICS: lets a folder be opened for its information.
+constexpr DWORD flagBackupSemantics = 0x02000000u;
+
 }  // namespace
 
 ZV_IMPORT DWORD ZV_WINAPI GetLastError();
@@ -52,6 +62,7 @@ ZV_IMPORT BOOL ZV_WINAPI SetFilePointerEx(HANDLE file, LARGE_INTEGER distance,
                                           LARGE_INTEGER* position, DWORD method);
 ZV_IMPORT BOOL ZV_WINAPI GetFileSizeEx(HANDLE file, LARGE_INTEGER* size);
 ZV_IMPORT BOOL ZV_WINAPI FlushFileBuffers(HANDLE file);
+ZV_IMPORT BOOL ZV_WINAPI GetFileInformationByHandle(HANDLE file, Win32FileInformation* information);
 ZV_IMPORT BOOL ZV_WINAPI CloseHandle(HANDLE handle);
 ZV_IMPORT BOOL ZV_WINAPI GetFileTime(HANDLE file, FileTime* creation, FileTime* access,
                                      FileTime* write);
@@ -262,6 +273,22 @@ bool moveFile(const char* from, const char* to) {
 }
 uint32_t fileAttributes(const char* path) {
     return GetFileAttributesA(path);
+}
+bool fileIdentity(const char* path, FileIdentity* identity) {
+    // No access asked: the information needs none, and a file others hold
+    // without sharing is still told apart.
+    HANDLE file = CreateFileA(path, 0, shareRead | shareWrite | shareDelete, nullptr, openExisting,
+                              flagBackupSemantics, nullptr);
+    if (file == invalidFile) return false;
+    Win32FileInformation information;
+    const bool known = GetFileInformationByHandle(file, &information) != 0;
+    const DWORD error = GetLastError();
+    CloseHandle(file);
+    SetLastError(error);
+    if (!known) return false;
+    identity->volume = information.dwVolumeSerialNumber;
+    identity->index = (uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+    return true;
 }
 bool fileInfo(const char* path, FileInfo* info) {
     Win32FileAttributeData data;

@@ -68,6 +68,13 @@ make_machine() {
   setup "the sample machine is made" quietly "$faketime" "$start" "$1" "$machine" "$user"
 }
 quietly() { "$@" >/dev/null; }
+# console_text <raw> <text>: what a program wrote to the console, as UTF-8
+# without CR: under Wine (emulator set) its bytes are Windows-1252; natively
+# the program writes UTF-8.
+console_text() {
+  if [ -n "${emulator:-}" ]; then iconv -f WINDOWS-1252 -t UTF-8 <"$1"; else cat "$1"; fi |
+    tr -d '\r' >"$2"
+}
 # Under Wine, the prefix's update is over before a run (and its clock) starts.
 update_prefix() {
   [ -n "${emulator:-}" ] || return 0

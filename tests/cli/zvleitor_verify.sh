@@ -64,11 +64,8 @@ verify() {
     </dev/null >"$work/out.raw" 2>"$work/err.raw")
   status=$?
   took=$((SECONDS - seconds))
-  # Under Wine the console's bytes are Windows-1252; natively the program writes UTF-8.
-  local convert=(cat)
-  [ -z "$emulator" ] || convert=(iconv -f WINDOWS-1252 -t UTF-8)
-  "${convert[@]}" <"$work/out.raw" | tr -d '\r' >"$work/out"
-  "${convert[@]}" <"$work/err.raw" | tr -d '\r' >"$work/err"
+  console_text "$work/out.raw" "$work/out"
+  console_text "$work/err.raw" "$work/err"
   out=$work/out
   err=$work/err
   check "$name: exit status $expected (was $status, $took s)" \
