@@ -856,6 +856,63 @@ const Finding findings[] = {
      93,
      {50, 199},
      "2204123456789015"},
+    // An element's value ran from spaced bytes into the next line's glued
+    // token; then a line's offset read as bytes once its first byte was masked.
+    {"\xff\xff\xff 9f 02 5a 08 41 1\x11  11 11\x0a"
+     "0008  11 11 1\xce\xce\xd8\xd2"
+     "08111\x00"
+     "G\xc3\xc3\xc3\xc3\xc3\xc3\xc3\xc3\xc3\xc3\xc3\xc3\xc3\xce\x08\x0d\x00\x08\xff\xff\xff"
+     "\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff+\xff\xff\xff\xff\xff"
+     "\xffp\x00\x00"
+     "4\x00\x00"
+     "1 1\x00 \x00tlv=9F 27 01 80   \xc3\xc3 '58 0a 41 11  11 11"
+     "\x0a"
+     "00\xb0  9f 02 5a 08 41 11  11 15\x0a"
+     "0008  "s,
+     " 11 11\x18"
+     "11 57 10\xc3\xc3\xc3\xc3\xc3\xc3+\xc3\xc3\xc3 4\x8a 11 11 11 11 11 11 11 5"
+     "F 24 03 2\xff\x06\xbf\xd4"
+     "5 11 31\x0d\x0a"
+     "000058 0a 41 11  11 11\x0a"
+     "0008  11 11 11"
+     " 11.57 10 60 62  9f 0!2 5a 08 41 11  11b\xff 9    \xc3\xc3 '58 0a 41 11  11 11\x0a"
+     "00"
+     "\xb0  9f 02 5a 08 41 11  11 11\x0a"
+     "0008  \x5c"
+     "1 11 11\x18"
+     "11 57 10 60 62 82 11 92 3"
+     ".6 92 32\x82 d3 40\x0d\x0a\x00\x00"s,
+     9,
+     {1},
+     "4111111111111111"},
+    {"\xff\xff\xff 9f 0!2 5\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+     "a 08 41 11  11 11\x0a"
+     "00 %"
+     "10:30:02.12\x00\x0a                             \x00\x00"
+     "8222.\x00\xff\xff 9f 0!2 5i "
+     "08 41 11  11 11\x0a"
+     "00 %10:3020:21.\x00\x0a                             2512\x00\x00"
+     "8221.\x00\x00\x00\x00"
+     "0\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+     "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+     "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+     "8  1"
+     "0 11 0005084117032512319F\xb2"
+     "7\x1b"
+     "1\xc8\xc7"
+     "5701805713411111111 80 5A 08 08111"
+     "\x00\x07\xc3\xc3\xc3\xc3\xc3\xc3\xc3\xc3\xc3\xc3\xc3\xc3\xc3\xc3\xc3"
+     "111\x00\xc3\xc3"
+     "\xc3\xc3\xc3\xc3\xc3\xc3\xc3\xc3\xc3\xc3\xc3\xc3\xc3\xc3\xc3\xc3\xc3\xc3\xc3\xc3\xc3"
+     "\xc3\xc3\x0a   \xe0\xc3\xc3 5a 08 41 11 11  11\x0a"
+     "0008  11 11 11 11&"s,
+     "57 10 60 62 82 11 92 26 1\x0a"
+     "0008  11 11 36487603000107 62 82 11 92 26 92\x00"
+     "4\x00"
+     "1 !3 40\x0d\x0a\x00\x00"s,
+     9,
+     {1},
+     "4111111111111111"},
 };
 
 TEST(CardMaskFindings, KeepEveryPropertyOfAMaskedCopy) {

@@ -67,7 +67,8 @@ struct Segment {
     ptrdiff_t lineAt[mostSegmentLines];
     size_t lines = 0;
     bool letters = false;
-    size_t spaced = 0;  // bytes that stand one to a token
+    size_t spaced = 0;     // bytes that stand one to a token
+    size_t lastToken = 0;  // the digits of the last token read, on whatever line
 };
 
 // How a segment's reading ended: the view goes on at next (a line or a
@@ -117,7 +118,8 @@ Offset offsetAt(const Scan& scan, Char c, Char* bytes) {
     for (; d.c == ' ' && blanks < 4; ++blanks) d = charAfter(scan, d);
     if (d.c == notYet) return Offset::undecided;
     if (token.after.c != ':' && blanks < 2) return Offset::no;
-    if (nibbleOf(d.c) == noNibble || nibbleOf(d.c) == maskedNibble) return Offset::no;
+    // The line's first byte may be one this masker masked: the offset stays one.
+    if (nibbleOf(d.c) == noNibble) return Offset::no;
     *bytes = d;
     return Offset::yes;
 }
@@ -206,9 +208,16 @@ ViewEnd readLine(const Scan& scan, Char c, Segment& segment, Char* next) {
             return ViewEnd::ends;
         }
         if (width == 0) width = token.chars;
+        // On a line any glued token stands apart; across a line end a glued
+        // one after bytes (or bytes after a glued one), as a dump's lines
+        // go on in the same form.
         const size_t chars = token.longer ? 2 * mostLineBytes : token.chars;
-        const bool apart = previous != 0 && (chars > 4 || previous > 4);
+        const bool glued = chars > 4;
+        const bool apart = previous != 0
+                               ? glued || previous > 4
+                               : segment.lastToken != 0 && glued != (segment.lastToken > 4);
         previous = chars;
+        segment.lastToken = chars;
         for (size_t i = 0; i < token.chars; i += 2) {
             const Char high = c;
             c = charAfter(scan, c);
