@@ -44,3 +44,20 @@ std::FILE* openStreamWithRetry(const char* path, const char* mode, RetrySleep sl
         if (++attempts == maximumAttempts) return nullptr;
     }
 }
+
+bool isHeldError(uint32_t error) {
+    return error == platform::errorSharingViolation || error == platform::errorLockViolation ||
+           error == platform::errorAccessDenied;
+}
+
+uint32_t heldFileWait(uint32_t attempt) {
+    constexpr uint32_t longestWait = 6400;
+    constexpr uint32_t allWaits = 30000;
+    uint32_t waited = 0;
+    uint32_t wait = firstWait;
+    for (uint32_t done = 0; done < attempt && waited < allWaits; ++done) {
+        waited += wait < allWaits - waited ? wait : allWaits - waited;
+        wait = wait * 2 < longestWait ? wait * 2 : longestWait;
+    }
+    return wait < allWaits - waited ? wait : allWaits - waited;
+}

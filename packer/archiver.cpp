@@ -218,7 +218,120 @@ bool archiveArgument(const ArchiveNames& names, char* archive, char* argument, u
            platform::nativePath(absolute, argument, size);
 }
 
+// Whether the file opens for reading as the archiver's test and the
+// read-back open it: false with the last error set when it does not.
+bool readable(const char* path) {
+    platform::UniqueFile file(platform::createFile(path, platform::genericRead, platform::shareRead,
+                                                   platform::openExisting, 0));
+    return file.valid();
+}
+
+// The archiver's test of the file at path. Another program's hold on it
+// (looked at before the test, and again after a test that failed) is waited
+// out; one that outlasts the waits is said, with the file's name.
+bool testFile(ArchiveNames* names, const char* path, Manifest* manifest) {
+    char absolute[pathCapacity];
+    char text[pathCapacity * 4];
+    if (!absolutePath(path, absolute) || !platform::nativePath(absolute, text, sizeof text)) {
+        setFailure(names, "caminho longo demais");
+        return false;
+    }
+    const char* arguments[] = {"t", testPassword, "--", text};
+    auto test = [&] {
+        if (!readable(path) && isHeldError(platform::lastError())) return false;
+        uint32_t exitCode = 0;
+        const ArchiverLimits limits = {archiverTestSeconds(bytesBelow(path)), 0, nullptr};
+        if (startArchiver(arguments, 4, limits, &exitCode, names, manifest) && exitCode == 0) {
+            names->archiverFailure[0] = '\0';
+            return true;
+        }
+        if (names->archiverFailure[0] == '\0')
+            formatText(names->archiverFailure, sizeof names->archiverFailure,
+                       "o 7za terminou com o erro %u", exitCode);
+        // Held now: the test may have failed on the hold.
+        if (!readable(path) && isHeldError(platform::lastError())) return false;
+        platform::setLastError(platform::errorSuccess);
+        return false;
+    };
+    if (retryWhileHeld(test, names->retrySleep)) return true;
+    if (isHeldError(platform::lastError())) sayHeld(names, path, platform::lastError());
+    return false;
+}
+
+// Puts the archiver's finished temporary file in place of the archive,
+// waiting out a hold on either: a file held while it waits to be deleted
+// still takes the name.
+bool placeTemporary(const ArchiveNames& names, const char* archive, const char* temporary) {
+    auto place = [&] {
+        if (platform::fileAttributes(archive) != platform::invalidFileAttributes &&
+            !platform::deleteFile(archive))
+            return false;
+        if (platform::moveFile(temporary, archive)) return true;
+        const uint32_t error = platform::lastError();
+        if (error == platform::errorAlreadyExists || error == platform::errorFileExists)
+            platform::setLastError(platform::errorAccessDenied);
+        return false;
+    };
+    return retryWhileHeld(place, names.retrySleep);
+}
+
+// The temporary file kept beside the archive under a free name,
+// <archive>-novo.zip and on; its name is added to the failure.
+void keepTemporaryBeside(ArchiveNames* names, const char* temporary) {
+    char stem[pathCapacity];
+    char beside[pathCapacity];
+    char said[pathCapacity + 96];
+    auto move = [&] { return platform::moveFile(temporary, beside); };
+    if (!formatPath(stem, "%s-novo", names->archiveBase) ||
+        !freeNumberedName(beside, stem, ".zip") || !retryWhileHeld(move, names->retrySleep)) {
+        formatText(said, sizeof said, "; o arquivo novo ficou em %s", temporary);
+    } else {
+        formatText(said, sizeof said, "; o arquivo novo ficou em %s",
+                   nameAfterLastSeparator(beside));
+    }
+    appendBounded(names->archiverFailure, sizeof names->archiverFailure, said);
+}
+
 }  // namespace
+
+void sayHeld(ArchiveNames* names, const char* path, uint32_t error) {
+    formatText(names->archiverFailure, sizeof names->archiverFailure,
+               "o arquivo %s est\xE1 aberto por outro programa (erro %u) h\xE1 mais de 30 s",
+               nameAfterLastSeparator(path), error);
+}
+
+TemporaryOutcome settleTemporary(ArchiveNames* names, Manifest* manifest) {
+    char archive[pathCapacity];
+    char temporary[pathCapacity];
+    if (!formatPath(archive, "%s.zip", names->archiveBase) ||
+        !formatPath(temporary, "%s.tmp", archive) || !isOrdinaryFile(temporary))
+        return TemporaryOutcome::none;
+    char why[sizeof names->archiverFailure];
+    copyBounded(why, sizeof why, names->archiverFailure);
+    // A finished one holds the archive and what this run added to it.
+    if (testFile(names, temporary, manifest)) {
+        if (placeTemporary(*names, archive, temporary)) {
+            char line[pathCapacity + 160];
+            formatText(line, sizeof line,
+                       "O 7za nao pode substituir %s.zip (outro programa o mantinha aberto): o "
+                       "arquivo novo foi verificado e posto no lugar.\n",
+                       names->archiveName);
+            platform::consoleWrite(line);
+            names->archiverFailure[0] = '\0';
+            return TemporaryOutcome::placed;
+        }
+        sayHeld(names, archive, platform::lastError());
+    } else if (isOrdinaryFile(archive) && testFile(names, archive, manifest)) {
+        // The archive it would have replaced is there and whole: it is all the bundle needs.
+        copyBounded(names->archiverFailure, sizeof names->archiverFailure, why);
+        removeTemporary(names, LeftBy::thisRun);
+        return TemporaryOutcome::removed;
+    } else {
+        copyBounded(names->archiverFailure, sizeof names->archiverFailure, why);
+    }
+    keepTemporaryBeside(names, temporary);
+    return TemporaryOutcome::keptBeside;
+}
 
 std::optional<uint32_t> archiverTimeoutSetting(const char* text) {
     if (!text || !*text) return std::nullopt;
@@ -312,7 +425,12 @@ bool runArchiver(ArchiveNames* archiveNames, const char* path, uint64_t* bytesAd
     }
     const ArchiverLimits limits = {0, archiverStallSeconds(), existed ? temporary : archive};
     const bool started = startArchiver(arguments, 8, limits, &exitCode, archiveNames, manifest);
-    if (!started || exitCode >= 2) removeTemporary(archiveNames, LeftBy::thisRun);
+    // Its temporary file goes only when the archive it would replace is whole.
+    if (existed && (!started || exitCode >= 2)) {
+        const TemporaryOutcome settled = settleTemporary(archiveNames, manifest);
+        if (settled == TemporaryOutcome::placed) return true;
+        if (settled == TemporaryOutcome::keptBeside) return false;
+    }
     if (!started) return false;
     if (exitCode >= 2 && !roomForArchive(archiveNames, bytesToRead)) {
         // Its space ran out: a partial archive of this run only keeps the disk full.
@@ -336,17 +454,9 @@ bool runArchiver(ArchiveNames* archiveNames, const char* path, uint64_t* bytesAd
 
 bool testArchive(ArchiveNames* archiveNames, Manifest* manifest) {
     char archive[pathCapacity];
-    char archiveText[pathCapacity * 4];
     archiveNames->archiverFailure[0] = '\0';
-    if (!archiveArgument(*archiveNames, archive, archiveText, sizeof archiveText)) return false;
-    const char* arguments[] = {"t", testPassword, "--", archiveText};
-    uint32_t exitCode = 0;
-    const ArchiverLimits limits = {archiverTestSeconds(bytesBelow(archive)), 0, nullptr};
-    if (!startArchiver(arguments, 4, limits, &exitCode, archiveNames, manifest)) return false;
-    if (exitCode == 0) return true;
-    formatText(archiveNames->archiverFailure, sizeof archiveNames->archiverFailure,
-               "o 7za terminou com o erro %u", exitCode);
-    return false;
+    if (!formatPath(archive, "%s.zip", archiveNames->archiveBase)) return false;
+    return testFile(archiveNames, archive, manifest);
 }
 
 void deleteArchive(const char* base) {

@@ -10,6 +10,7 @@
 #include "common/file_crc.h"
 #include "common/formatter.h"
 #include "common/paths.h"
+#include "common/retry_open.h"
 #include "history/history_export.h"
 #include "packer/archive_check.h"
 #include "packer/archiver.h"
@@ -132,12 +133,26 @@ bool verifyArchive(PackerRun* run, const char* path, bool isFolder, ArchiveConte
     if (!testArchive(&run->archive, &run->manifest) ||
         !formatPath(archive, "%s.zip", run->archive.archiveBase))
         return false;
-    if (!isFolder) return archiveHolds(archive, path, false);
     // A folder that is gone was never archived as what it held.
     const uint32_t attributes = platform::fileAttributes(path);
-    return attributes != platform::invalidFileAttributes &&
-           (attributes & platform::fileAttributeDirectory) && contents->read(archive) &&
-           archiveHoldsWritten(*contents, path, run->copies.written());
+    if (isFolder && (attributes == platform::invalidFileAttributes ||
+                     !(attributes & platform::fileAttributeDirectory)))
+        return false;
+    // Another program may be looking at the new archive: its hold is waited out.
+    auto read = [&] {
+        platform::setLastError(platform::errorSuccess);
+        return contents->read(archive);
+    };
+    if (!retryWhileHeld(read, run->archive.retrySleep)) {
+        if (isHeldError(platform::lastError()))
+            sayHeld(&run->archive, archive, platform::lastError());
+        return false;
+    }
+    platform::FileInfo info;
+    if (!isFolder)
+        return platform::fileInfo(path, &info) &&
+               contents->holds(nameAfterLastSeparator(path), info.size);
+    return archiveHoldsWritten(*contents, path, run->copies.written());
 }
 
 void failVerification(PackerRun* run) {
@@ -251,8 +266,9 @@ bool keepManifest(const PackerRun& run) {
 // is the user's, and is neither written over nor deleted.
 bool archiveManifest(PackerRun* run) {
     char path[pathCapacity];
+    auto write = [&] { return run->manifest.write(path); };
     if (!formatPath(path, "%s\\%s", run->archive.workFolder, manifestName) ||
-        !run->manifest.write(path)) {
+        !retryWhileHeld(write, run->archive.retrySleep)) {
         platform::deleteFile(path);
         formatText(run->failureMessage, sizeof run->failureMessage,
                    "N\xE3o foi possivel gravar o manifesto %s: o arquivo %s.zip ficou sem ele. "

@@ -7,6 +7,7 @@
 
 #include "common/clock.h"
 #include "common/paths.h"
+#include "common/retry_open.h"
 #include "history/history_export.h"
 #include "packer/calendar.h"
 #include "packer/manifest.h"
@@ -44,12 +45,14 @@ struct ArchiveNames {
     // The archive's path on the Desktop without ".zip".
     char archiveBase[pathCapacity] = "";
     // Why the last archiver run failed, for the error box; empty after a success.
-    char archiverFailure[160] = "";
+    char archiverFailure[pathCapacity + 160] = "";
     // Whether the failed run's temporary file of the archive was deleted, for the box.
     bool temporaryRemoved = false;
     // A folder of the run's own on the Desktop, for the manifest that goes
     // into the archive and the archiver's report; empty when none was made.
     char workFolder[pathCapacity] = "";
+    // The wait while another program holds one of the run's own files.
+    RetrySleep retrySleep = platform::sleepMilliseconds;
 };
 
 // BenchMark names its result file after its own start, which may fall after

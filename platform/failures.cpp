@@ -23,6 +23,7 @@ struct Failure {
     bool armed;
     uint32_t error;
     uint32_t successesLeft;
+    uint32_t failuresLeft;
 };
 
 Failure failures[callKinds] = {};
@@ -46,8 +47,8 @@ FailingCalls::~FailingCalls() {
     alive = false;
 }
 
-void FailingCalls::fail(FailingCall call, uint32_t error, uint32_t after) {
-    failures[static_cast<int>(call)] = {true, error, after};
+void FailingCalls::fail(FailingCall call, uint32_t error, uint32_t after, uint32_t times) {
+    failures[static_cast<int>(call)] = {times > 0, error, after, times};
 }
 
 bool callFails(FailingCall call) {
@@ -57,7 +58,7 @@ bool callFails(FailingCall call) {
         --failure.successesLeft;
         return false;
     }
-    failure.armed = false;
+    failure.armed = --failure.failuresLeft > 0;
     setLastError(failure.error);
     return true;
 }

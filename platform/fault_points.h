@@ -19,6 +19,8 @@ enum class FailingCall {
     osVersion,
     diskFreeSpace,
     memoryStatus,
+    // A rename another program's hold refuses, which Linux locks cannot show.
+    moveFile,
     // POSIX: one of the posix_spawn_* calls that set up a program's start.
     spawnSetup,
 };

@@ -319,6 +319,28 @@ check "locked log: the console names the omission" $?
 ! manifest_rows "$archive" arquivo | grep -q "ZVServ_161117.log"
 check "locked log: not in the archive" $?
 
+# A virus scanner that holds the new archive for seconds as soon as it
+# appears, without sharing or sharing everything (the archiver then cannot
+# put its update in place of the archive): the run waits the hold out and
+# the whole bundle is made. Linux's archiver ignores Wine's locks; there the
+# hold without sharing stops the packer's own read-back.
+archive_argument=$archive
+[ -n "$emulator" ] && archive_argument="C:\\users\\$user\\Desktop\\$(basename "$archive")"
+for share in none:4 rwd:8; do
+  reset_desktop
+  rm -f "$held"
+  (cd "$run" && exec env ZV_STANDIN=hold ZV_STANDIN_SECONDS=${share#*:} ZV_STANDIN_SHARE=${share%:*} \
+    ZV_STANDIN_HELD="$(winpath "$held")" $emulator "$standin" "$archive_argument" \
+    </dev/null >/dev/null 2>&1) &
+  holder=$!
+  row "new archive held by a scanner (sharing ${share%:*})" 0 -
+  wait $holder
+  [ -e "$held" ] && python3 "$here/check_archive.py" "$machine" "$user" 161118 160820 >/dev/null
+  check "new archive held by a scanner (sharing ${share%:*}): held, and the whole archive made" $?
+  [ "$(ls "$desktop")" = "$(basename "$archive")" ]
+  check "new archive held by a scanner (sharing ${share%:*}): the archive alone on the Desktop" $?
+done
+
 # Card numbers in a log, in a history file and so in its export: the archive
 # holds them masked only, the manifest counts them per file, the console sums
 # them up, and the product's own files keep them as they were.
