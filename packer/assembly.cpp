@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "common/bounded.h"
@@ -56,39 +57,59 @@ void failArchiving(PackerRun* run) {
     appendBounded(run->failureMessage, sizeof run->failureMessage, said);
 }
 
-// The export's report goes into the run's manifest; the run is its context.
-void skipHistory(void* run, const char* path, HistorySkip why, uint32_t error) {
+// The export is made from the history files' copies in the package; its
+// report goes into the run's manifest under the product's own file.
+struct ExportContext {
+    PackerRun* run;
+    const char* sourceFolder;  // the product's history folder
+};
+
+// The product's file of which copy is the package's copy.
+std::string productFile(const ExportContext& context, const char* copy) {
+    return std::string(context.sourceFolder) + "\\" + nameAfterLastSeparator(copy);
+}
+
+void skipHistory(void* context, const char* path, HistorySkip why, uint32_t error) {
+    const ExportContext& export_ = *static_cast<ExportContext*>(context);
     // An export that cannot be written is a failed copy whatever the error.
-    static_cast<PackerRun*>(run)->manifest.notTaken(
-        path, why == HistorySkip::exportUnwritable ? Omission::copyFailed : omissionFor(error),
-        error);
+    if (why == HistorySkip::exportUnwritable)
+        export_.run->manifest.notTaken(path, Omission::copyFailed, error);
+    else
+        export_.run->manifest.notTaken(productFile(export_, path).c_str(), omissionFor(error),
+                                       error);
 }
 
 void recordExport(void* context, const char* source, const char* exportPath, uint32_t records,
                   const char* ending, const CardMaskCounts& masked) {
-    PackerRun* run = static_cast<PackerRun*>(context);
-    run->manifest.historyExport(source, exportPath, records, ending);
+    const ExportContext& export_ = *static_cast<ExportContext*>(context);
+    PackerRun* run = export_.run;
+    run->manifest.historyExport(productFile(export_, source).c_str(), exportPath, records, ending);
     run->manifest.masked(exportPath, masked);
     // Its size for the check of the archive; one it cannot tell fails that check.
     platform::FileInfo info;
     run->copies.exported(exportPath, platform::fileInfo(exportPath, &info) ? info.size : ~0ull);
 }
 
-// The text export of the server's history files, into its package folder.
-void exportServerHistory(PackerRun* run, const char* historyFolder) {
+// The text export of the server's history files, into its package folder,
+// made from their copies in the package (packageData): a file the product
+// holds open is read as the copy read it, sharing with the product, where
+// the export's own open shares nothing; one that could not be copied gets
+// no export either.
+void exportServerHistory(PackerRun* run, const char* packageData, const char* sourceData) {
     const CalendarRecord today = localCalendar(run->now());
     // A folder that does not fit is never written to: cut, it would name
     // another file, and every terminal would overwrite the same one.
     char exportFolder[pathCapacity];
     if (!historyExportFolder(run->packages, exportFolder)) return;
+    ExportContext context = {run, sourceData};
     HistoryExportRequest request = {
-        historyFolder,
+        packageData,
         exportFolder,
         run->period.historyWindowStart,
         {static_cast<uint16_t>(getYear(today)), static_cast<uint16_t>(getMonth(today)),
          static_cast<uint16_t>(getDay(today))},
         &run->applicationNames,
-        {run, skipHistory, recordExport},
+        {&context, skipHistory, recordExport},
     };
     exportHistory(request);
 }
@@ -117,8 +138,8 @@ bool fillPackage(PackerRun* run, const char* dataDir, ComponentKind kind, const 
     platform::createDirectory(packageLog);
     platform::createDirectory(packageData);
     bool logs = selectPeriodLogs(records, sourceLog, kind, packageLog, run->period) != 0;
-    if (kind == ComponentKind::server) exportServerHistory(run, sourceData);
     bool data = copyHistoryFiles(records, sourceData, packageData) != 0;
+    if (kind == ComponentKind::server && data) exportServerHistory(run, packageData, sourceData);
     run->copies.endProgress();
     if (!logs) deleteTree(packageLog);
     if (!data) deleteTree(packageData);

@@ -367,6 +367,42 @@ TEST(Assembly, WithoutAWorkFolderNothingIsCopied) {
     EXPECT_EQ(machine.snapshot(machine.root()), before);
 }
 
+// A history file the product holds open: shared with the copy's reading, it
+// is copied and exported from its copy; held without sharing it gets neither,
+// and one row says why.
+TEST(Assembly, AHistoryFileTheProductHoldsIsExportedFromItsCopy) {
+    for (const uint32_t share :
+         {uint32_t{platform::shareRead | platform::shareWrite}, uint32_t{platform::shareNone}}) {
+        SCOPED_TRACE(share);
+        Shop shop;
+        shop.install(componentServer);
+        const std::string history = shop.machine.path("Servidor\\Data\\term_07.hst");
+        shop.machine.writeFile(history, historywriter::historyFile({}));
+        platform::UniqueFile product(
+            platform::createFile(history.c_str(), platform::genericRead | platform::genericWrite,
+                                 share, platform::openExisting, 0));
+        ASSERT_TRUE(product.valid());
+        EXPECT_TRUE(assemblePackages(&shop.run));
+        product.close();
+        const std::vector<std::string> entries = shop.archived("log_ZVSERV_XXXX.zip");
+        const bool shared = share != platform::shareNone;
+        EXPECT_EQ(Shop::holds(entries, "log_ZVSERV_XXXX/Data/term_07.hst"), shared);
+        EXPECT_EQ(Shop::holds(entries, "log_ZVSERV_XXXX/term07_ZV_160820_161118.txt"), shared);
+        char first[pathCapacity];
+        EXPECT_EQ(shop.run.manifest.omissions(first, sizeof first), shared ? 0u : 1u);
+        if (!shared) {
+            EXPECT_EQ(std::string(first), history + " (bloqueado por outro programa, erro 32)");
+        }
+        // The export's row names the product's file, as the copy's row does.
+        const std::string written = shop.machine.path("manifesto.txt");
+        ASSERT_TRUE(shop.run.manifest.write(written.c_str()));
+        const std::string text = shop.machine.readFile(written);
+        EXPECT_EQ(text.find("exportacao\tlog_ZVSERV_XXXX/term07_ZV_160820_161118.txt\t0\t\t" +
+                            history + "\t") != std::string::npos,
+                  shared);
+    }
+}
+
 // The export folder the packer chooses, with the export's header line in it.
 TEST(HistoryExportFolder, WithoutADesktopExportsIntoTheServerPackageFolder) {
     TestMachine machine;

@@ -375,13 +375,15 @@ sys.exit(1 if clear or not masked else 0)
 EOF2
 check "card numbers: the archive holds them masked only" $?
 # Each row says which way the file was masked. The sample's merchant codes
-# (some of which pass as card numbers) stay whole: the export masks only the
-# response text's number.
+# (some of which pass as card numbers) stay whole. The export is made from
+# the history file's masked copy: it holds the response text's number as the
+# copy masked it, and has no row of its own.
 manifest_rows "$archive" mascarado >"$work/masked"
 grep -q "^mascarado	log_ZVSERV_12/Log/ZVServ_161118.log	.*	1 numero(s) de cartao e 1 trilha(s) mascarados modo=texto	$" "$work/masked" &&
   grep -q "^mascarado	log_ZVSERV_12/Data/term_07.hst	.*	2 numero(s) de cartao e 0 trilha(s) mascarados modo=historico	$" "$work/masked" &&
-  grep -q "^mascarado	log_ZVSERV_12/term07_ZV_160820_161118.txt	.*	1 numero(s) de cartao e 0 trilha(s) mascarados modo=exportacao	$" "$work/masked"
-check "card numbers: the manifest counts them in each file" $?
+  ! grep -q "^mascarado	log_ZVSERV_12/term07_ZV_160820_161118.txt	" "$work/masked" &&
+  python3 -c 'import sys, zipfile; sys.exit(0 if b"X 555555******4444" in zipfile.ZipFile(sys.argv[1]).read("log_ZVSERV_12/term07_ZV_160820_161118.txt") else 1)' "$archive"
+check "card numbers: the manifest counts them in each file, the export holds the copy's masking" $?
 python3 - "$work/out" "$work/masked" <<'EOF2'
 import sys
 out = open(sys.argv[1], "rb").read().replace(b"\r", b"")
