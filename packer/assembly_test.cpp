@@ -19,6 +19,7 @@
 #include "settings/settings.h"
 #include "tests/support/test_machine.h"
 #include "tools/history_writer.h"
+#include "tools/setting_cipher.h"
 
 namespace {
 
@@ -191,6 +192,30 @@ TEST(Assembly, ComponentSets) {
         EXPECT_FALSE(machine.exists(machine.path("Tubrix\\Log_Tubrix")));
         EXPECT_EQ(machine.snapshot(machine.root(), "Desktop"), outside);
     }
+}
+
+// Identifiers that end in dots or blanks name the folders and the archive as
+// Windows makes them, on every build, and the run checks what it made.
+TEST(Assembly, IdentifiersEndingInDotsOrBlanksAreTrimmed) {
+    Shop shop;
+    shop.install(componentServer | componentClient);
+    char id[1025];
+    encipherSettingValue("CGR", "CGR_Id", "12. .", windowsVolumeSerial(), id, sizeof id);
+    shop.machine.writeFile(shop.machine.path("Servidor\\Zelvo.ini"),
+                           std::string("[CGR]\r\nCGR_Id=") + id + "\r\n");
+    shop.machine.writeFile(shop.machine.path("Cliente\\Zelvo.ini"),
+                           "[Client]\r\nServerAddress=h:777.\r\n");
+    settingsInit("SOFTWARE\\ORVEL\\Zelvo Servidor", "Zelvo.ini");
+    ASSERT_TRUE(assemblePackages(&shop.run)) << shop.run.failureMessage;
+    EXPECT_EQ(shop.desktopNames(), std::vector<std::string>{"log_ZVSERV_12_log_ZVCli_777.zip"});
+    const std::vector<std::string> entries = shop.archived("log_ZVSERV_12_log_ZVCli_777.zip");
+    EXPECT_TRUE(Shop::holds(entries, "log_ZVSERV_12/Log/srv_161118.log"));
+    EXPECT_TRUE(Shop::holds(entries, "log_ZVCli_777/Log/cli_161118.log"));
+    const std::string written = shop.machine.path("manifesto.txt");
+    ASSERT_TRUE(shop.run.manifest.write(written.c_str()));
+    const std::string text = shop.machine.readFile(written);
+    EXPECT_NE(text.find("\tlog_ZVSERV_12\t"), std::string::npos);
+    EXPECT_NE(text.find("\tlog_ZVCli_777\t"), std::string::npos);
 }
 
 TEST(Assembly, UnreadableDesktopCreatesNothing) {
