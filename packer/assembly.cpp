@@ -485,12 +485,13 @@ bool assembleInWorkFolder(PackerRun* run) {
     if (!namePackageFolders(run)) return false;
     char desktop[pathCapacity];
     if (!nameArchive(run, desktop)) return false;
+    // Each assembly copies afresh: a full disk met before does not stop this one.
+    run->copies = CopySession{};
+    limitCopiesToDesktop(&run->copies, desktop);
     if (!checkArchiveName(run) || !prepareWorkFolder(run, desktop) ||
         !checkRoomForCopies(run, desktop, earlierArchiveRoom(run->archive)) ||
         !createNamedPackageFolders(run))
         return false;
-    // Each assembly copies afresh: a full disk met before does not stop this one.
-    run->copies = CopySession{};
     recordComponents(run);
     recordArchiverLimits(&run->manifest);
 

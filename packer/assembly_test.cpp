@@ -16,6 +16,7 @@
 #include "packer/discovery.h"
 #include "packer/manifest.h"
 #include "packer/package_folders.h"
+#include "platform/failures.h"
 #include "settings/settings.h"
 #include "tests/support/test_machine.h"
 #include "tools/history_writer.h"
@@ -426,6 +427,27 @@ TEST(Assembly, AHistoryFileTheProductHoldsIsExportedFromItsCopy) {
                             history + "\t") != std::string::npos,
                   shared);
     }
+}
+
+// A FAT32 Desktop holds no file of 4 GiB: such a log is left out before it is
+// copied, and the manifest says why; the rest is packed.
+TEST(Assembly, AFileTooLargeForAFat32DesktopIsLeftOutBeforeItIsCopied) {
+    Shop shop;
+    shop.install(componentServer);
+    const std::string big = shop.machine.path("Servidor\\Log\\grande_161118.log");
+    shop.machine.writeFile(big, "");
+    // Sparse: no disk space taken.
+    std::filesystem::resize_file(shop.machine.native(big), 1ull << 32);
+    platform::FailingCalls calls;
+    calls.fakeFileSystem("FAT32");
+    ASSERT_TRUE(assemblePackages(&shop.run)) << shop.run.failureMessage;
+    const std::vector<std::string> entries = shop.archived("log_ZVSERV_XXXX.zip");
+    EXPECT_TRUE(Shop::holds(entries, "log_ZVSERV_XXXX/Log/srv_161118.log"));
+    EXPECT_FALSE(Shop::holds(entries, "log_ZVSERV_XXXX/Log/grande_161118.log"));
+    char first[pathCapacity * 2];
+    EXPECT_EQ(shop.run.manifest.filesLeftOut(first, sizeof first), 1u);
+    EXPECT_EQ(std::string(first),
+              big + " (grande demais para o sistema de arquivos do Desktop, erro 223)");
 }
 
 // The export folder the packer chooses, with the export's header line in it.

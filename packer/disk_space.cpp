@@ -18,6 +18,14 @@ void countComponent(const char* dataDir, ComponentKind kind, const CollectionPer
 
 }  // namespace
 
+void limitCopiesToDesktop(CopySession* copies, const char* desktop) {
+    char name[32];
+    if (!platform::volumeFileSystem(desktop, name, sizeof name)) return;
+    // FAT, FAT12, FAT16 and FAT32 keep a file's size in 32 bits.
+    if (name[0] == 'F' && name[1] == 'A' && name[2] == 'T')
+        copies->limitFileSize(name, 0xFFFFFFFFull);
+}
+
 uint64_t megabytes(uint64_t bytes) {
     return (bytes + 1024 * 1024 - 1) / (1024 * 1024);
 }
@@ -31,6 +39,7 @@ bool roomOnDisk(const char* folder, uint64_t bytesNeeded, uint64_t* freeBytes) {
 bool checkRoomForCopies(PackerRun* run, const char* desktop, uint64_t earlierBytes) {
     const ComponentFolders& found = run->found;
     CopyTotal total;
+    total.largest = run->copies.largestFile();
     if (found.components & componentClient)
         countComponent(found.clientDataDir, ComponentKind::client, run->period, &total);
     if (found.components & componentServer)

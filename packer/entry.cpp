@@ -136,9 +136,22 @@ void describeMissingFolders(const ComponentFolders& found, char* text, size_t ca
         appendMissingFolder(text, capacity, "Tubrix", found.tubrixDataDir);
 }
 
+// Files the archive lacks, for the outcome box: how many, and the first with
+// its reason; the manifest names them all.
+void describeFilesLeftOut(const Manifest& manifest, char* text, size_t capacity) {
+    char first[pathCapacity * 2];
+    const uint32_t count = manifest.filesLeftOut(first, sizeof first);
+    if (count == 0) return;
+    char line[pathCapacity * 3];
+    formatText(line, sizeof line,
+               "\n%u arquivo(s) ficaram de fora do arquivo (veja %s). O primeiro: %s", count,
+               manifestName, first);
+    appendBounded(text, capacity, line);
+}
+
 // The outcome box of a run that made its archive: plain success, or, with a
-// component's data folder missing, an error box that says what the archive
-// lacks (status 2: made, but incomplete).
+// component's data folder missing or files left out, an error box that says
+// what the archive lacks (status 2: made, but incomplete).
 int reportArchive(const PackerRun& run, const char* missing) {
     char success[pathCapacity];
     copyBounded(success, pathCapacity, "O Arquivo:\n");
@@ -177,6 +190,7 @@ int packAndReport(PackerRun* run, const char* periodText) {
         platform::messageBox(text, title, platform::MessageKind::error);
         return 1;
     }
+    describeFilesLeftOut(run->manifest, missing, sizeof missing);
     int status = reportArchive(*run, missing);
     cleanTemporaryArchives();
     return status;

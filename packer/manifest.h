@@ -19,7 +19,16 @@
 bool isKitManifest(const char* path);
 
 // Why a file or folder was not taken.
-enum class Omission { locked, accessDenied, pathTooLong, notOrdinary, copyFailed, folderMissing };
+// tooLarge: larger than the Desktop's file system holds in one file (error 223).
+enum class Omission {
+    locked,
+    accessDenied,
+    pathTooLong,
+    notOrdinary,
+    copyFailed,
+    folderMissing,
+    tooLarge
+};
 
 // The reason a Windows error number stands for when a file could not be taken.
 Omission omissionFor(uint32_t error);
@@ -85,6 +94,9 @@ class Manifest {
     // How many files and folders were left out, and the first of them with its
     // reason, for the console's closing line. first is empty when none.
     uint32_t omissions(char* first, uint32_t capacity) const;
+    // The same for the files alone (not a folder that is missing, nor an
+    // entry that is no file): what the archive lacks, for the outcome box.
+    uint32_t filesLeftOut(char* first, uint32_t capacity) const;
     // A package folder whose contents are named by their entry in the archive:
     // the folder's own name and what lies below it.
     void packageRoot(const char* packageFolder);
@@ -109,6 +121,8 @@ class Manifest {
     std::vector<std::string> roots_;
     uint32_t omissions_ = 0;
     std::string firstOmission_;
+    uint32_t filesLeftOut_ = 0;
+    std::string firstFileLeftOut_;
     uint64_t maskedCards_ = 0;
     uint32_t maskedFiles_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -36,7 +37,7 @@ struct CopyFolders {
 
 void countEntry(const char* prefix, const platform::FindData& found, CopyTotal* total) {
     if ((found.attributes & platform::fileAttributeDirectory) ||
-        (found.attributes & platform::fileAttributeDevice) ||
+        (found.attributes & platform::fileAttributeDevice) || found.size > total->largest ||
         !total->counted.insert(std::string(prefix) + found.name).second)
         return;
     ++total->files;
@@ -67,6 +68,11 @@ void copyEntry(const CopyRecords& records, const CopyFolders& folders,
         return;
     }
     if (records.session.hitFullDisk()) return;
+    if (found.size > records.session.largestFile()) {
+        records.session.leftOutAsTooLarge(source, found.size);
+        manifest.notTaken(source, Omission::tooLarge, platform::errorFileTooLarge);
+        return;
+    }
     // The manifest gives the size written: a log may grow while it is read.
     // History files by their structure, the rest (logs) as text.
     MaskedCopy copy;
@@ -213,6 +219,21 @@ void CopySession::startProgress(const char* label) {
 void CopySession::endProgress() {
     show(true);
     progress_ = Progress{};
+}
+
+void CopySession::limitFileSize(const char* fileSystem, uint64_t largest) {
+    copyBounded(fileSystem_, sizeof fileSystem_, fileSystem);
+    largestFile_ = largest;
+}
+
+void CopySession::leftOutAsTooLarge(const char* source, uint64_t size) const {
+    char line[pathCapacity + 200];
+    std::snprintf(line, sizeof line,
+                  "\n  Omitido %s: %llu MB, grande demais para o sistema de arquivos %s do "
+                  "Desktop (no maximo %llu bytes por arquivo)\n",
+                  source, static_cast<unsigned long long>((size + (1 << 20) - 1) >> 20),
+                  fileSystem_, static_cast<unsigned long long>(largestFile_));
+    platform::consoleWrite(line);
 }
 
 void CopySession::copied(const char* copyPath, uint64_t bytes) {

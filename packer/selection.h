@@ -38,6 +38,12 @@ class CopySession {
     // Every file written into the packages so far, in the order written.
     const std::vector<WrittenFile>& written() const { return written_; }
     void fullDisk() { diskFull_ = true; }
+    // The largest file the Desktop's file system holds (FAT32: 4 GiB less a
+    // byte), and its name for the console; a larger file is left out before
+    // it is copied, and said (leftOutAsTooLarge).
+    void limitFileSize(const char* fileSystem, uint64_t largest);
+    uint64_t largestFile() const { return largestFile_; }
+    void leftOutAsTooLarge(const char* source, uint64_t size) const;
 
   private:
     struct Progress {
@@ -51,6 +57,8 @@ class CopySession {
     Progress progress_;
     std::vector<WrittenFile> written_;
     bool diskFull_ = false;
+    uint64_t largestFile_ = ~0ull;
+    char fileSystem_[32] = "";
 };
 
 // Where a copying step records what it did: the run's manifest (every copy is
@@ -76,6 +84,8 @@ int copyTubrixLogs(const CopyRecords& records, const char* sourceFolder,
 struct CopyTotal {
     uint32_t files = 0;
     uint64_t bytes = 0;
+    // Larger files are not copied, so not counted.
+    uint64_t largest = ~0ull;
     std::unordered_set<std::string> counted;
 };
 void countPeriodLogs(const char* sourceFolder, ComponentKind kind, const CollectionPeriod& period,

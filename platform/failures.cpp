@@ -27,6 +27,7 @@ struct Failure {
 };
 
 Failure failures[callKinds] = {};
+const char* fileSystem = nullptr;
 
 // Whether a FailingCalls lives. Checked in every build: the Windows test
 // builds are release builds, where assert would be gone.
@@ -44,11 +45,20 @@ FailingCalls::FailingCalls() {
 
 FailingCalls::~FailingCalls() {
     for (Failure& failure : failures) failure = {};
+    fileSystem = nullptr;
     alive = false;
 }
 
 void FailingCalls::fail(FailingCall call, uint32_t error, uint32_t after, uint32_t times) {
     failures[static_cast<int>(call)] = {times > 0, error, after, times};
+}
+
+void FailingCalls::fakeFileSystem(const char* name) {
+    fileSystem = name;
+}
+
+const char* fakedFileSystem() {
+    return fileSystem;
 }
 
 bool callFails(FailingCall call) {

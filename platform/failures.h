@@ -24,6 +24,9 @@ class FailingCalls {
     // (closeFile still releases the handle). Arming a call again replaces
     // what it had.
     void fail(FailingCall call, uint32_t error, uint32_t after = 0, uint32_t times = 1);
+    // Every volume reports this file-system name (volumeFileSystem) while
+    // the object lives; name is the caller's and must outlive it.
+    void fakeFileSystem(const char* name);
 };
 
 }  // namespace platform

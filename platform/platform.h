@@ -148,6 +148,13 @@ uint32_t windowsDirectory(char* buffer, uint32_t size);
 // GetVolumeInformationA for the serial number only. root is "C:\" and the like.
 bool volumeSerialNumber(const char* root, uint32_t* serial);
 
+// GetVolumeInformationA's file-system name ("NTFS", "FAT32") of the volume
+// that holds folder (a drive, a folder or a UNC share's folder), found with
+// GetVolumePathNameA. POSIX: Wine's answer for the folder's place in the
+// prefix: "FAT32" on a FAT file system, "NTFS" on any other. False with the
+// last error set.
+bool volumeFileSystem(const char* folder, char* name, uint32_t size);
+
 // ---- Directory search ------------------------------------------------------
 
 struct FindData {

@@ -297,7 +297,8 @@ check "BenchMark without result: the console says so" $?
 rm -f "$run/BenchMark" "$run/BenchMark.exe"
 
 # A log another program holds without sharing is left out, named with error
-# 32 in the manifest and on the console, and the run still succeeds.
+# 32 in the manifest, on the console and in the box: the archive is made,
+# incomplete (status 2).
 reset_desktop
 locked=$c/Zelvo/Servidor/Log/ZVServ_161117.log
 held=$work/held
@@ -309,7 +310,9 @@ release=$work/release
   </dev/null >/dev/null 2>&1) &
 holder=$!
 for _ in $(seq 600); do [ -e "$held" ] && break; sleep 0.1; done
-row "log locked by another program" 0 -
+row "log locked by another program" 2 "log_ZVSERV_12_log_ZVCli_777.zip
+Encontra-se no Desktop ( Área de Trabalho ), mas incompleto:
+1 arquivo(s) ficaram de fora do arquivo (veja ZVZipLog_Manifesto.txt). O primeiro: C:\Zelvo\Servidor\Log\ZVServ_161117.log (bloqueado por outro programa, erro 32)"
 touch "$release"
 wait $holder
 manifest_rows "$archive" omitido | grep -q "ZVServ_161117.log	.*	bloqueado por outro programa	32$"
