@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -448,6 +449,29 @@ TEST(Assembly, AFileTooLargeForAFat32DesktopIsLeftOutBeforeItIsCopied) {
     EXPECT_EQ(shop.run.manifest.filesLeftOut(first, sizeof first), 1u);
     EXPECT_EQ(std::string(first),
               big + " (grande demais para o sistema de arquivos do Desktop, erro 223)");
+}
+
+// A log whose name holds a character the ANSI code page cannot (Wine lists
+// "L" for "\u0141", the POSIX layer "?") is left out under the name the
+// system lists, with that reason, not as a file that is not there.
+TEST(Assembly, ALogNamedOutsideTheCodePageIsSaidAsListed) {
+    Shop shop;
+    shop.install(componentServer);
+    std::ofstream(std::filesystem::path(shop.machine.native(shop.machine.path("Servidor\\Log"))) /
+                  std::filesystem::path(u8"srv_161118_\u0141.log"))
+        << "log";
+    platform::FindData listed;
+    platform::UniqueSearch search(shop.machine.path("Servidor\\Log\\srv_161118_?.log").c_str(),
+                                  &listed);
+    ASSERT_TRUE(search.valid());
+    ASSERT_TRUE(assemblePackages(&shop.run)) << shop.run.failureMessage;
+    char first[pathCapacity * 2];
+    EXPECT_EQ(shop.run.manifest.filesLeftOut(first, sizeof first), 1u);
+    EXPECT_EQ(std::string(first), shop.machine.path("Servidor\\Log\\") + listed.name +
+                                      " (nome com caractere que a pagina de codigo do Windows "
+                                      "nao representa, erro 123)");
+    EXPECT_TRUE(
+        Shop::holds(shop.archived("log_ZVSERV_XXXX.zip"), "log_ZVSERV_XXXX/Log/srv_161118.log"));
 }
 
 // The export folder the packer chooses, with the export's header line in it.

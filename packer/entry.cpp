@@ -272,6 +272,20 @@ bool takeRunLock(RunLock* lock) {
             title, platform::MessageKind::error);
         return false;
     }
+    if (outcome == RunLockOutcome::noDrive) {
+        char text[pathCapacity * 2];
+        char desktop[pathCapacity];
+        copyBounded(desktop, sizeof desktop, lockPath);
+        desktop[nameAfterLastSeparator(desktop) - desktop - 1] = '\0';
+        const char drive[] = {desktop[0], ':', '\0'};
+        formatText(text, sizeof text,
+                   "A unidade %s do Desktop ( \xC1rea de Trabalho ) n\xE3o existe neste "
+                   "computador (erro %u): %s. Conecte o disco ou corrija a pasta do Desktop e "
+                   "execute de novo.",
+                   drive, error, desktop);
+        platform::messageBox(text, title, platform::MessageKind::error);
+        return false;
+    }
     if (outcome == RunLockOutcome::blocked) {
         char text[pathCapacity * 2];
         formatText(text, sizeof text,

@@ -61,6 +61,8 @@ std::string reasonText(Omission reason, uint32_t error) {
             return "pasta nao encontrada";
         case Omission::tooLarge:
             return "grande demais para o sistema de arquivos do Desktop";
+        case Omission::nameNotInCodePage:
+            return "nome com caractere que a pagina de codigo do Windows nao representa";
         case Omission::copyFailed:
             break;
     }

@@ -19,7 +19,9 @@
 bool isKitManifest(const char* path);
 
 // Why a file or folder was not taken.
-// tooLarge: larger than the Desktop's file system holds in one file (error 223).
+// tooLarge: larger than the Desktop's file system holds in one file (error
+// 223). nameNotInCodePage: a name the system lists but cannot open, as it
+// holds a character the ANSI code page cannot.
 enum class Omission {
     locked,
     accessDenied,
@@ -27,7 +29,8 @@ enum class Omission {
     notOrdinary,
     copyFailed,
     folderMissing,
-    tooLarge
+    tooLarge,
+    nameNotInCodePage
 };
 
 // The reason a Windows error number stands for when a file could not be taken.

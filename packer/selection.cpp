@@ -44,6 +44,21 @@ void countEntry(const char* prefix, const platform::FindData& found, CopyTotal* 
     total->bytes += found.size;
 }
 
+// Whether the folder (prefix: its path and a backslash) still lists name. A
+// name the system lists but cannot open holds a character the ANSI code page
+// cannot (the listing gives the nearest one it has): it is no file that went.
+bool listedAgain(const char* prefix, const char* name) {
+    char pattern[pathCapacity];
+    platform::FindData found;
+    if (!formatPath(pattern, "%s*", prefix)) return false;
+    platform::UniqueSearch search(pattern, &found, nullptr, platform::SearchOrder::asStored);
+    if (!search) return false;
+    do
+        if (std::strcmp(found.name, name) == 0) return true;
+    while (search.next(&found));
+    return false;
+}
+
 void copyEntry(const CopyRecords& records, const CopyFolders& folders,
                const platform::FindData& found) {
     Manifest& manifest = records.manifest;
@@ -91,6 +106,10 @@ void copyEntry(const CopyRecords& records, const CopyFolders& folders,
     // Taken already by another pattern of the same day.
     if (error == platform::errorFileExists || error == platform::errorAlreadyExists) return;
     if (error == platform::errorDiskFull) records.session.fullDisk();
+    if (error == platform::errorFileNotFound && listedAgain(folders.sourcePrefix, found.name)) {
+        manifest.notTaken(source, Omission::nameNotInCodePage, platform::errorInvalidName);
+        return;
+    }
     manifest.notTaken(source, omissionFor(error), error);
 }
 

@@ -129,6 +129,9 @@ if [ -z "$emulator" ]; then
   reset_desktop
   set_desktop "C:\\users\\$user\\NoDesktop"
   row "missing Desktop folder" 1 "Não foi possivel criar as pastas no Desktop"
+  reset_desktop
+  set_desktop "Q:\\users\\$user\\Desktop"
+  row "Desktop on a drive the machine lacks" 1 "A unidade Q: do Desktop ( Área de Trabalho ) não existe neste computador"
   # A Desktop on a network share, found under the prefix's dosdevices/unc as Wine does.
   reset_desktop
   unc=$machine/dosdevices/unc/server/share/Desktop
