@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -472,6 +473,44 @@ TEST(Assembly, ALogNamedOutsideTheCodePageIsSaidAsListed) {
                                       "nao representa, erro 123)");
     EXPECT_TRUE(
         Shop::holds(shop.archived("log_ZVSERV_XXXX.zip"), "log_ZVSERV_XXXX/Log/srv_161118.log"));
+}
+
+// A clock set back years (a dead CMOS battery) finds none of the real days:
+// the run says that the clock looks wrong, by the days the logs' names carry
+// or their times of last write; a clock that is right says nothing.
+TEST(Assembly, AClockThatLooksWrongIsSaid) {
+    const struct {
+        std::time_t now;
+        const char* warning;
+        const char* row;  // the manifest's, before the log's path
+    } cases[] = {
+        {localTime(2000, 1, 1, 9),
+         "\nO rel\xF3gio do computador parece errado: ele marca 01/01/2000, mas h\xE1 arquivos do "
+         "Zelvo de 18/11/2016. Verifique a data e a hora do Windows.",
+         "\r\nexecucao\trelogio\t\t\t\to computador marca 01/01/2000 09:00:00; arquivo do Zelvo "
+         "de 18/11/2016: "},
+        // The logs' times of last write are the test's own: now.
+        {std::time(nullptr), "", nullptr},
+    };
+    for (const auto& c : cases) {
+        Shop shop;
+        shop.install(componentServer);
+        shop.run.now = testsupport::clockAt(c.now);
+        shop.run.period.periodStart = shop.run.period.periodEnd = localCalendar(c.now);
+        shop.run.period.periodStart.tm_hour = shop.run.period.periodEnd.tm_hour = 0;
+        // Nothing of the period asked: the run says so, and the clock's line goes with it.
+        EXPECT_FALSE(assemblePackages(&shop.run));
+        EXPECT_STREQ(shop.run.clockWarning, c.warning);
+        const std::string written = shop.machine.path("manifesto.txt");
+        ASSERT_TRUE(shop.run.manifest.write(written.c_str()));
+        const std::string text = shop.machine.readFile(written);
+        if (c.row)
+            EXPECT_NE(
+                text.find(c.row + shop.machine.path("Servidor\\Log\\srv_161118.log") + "\t\r\n"),
+                std::string::npos);
+        else
+            EXPECT_EQ(text.find("\trelogio\t"), std::string::npos);
+    }
 }
 
 // The export folder the packer chooses, with the export's header line in it.

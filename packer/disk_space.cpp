@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/paths.h"
+#include "packer/clock_check.h"
 #include "packer/selection.h"
 #include "platform/platform.h"
 
@@ -50,6 +51,7 @@ bool checkRoomForCopies(PackerRun* run, const char* desktop, uint64_t earlierByt
     std::snprintf(line, sizeof line, "Ser\xE3o copiados %u arquivo(s), %llu MB\n", total.files,
                   static_cast<unsigned long long>(megabytes(total.bytes)));
     platform::consoleWrite(line);
+    checkClock(run, total);
     uint64_t freeBytes = 0;
     const uint64_t needed = 2 * total.bytes + earlierBytes;
     if (roomOnDisk(desktop, needed, &freeBytes)) return true;

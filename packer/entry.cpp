@@ -157,14 +157,16 @@ int reportArchive(const PackerRun& run, const char* missing) {
     copyBounded(success, pathCapacity, "O Arquivo:\n");
     appendBounded(success, pathCapacity, run.archive.archiveName);
     appendBounded(success, pathCapacity, ".zip\nEncontra-se no Desktop ( \xC1rea de Trabalho )");
+    char text[pathCapacity * 10];
+    copyBounded(text, sizeof text, success);
     if (missing[0] == '\0') {
-        platform::messageBox(success, title, platform::MessageKind::information);
+        appendBounded(text, sizeof text, run.clockWarning);
+        platform::messageBox(text, title, platform::MessageKind::information);
         return 0;
     }
-    char text[pathCapacity * 8];
-    copyBounded(text, sizeof text, success);
     appendBounded(text, sizeof text, ", mas incompleto:");
     appendBounded(text, sizeof text, missing);
+    appendBounded(text, sizeof text, run.clockWarning);
     platform::messageBox(text, title, platform::MessageKind::error);
     return 2;
 }
@@ -184,9 +186,10 @@ int packAndReport(PackerRun* run, const char* periodText) {
     char missing[pathCapacity * 6];
     describeMissingFolders(run->found, missing, sizeof missing);
     if (!packed) {
-        char text[sizeof run->failureMessage + sizeof missing];
+        char text[sizeof run->failureMessage + sizeof missing + sizeof run->clockWarning];
         copyBounded(text, sizeof text, run->failureMessage);
         appendBounded(text, sizeof text, missing);
+        appendBounded(text, sizeof text, run->clockWarning);
         platform::messageBox(text, title, platform::MessageKind::error);
         return 1;
     }

@@ -258,6 +258,10 @@ void Manifest::archiverRun(const char* const* arguments, int count, int64_t exit
                       exitCode < 0 ? "nao iniciado" : "", exitCode < 0 ? "" : number(exitCode)});
 }
 
+void Manifest::clock(const char* text) {
+    runLine(manifestRun::clock, text);
+}
+
 void Manifest::archiverLimits(const char* text) {
     runLine(manifestRun::archiverLimits, text);
 }

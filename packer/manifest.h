@@ -92,6 +92,8 @@ class Manifest {
     void archiverRun(const char* const* arguments, int count, int64_t exitCode);
     // The archiver's limits the run uses, and a setting of them that it ignored.
     void archiverLimits(const char* text);
+    // A clock that looks wrong, and why it looks so.
+    void clock(const char* text);
     // The report the last archiver run wrote (Windows-1252), one row per line.
     void archiverOutput(const char* text);
     // How many files and folders were left out, and the first of them with its

@@ -89,6 +89,8 @@ struct PackerRun {
     EarlierArchive earlier;
     // The error box's text when the run fails.
     char failureMessage[2 * pathCapacity] = "";
+    // A line for the final box when the clock looks wrong; empty otherwise.
+    char clockWarning[2 * pathCapacity] = "";
     // What the run took, left out and ran, for the archive and the console.
     Manifest manifest;
     // The copying's progress line and whether it met a full disk.

@@ -42,6 +42,29 @@ void countEntry(const char* prefix, const platform::FindData& found, CopyTotal* 
         return;
     ++total->files;
     total->bytes += found.size;
+    if (found.lastWriteTime > total->newestWrite) {
+        total->newestWrite = found.lastWriteTime;
+        total->newestWritten = std::string(prefix) + found.name;
+    }
+}
+
+// What the names a count looks at say of the days the logs were written.
+struct NameLook {
+    const PeriodPatterns* patterns;
+    CopyTotal* total;
+    const char* prefix;
+};
+
+bool takesInPeriod(const void* context, const char* name) {
+    const NameLook& look = *static_cast<const NameLook*>(context);
+    if (look.total) {
+        const uint32_t date = latestNameDate(name);
+        if (date > look.total->latestNamed) {
+            look.total->latestNamed = date;
+            look.total->latestNamedFile = std::string(look.prefix) + name;
+        }
+    }
+    return look.patterns->rank(name) >= 0;
 }
 
 // Whether the folder (prefix: its path and a backslash) still lists name. A
@@ -173,10 +196,8 @@ int walkPeriodLogs(const char* sourceFolder, ComponentKind kind, const EntryActi
     std::vector<platform::FindData> taken;
     std::vector<std::pair<int, size_t>> order;  // rank, index in taken
     {
-        const platform::NameFilter inPeriod = {
-            &patterns, [](const void* context, const char* name) {
-                return static_cast<const PeriodPatterns*>(context)->rank(name) >= 0;
-            }};
+        const NameLook look = {&patterns, action.total, prefix};
+        const platform::NameFilter inPeriod = {&look, takesInPeriod};
         platform::FindData found;
         platform::UniqueSearch search(pattern, &found, &inPeriod);
         if (!search) return 0;

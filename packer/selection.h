@@ -86,6 +86,13 @@ struct CopyTotal {
     uint64_t bytes = 0;
     // Larger files are not copied, so not counted.
     uint64_t largest = ~0ull;
+    // The newest time of last write of what is counted, and the latest day
+    // that a log's name in the folders looked at names (YYYYMMDD), each with
+    // its file: what tells a clock that looks wrong.
+    int64_t newestWrite = 0;
+    std::string newestWritten;
+    uint32_t latestNamed = 0;
+    std::string latestNamedFile;
     std::unordered_set<std::string> counted;
 };
 void countPeriodLogs(const char* sourceFolder, ComponentKind kind, const CollectionPeriod& period,
