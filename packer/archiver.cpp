@@ -136,7 +136,8 @@ void keepArchiverReport(const char* report, bool show, Manifest* manifest) {
 struct ArchiverLimits {
     uint32_t timeSeconds;
     uint32_t stallSeconds;
-    const char* written;  // the file it writes, or null
+    const char* const* written;  // the files it may write
+    int writtenCount;
 };
 
 // Runs the archiver with the arguments, entered in the manifest, within the
@@ -154,8 +155,8 @@ bool startArchiver(const char* const* arguments, int count, const ArchiverLimits
     run.input = platform::ProgramInput::empty;
     run.timeLimit = limits.timeSeconds ? limits.timeSeconds * 1000 : platform::noTimeLimit;
     run.stallLimit = limits.stallSeconds ? limits.stallSeconds * 1000 : platform::noTimeLimit;
-    run.watchedFiles = &limits.written;
-    run.watchedFileCount = limits.written ? 1 : 0;
+    run.watchedFiles = limits.written;
+    run.watchedFileCount = limits.writtenCount;
     // Its report goes into the manifest; the console gets the packer's own lines.
     run.outputFile = captured ? report : nullptr;
     platform::RunOutcome outcome = platform::runProgram(run, exitCode);
@@ -195,20 +196,45 @@ bool startArchiver(const char* const* arguments, int count, const ArchiverLimits
 // Who left the archiver's temporary file of the archive.
 enum class LeftBy { earlierRun, thisRun };
 
-// Deletes the temporary file the archiver writes an archive it updates into
-// (<archive>.zip.tmp), when one was left: the archiver never writes over it
-// (it takes .tmp1 instead), so nothing else ever removes it.
-void removeTemporary(ArchiveNames* names, LeftBy by) {
-    char temporary[pathCapacity];
+// The names the archiver writes an archive it updates into:
+// <archive>.zip.tmp, or .tmp1 and on when the one before cannot be deleted
+// (the archiver never writes over one). Those that fit.
+constexpr int temporaryNameCount = 10;
+struct TemporaryNames {
+    char paths[temporaryNameCount][pathCapacity];
+    const char* watched[temporaryNameCount];
+    int count = 0;
+};
+void nameTemporaries(const ArchiveNames& names, TemporaryNames* temporaries) {
+    temporaries->count = 0;
+    for (int number = 0; number < temporaryNameCount; ++number) {
+        char* path = temporaries->paths[temporaries->count];
+        const bool named = number == 0
+                               ? formatPath(path, "%s.zip.tmp", names.archiveBase)
+                               : formatPath(path, "%s.zip.tmp%d", names.archiveBase, number);
+        if (!named) break;
+        temporaries->watched[temporaries->count++] = path;
+    }
+}
+
+// Deletes a temporary file of the archiver's, when one was left: nothing else
+// ever removes it.
+void removeTemporary(ArchiveNames* names, const char* temporary, LeftBy by) {
     char line[pathCapacity + 96];
-    if (!formatPath(temporary, "%s.zip.tmp", names->archiveBase) || !isOrdinaryFile(temporary) ||
-        !platform::deleteFile(temporary))
-        return;
-    formatText(line, sizeof line, "Apagado o arquivo temporario %s.zip.tmp deixado pelo 7za %s.\n",
-               names->archiveName,
+    if (!isOrdinaryFile(temporary) || !platform::deleteFile(temporary)) return;
+    formatText(line, sizeof line, "Apagado o arquivo temporario %s deixado pelo 7za %s.\n",
+               nameAfterLastSeparator(temporary),
                by == LeftBy::earlierRun ? "em uma execucao anterior" : "nesta execucao");
     platform::consoleWrite(line);
     if (by == LeftBy::thisRun) names->temporaryRemoved = true;
+}
+
+// Those an earlier run's archiver left.
+void removeEarlierTemporaries(ArchiveNames* names) {
+    TemporaryNames temporaries;
+    nameTemporaries(*names, &temporaries);
+    for (int i = 0; i < temporaries.count; ++i)
+        removeTemporary(names, temporaries.paths[i], LeftBy::earlierRun);
 }
 
 // The archive's path as the archiver takes it. False when it does not fit.
@@ -240,7 +266,7 @@ bool testFile(ArchiveNames* names, const char* path, Manifest* manifest) {
     auto test = [&] {
         if (!readable(path) && isHeldError(platform::lastError())) return false;
         uint32_t exitCode = 0;
-        const ArchiverLimits limits = {archiverTestSeconds(bytesBelow(path)), 0, nullptr};
+        const ArchiverLimits limits = {archiverTestSeconds(bytesBelow(path)), 0, nullptr, 0};
         if (startArchiver(arguments, 4, limits, &exitCode, names, manifest) && exitCode == 0) {
             names->archiverFailure[0] = '\0';
             return true;
@@ -302,9 +328,13 @@ void sayHeld(ArchiveNames* names, const char* path, uint32_t error) {
 
 TemporaryOutcome settleTemporary(ArchiveNames* names, Manifest* manifest) {
     char archive[pathCapacity];
-    char temporary[pathCapacity];
-    if (!formatPath(archive, "%s.zip", names->archiveBase) ||
-        !formatPath(temporary, "%s.tmp", archive) || !isOrdinaryFile(temporary))
+    TemporaryNames temporaries;
+    nameTemporaries(*names, &temporaries);
+    // This run's is the last name taken: those before it could not be deleted.
+    const char* temporary = nullptr;
+    for (int i = 0; i < temporaries.count; ++i)
+        if (isOrdinaryFile(temporaries.paths[i])) temporary = temporaries.paths[i];
+    if (!temporary || !formatPath(archive, "%s.zip", names->archiveBase))
         return TemporaryOutcome::none;
     char why[sizeof names->archiverFailure];
     copyBounded(why, sizeof why, names->archiverFailure);
@@ -324,7 +354,7 @@ TemporaryOutcome settleTemporary(ArchiveNames* names, Manifest* manifest) {
     } else if (isOrdinaryFile(archive) && testFile(names, archive, manifest)) {
         // The archive it would have replaced is there and whole: it is all the bundle needs.
         copyBounded(names->archiverFailure, sizeof names->archiverFailure, why);
-        removeTemporary(names, LeftBy::thisRun);
+        removeTemporary(names, temporary, LeftBy::thisRun);
         return TemporaryOutcome::removed;
     } else {
         copyBounded(names->archiverFailure, sizeof names->archiverFailure, why);
@@ -414,16 +444,16 @@ bool runArchiver(ArchiveNames* archiveNames, const char* path, uint64_t* bytesAd
     const uint64_t bytesToRead = *bytesAdded + bytesBelow(archive);
     const bool existed = platform::fileAttributes(archive) != platform::invalidFileAttributes;
     if (!roomForArchive(archiveNames, bytesToRead)) return false;
-    removeTemporary(archiveNames, LeftBy::earlierRun);
+    removeEarlierTemporaries(archiveNames);
     // An archive it updates is written into its temporary file, then renamed;
     // a new one is written in place. The archive is never watched while the
     // archiver may delete it: a look at that moment would keep its name taken.
-    char temporary[pathCapacity];
-    if (!formatPath(temporary, "%s.tmp", archive)) {
-        setFailure(archiveNames, "caminho longo demais");
-        return false;
-    }
-    const ArchiverLimits limits = {0, archiverStallSeconds(), existed ? temporary : archive};
+    TemporaryNames temporaries;
+    nameTemporaries(*archiveNames, &temporaries);
+    const char* const inPlace[] = {archive};
+    const ArchiverLimits limits = {0, archiverStallSeconds(),
+                                   existed ? temporaries.watched : inPlace,
+                                   existed ? temporaries.count : 1};
     const bool started = startArchiver(arguments, 8, limits, &exitCode, archiveNames, manifest);
     // Its temporary file goes only when the archive it would replace is whole.
     if (existed && (!started || exitCode >= 2)) {

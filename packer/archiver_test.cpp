@@ -106,6 +106,18 @@ TEST(ArchiverTemporary, AFinishedOneIsPutInPlaceOnceTheHoldEnds) {
     EXPECT_STREQ(update.names.archiverFailure, "");
 }
 
+// An earlier temporary file that could not be deleted makes the archiver
+// write into the next name: that one is this run's.
+TEST(ArchiverTemporary, TheLastNameTakenIsThisRuns) {
+    FailedUpdate update;
+    update.machine.writeFile(update.archive, update.older);
+    update.machine.writeFile(update.temporary, "de uma execucao anterior");
+    update.machine.writeFile(update.temporary + "1", update.newer);
+    EXPECT_EQ(settleTemporary(&update.names, &update.manifest), TemporaryOutcome::placed);
+    EXPECT_EQ(update.machine.readFile(update.archive), update.newer);
+    EXPECT_FALSE(update.machine.exists(update.temporary + "1"));
+}
+
 TEST(ArchiverTemporary, AFinishedOneKeptBesideWhenTheHoldOutlastsTheWaits) {
     FailedUpdate update;
     update.machine.writeFile(update.temporary, update.newer);

@@ -437,17 +437,12 @@ bool dropPartialPackages(PackerRun* run) {
 }
 
 // An archive of the same name on the Desktop is added to, not replaced: its
-// entries go into the manifest before anything is added. The number of its
-// entries; none when there is no such archive (or it cannot be read).
-std::optional<uint32_t> recordEarlierArchive(PackerRun* run) {
-    char archive[pathCapacity];
-    std::vector<ZipEntry> entries;
-    if (!formatPath(archive, "%s.zip", run->archive.archiveBase) || !isOrdinaryFile(archive) ||
-        !readZipDirectoryText(archive, &entries))
-        return std::nullopt;
-    for (const ZipEntry& entry : entries)
+// entries, as its scan read them, go into the manifest before anything is
+// added. The number of its entries.
+uint32_t recordEarlierArchive(PackerRun* run) {
+    for (const ZipEntry& entry : run->earlier.entries)
         run->manifest.earlierEntry(entry.name.c_str(), entry.size);
-    return static_cast<uint32_t>(entries.size());
+    return static_cast<uint32_t>(run->earlier.entries.size());
 }
 
 // Said once everything but the manifest is in, so that the count leaves out

@@ -96,9 +96,11 @@ struct ArchiveVerdict {
 };
 
 // The first entry that keeps the archive out of the bundle decides.
-ArchiveVerdict scanArchive(const char* path, const char* workFolder) {
+ArchiveVerdict scanArchive(const char* path, const char* workFolder,
+                           std::vector<ZipEntry>* listed) {
     std::vector<ZipStoredEntry> entries;
     if (!readZipStoredEntries(path, &entries)) return {EntryVerdict::unreadable, {}};
+    *listed = entriesAsText(entries);
     platform::UniqueFile archive(platform::createFile(
         path, platform::genericRead, platform::shareRead, platform::openExisting, 0));
     if (!archive) return {EntryVerdict::unreadable, {}};
@@ -210,7 +212,8 @@ bool saveEarlierArchive(PackerRun* run, EarlierUse use) {
     earlier.state = EarlierArchiveState::kept;
     // An archive the run replaces never joins the bundle: only its copy matters.
     if (use == EarlierUse::replaced) return true;
-    const ArchiveVerdict verdict = scanArchive(earlier.savedCopy, run->archive.workFolder);
+    const ArchiveVerdict verdict =
+        scanArchive(earlier.savedCopy, run->archive.workFolder, &earlier.entries);
     return verdict.verdict == EntryVerdict::clean || setAside(run, verdict);
 }
 

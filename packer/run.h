@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/clock.h"
 #include "common/paths.h"
 #include "common/retry_open.h"
 #include "history/history_export.h"
+#include "packer/archive_check.h"
 #include "packer/calendar.h"
 #include "packer/manifest.h"
 #include "packer/selection.h"
@@ -73,6 +75,8 @@ struct EarlierArchive {
     char savedCopy[pathCapacity] = "";
     // Where it was set aside on the Desktop, holding card numbers in clear.
     char setAsidePath[pathCapacity] = "";
+    // Its entries as its scan read them, for the manifest.
+    std::vector<ZipEntry> entries;
 };
 
 struct PackerRun {

@@ -455,6 +455,8 @@ struct ProgramRun {
     // When set, standard output and error both go to this file (created, or
     // emptied when it exists) instead of the console.
     const char* outputFile = nullptr;
+    // The program's current folder (a Windows path); the caller's own when null.
+    const char* workingFolder = nullptr;
     // After this many milliseconds the program is ended: on POSIX with every
     // process of its own process group (its children too, unless they left
     // it); on Windows with its job object, or the program itself
@@ -491,15 +493,20 @@ extern const char* const programSuffix;
 
 enum class CommandOutcome { finished, notStarted, noBatchFile, timedOut };
 
-// Runs "program argument" in a console window of its own and waits for it to
-// end, at most timeLimit milliseconds; its exit code is not looked at.
-// timedOut: it was ended (on Windows the command interpreter that runs it). Windows: through a
-// batch file in the current folder and the command interpreter; the batch file gets a name that is
-// not taken yet (temp.bat, temp1.bat, temp2.bat, ...), so a file of the user's is never touched,
-// and only that file is deleted afterwards. noBatchFile when it could not be created. POSIX:
-// started directly.
+// Runs "program argument" in a console window of its own, with workingFolder
+// (null: the caller's current folder) as its current folder, and waits for it
+// to end, at most timeLimit milliseconds; its exit code is not looked at. The
+// caller's own current folder never changes. timedOut: it was ended (on
+// Windows the command interpreter that runs it). Windows: through a batch
+// file in the working folder and the command interpreter, started there (the
+// batch file never changes folder: the interpreter refuses a network
+// folder as its current one); the batch file gets a name that is not taken
+// yet (temp.bat, temp1.bat, temp2.bat, ...), so a file of the user's is never
+// touched, and only that file is deleted afterwards. noBatchFile when it could
+// not be created. POSIX: started directly.
 CommandOutcome runCommandInNewConsole(const char* program, const char* argument,
-                                      uint32_t timeLimit = noTimeLimit);
+                                      uint32_t timeLimit = noTimeLimit,
+                                      const char* workingFolder = nullptr);
 
 // The four parts of a module's file version (major, minor, build, revision).
 // Windows: the module's version resource. POSIX: kernel32.dll answers as the

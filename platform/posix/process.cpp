@@ -80,6 +80,17 @@ class ChildStreams {
                 return posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
             }))
             return false;
+        if (run.workingFolder) {
+            folder_ = posix::unixPath(run.workingFolder);
+            if (folder_.empty()) {
+                setLastError(errorPathNotFound);
+                return false;
+            }
+            if (!setUp([this] {
+                    return posix_spawn_file_actions_addchdir_np(&actions_, folder_.c_str());
+                }))
+                return false;
+        }
         if (!run.outputFile) return true;
         // Opened here rather than in the child, so that a failure is the caller's to report.
         std::string path = posix::unixPath(run.outputFile);
@@ -106,6 +117,7 @@ class ChildStreams {
     posix_spawn_file_actions_t actions_;
     bool initialised_ = false;
     int output_ = -1;
+    std::string folder_;  // the child's current folder, kept while the actions name it
 };
 
 // The child's process group: a limited run gets one of its own, so that
@@ -285,11 +297,12 @@ namespace platform {
 
 const char* const programSuffix = "";
 
-CommandOutcome runCommandInNewConsole(const char* program, const char* argument,
-                                      uint32_t timeLimit) {
+CommandOutcome runCommandInNewConsole(const char* program, const char* argument, uint32_t timeLimit,
+                                      const char* workingFolder) {
     const char* arguments[] = {argument};
     ProgramRun run;
     run.program = program;
+    run.workingFolder = workingFolder;
     run.arguments = arguments;
     run.argumentCount = 1;
     run.console = ProgramConsole::newWindow;

@@ -550,9 +550,10 @@ check "garbage and exit 255: the older archive byte-identical" $?
 # never writes over it) is deleted, and the console says so.
 reset_desktop
 head -c 9K /dev/urandom >"$archive.tmp"
+head -c 9K /dev/urandom >"$archive.tmp1"
 row "temporary file an earlier run left" 0 - ZV_REAL_ARCHIVER="$(winpath "$real_archiver")"
-[ ! -e "$archive.tmp" ] && [ "$(ls "$desktop")" = "$(basename "$archive")" ]
-check "earlier temporary file: deleted, the archive alone on the Desktop" $?
+[ ! -e "$archive.tmp" ] && [ ! -e "$archive.tmp1" ] && [ "$(ls "$desktop")" = "$(basename "$archive")" ]
+check "earlier temporary files: deleted, the archive alone on the Desktop" $?
 tr -d '\r' <"$work/out" | grep -q "^Apagado o arquivo temporario log_ZVSERV_12_log_ZVCli_777.zip.tmp deixado pelo 7za em uma execucao anterior\.$"
 check "earlier temporary file: the console says so" $?
 
