@@ -4,6 +4,7 @@
 #include "common/retry_open.h"
 
 #include <cerrno>
+#include <cstdio>
 
 namespace {
 
@@ -43,6 +44,15 @@ std::FILE* openStreamWithRetry(const char* path, const char* mode, RetrySleep sl
         platform::setLastError(error);
         if (++attempts == maximumAttempts) return nullptr;
     }
+}
+
+void sleepWhileHeld(uint32_t milliseconds) {
+    char line[128];
+    std::snprintf(line, sizeof line,
+                  "  Aguardando: outro programa mantem aberto um arquivo do pacote (%u ms)\n",
+                  milliseconds);
+    platform::consoleWrite(line);
+    platform::sleepMilliseconds(milliseconds);
 }
 
 bool isHeldError(uint32_t error) {

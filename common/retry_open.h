@@ -28,6 +28,10 @@ std::FILE* openStreamWithRetry(const char* path, const char* mode,
 // or as access denied while a file it holds waits to be deleted.
 bool isHeldError(uint32_t error);
 
+// The wait while one of the kit's own files is held, said on the console
+// first, so that a technician knows why nothing moves.
+void sleepWhileHeld(uint32_t milliseconds);
+
 // The waits while one of the kit's own files is held: 100 ms, doubling up to
 // 6.4 s a wait, 30 s in all. The wait after the attempt-th failed attempt
 // (from 0); 0 once the 30 s are spent.

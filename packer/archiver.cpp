@@ -13,6 +13,7 @@
 #include "packer/disk_space.h"
 #include "packer/manifest.h"
 #include "packer/package_folders.h"
+#include "packer/progress_line.h"
 #include "platform/platform.h"
 
 namespace {
@@ -138,7 +139,48 @@ struct ArchiverLimits {
     uint32_t stallSeconds;
     const char* const* written;  // the files it may write
     int writtenCount;
+    const char* label = nullptr;  // what it adds, for its progress line
 };
+
+// The last percent the archiver's report shows (-bsp1 writes one as it
+// reads); -1 while it shows none.
+int lastPercent(const char* report) {
+    std::FILE* stream = platform::openStream(report, "rb");
+    if (!stream) return -1;
+    char tail[256];
+    size_t count = 0;
+    if (std::fseek(stream, 0, SEEK_END) == 0) {
+        const long size = std::ftell(stream);
+        const long from = size > static_cast<long>(sizeof tail) ? size - sizeof tail : 0;
+        if (std::fseek(stream, from, SEEK_SET) == 0)
+            count = std::fread(tail, 1, sizeof tail, stream);
+    }
+    std::fclose(stream);
+    for (size_t at = count; at-- > 1;) {
+        if (tail[at] != '%' || tail[at - 1] < '0' || tail[at - 1] > '9') continue;
+        int percent = 0;
+        for (size_t digit = at, scale = 1; digit-- > 0 && tail[digit] >= '0' && tail[digit] <= '9';
+             scale *= 10)
+            percent += static_cast<int>(scale) * (tail[digit] - '0');
+        return percent <= 100 ? percent : -1;
+    }
+    return -1;
+}
+
+// The adding run's progress line: what it adds and its percent.
+struct ArchiverProgress {
+    const char* report;
+    const char* label;
+    ProgressLine line;
+};
+void showArchiverProgress(void* context) {
+    ArchiverProgress& progress = *static_cast<ArchiverProgress*>(context);
+    const int percent = lastPercent(progress.report);
+    if (percent < 0) return;
+    char text[pathCapacity + 48];
+    formatText(text, sizeof text, "  %s: %d%% compactado", progress.label, percent);
+    progress.line.show(text);
+}
 
 // Runs the archiver with the arguments, entered in the manifest, within the
 // limits. False, with the reason for the box, when it could not start or was
@@ -159,7 +201,13 @@ bool startArchiver(const char* const* arguments, int count, const ArchiverLimits
     run.watchedFileCount = limits.writtenCount;
     // Its report goes into the manifest; the console gets the packer's own lines.
     run.outputFile = captured ? report : nullptr;
+    ArchiverProgress progress = {report, limits.label, {}};
+    if (captured && limits.label) {
+        run.progress = showArchiverProgress;
+        run.progressContext = &progress;
+    }
     platform::RunOutcome outcome = platform::runProgram(run, exitCode);
+    progress.line.end();
     // Why it could not be waited for, before the report's handling sets another error.
     const uint32_t runError = platform::lastError();
     manifest->archiverRun(arguments, count,
@@ -453,7 +501,7 @@ bool runArchiver(ArchiveNames* archiveNames, const char* path, uint64_t* bytesAd
     const char* const inPlace[] = {archive};
     const ArchiverLimits limits = {0, archiverStallSeconds(),
                                    existed ? temporaries.watched : inPlace,
-                                   existed ? temporaries.count : 1};
+                                   existed ? temporaries.count : 1, nameAfterLastSeparator(path)};
     const bool started = startArchiver(arguments, 8, limits, &exitCode, archiveNames, manifest);
     // Its temporary file goes only when the archive it would replace is whole.
     if (existed && (!started || exitCode >= 2)) {

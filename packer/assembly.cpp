@@ -22,6 +22,7 @@
 #include "packer/launch.h"
 #include "packer/manifest.h"
 #include "packer/package_folders.h"
+#include "packer/progress_line.h"
 #include "packer/selection.h"
 #include "packer/work_folder.h"
 #include "platform/platform.h"
@@ -62,6 +63,7 @@ void failArchiving(PackerRun* run) {
 struct ExportContext {
     PackerRun* run;
     const char* sourceFolder;  // the product's history folder
+    ProgressLine line;         // each terminal's export as it is written
 };
 
 // The product's file of which copy is the package's copy.
@@ -84,6 +86,10 @@ void recordExport(void* context, const char* source, const char* exportPath, uin
     const ExportContext& export_ = *static_cast<ExportContext*>(context);
     PackerRun* run = export_.run;
     run->manifest.historyExport(productFile(export_, source).c_str(), exportPath, records, ending);
+    char line[pathCapacity + 64];
+    formatText(line, sizeof line, "  Hist\xF3rico exportado: %s, %u registro(s)",
+               nameAfterLastSeparator(exportPath), records);
+    static_cast<ExportContext*>(context)->line.show(line);
     run->manifest.masked(exportPath, masked);
     // Its size for the check of the archive; one it cannot tell fails that check.
     platform::FileInfo info;
@@ -101,7 +107,7 @@ void exportServerHistory(PackerRun* run, const char* packageData, const char* so
     // another file, and every terminal would overwrite the same one.
     char exportFolder[pathCapacity];
     if (!historyExportFolder(run->packages, exportFolder)) return;
-    ExportContext context = {run, sourceData};
+    ExportContext context = {run, sourceData, {}};
     HistoryExportRequest request = {
         packageData,
         exportFolder,
@@ -112,6 +118,7 @@ void exportServerHistory(PackerRun* run, const char* packageData, const char* so
         {&context, skipHistory, recordExport},
     };
     exportHistory(request);
+    context.line.end();
 }
 
 // Fills one component's package folder; true when its logs of the period were found.

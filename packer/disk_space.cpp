@@ -52,6 +52,7 @@ bool checkRoomForCopies(PackerRun* run, const char* desktop, uint64_t earlierByt
                   static_cast<unsigned long long>(megabytes(total.bytes)));
     platform::consoleWrite(line);
     checkClock(run, total);
+    run->copies.expect(total.bytes);
     uint64_t freeBytes = 0;
     const uint64_t needed = 2 * total.bytes + earlierBytes;
     if (roomOnDisk(desktop, needed, &freeBytes)) return true;

@@ -54,7 +54,7 @@ struct ArchiveNames {
     // into the archive and the archiver's report; empty when none was made.
     char workFolder[pathCapacity] = "";
     // The wait while another program holds one of the run's own files.
-    RetrySleep retrySleep = platform::sleepMilliseconds;
+    RetrySleep retrySleep = sleepWhileHeld;
 };
 
 // BenchMark names its result file after its own start, which may fall after

@@ -12,6 +12,7 @@
 #include "common/masked_copy.h"
 #include "common/paths.h"
 #include "history/masked_files.h"
+#include "packer/disk_space.h"
 #include "packer/manifest.h"
 #include "packer/package_folders.h"
 #include "packer/period_patterns.h"
@@ -237,17 +238,23 @@ int walkTubrixLogs(const char* sourceFolder, const EntryAction& action) {
 
 void CopySession::show(bool last) {
     if (!progress_.label) return;
-    uint32_t now = platform::tickCount();
-    // A few times a second is enough for a person, and costs nothing.
-    if (!last && progress_.shown && now - progress_.shownAt < 250) return;
-    char line[160];
-    formatText(line, sizeof line, "\r  %s: %u arquivo(s), %u KB copiados%s", progress_.label,
-               progress_.files, static_cast<unsigned>((progress_.bytes + 1023) / 1024),
-               last ? "\n" : "");
-    platform::consoleWrite(line);
-    platform::consoleFlush();
-    progress_.shownAt = now;
-    progress_.shown = true;
+    char line[200];
+    formatText(line, sizeof line, "  %s: %u arquivo(s), %u KB copiados", progress_.label,
+               progress_.files, static_cast<unsigned>((progress_.bytes + 1023) / 1024));
+    if (last) {
+        line_.end();
+        appendBounded(line, sizeof line, "\n");
+        platform::consoleWrite(line);
+        return;
+    }
+    if (expectedBytes_ > 0) {
+        char total[64];
+        std::snprintf(total, sizeof total, " - %llu de %llu MB",
+                      static_cast<unsigned long long>(copiedBytes_ >> 20),
+                      static_cast<unsigned long long>(megabytes(expectedBytes_)));
+        appendBounded(line, sizeof line, total);
+    }
+    line_.show(line);
 }
 
 void CopySession::startProgress(const char* label) {
@@ -280,6 +287,7 @@ void CopySession::copied(const char* copyPath, uint64_t bytes) {
     written_.push_back({copyPath, bytes});
     ++progress_.files;
     progress_.bytes += bytes;
+    copiedBytes_ += bytes;
     show(false);
 }
 

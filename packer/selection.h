@@ -10,6 +10,7 @@
 
 #include "packer/calendar.h"
 #include "packer/period_patterns.h"
+#include "packer/progress_line.h"
 
 class Manifest;
 
@@ -44,17 +45,20 @@ class CopySession {
     void limitFileSize(const char* fileSystem, uint64_t largest);
     uint64_t largestFile() const { return largestFile_; }
     void leftOutAsTooLarge(const char* source, uint64_t size) const;
+    // What the count before copying found, for "X de Y MB" in the progress line.
+    void expect(uint64_t bytes) { expectedBytes_ = bytes; }
 
   private:
     struct Progress {
         const char* label = nullptr;
         uint32_t files = 0;
         uint64_t bytes = 0;
-        uint32_t shownAt = 0;
-        bool shown = false;
     };
     void show(bool last);
     Progress progress_;
+    ProgressLine line_;
+    uint64_t copiedBytes_ = 0;    // by every component so far
+    uint64_t expectedBytes_ = 0;  // 0: not counted
     std::vector<WrittenFile> written_;
     bool diskFull_ = false;
     uint64_t largestFile_ = ~0ull;

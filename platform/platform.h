@@ -457,6 +457,10 @@ struct ProgramRun {
     const char* outputFile = nullptr;
     // The program's current folder (a Windows path); the caller's own when null.
     const char* workingFolder = nullptr;
+    // Called at each look at the watched files (about every quarter second)
+    // while the program runs with a stall limit, for a progress line.
+    void* progressContext = nullptr;
+    void (*progress)(void* context) = nullptr;
     // After this many milliseconds the program is ended: on POSIX with every
     // process of its own process group (its children too, unless they left
     // it); on Windows with its job object, or the program itself
@@ -552,6 +556,10 @@ bool findOnSearchPath(const char* name, char* path, uint32_t size);
 bool commandProgramText(const char* path, char* buffer, uint32_t size);
 
 // ---- Console and user --------------------------------------------------------
+
+// Whether standard output is a console (a terminal), where a progress line
+// may be rewritten in place; not when it goes to a file or a pipe.
+bool consoleIsTerminal();
 
 // Texts are Windows-1252; POSIX converts them for the terminal.
 void consoleWrite(const char* text);

@@ -162,13 +162,19 @@ constexpr int64_t lookInterval = 250;
 // that has stalled. A file that is not there counts as size -1.
 class ProgressWatch {
   public:
-    explicit ProgressWatch(const ProgramRun& run) {
+    explicit ProgressWatch(const ProgramRun& run)
+        : progress_(run.progress), progressContext_(run.progressContext) {
         if (run.stallLimit == noTimeLimit) return;
         for (int i = 0; i < run.watchedFileCount; ++i)
             paths_.push_back(posix::unixPath(run.watchedFiles[i]));
         if (run.outputFile) paths_.push_back(posix::unixPath(run.outputFile));
         sizes_.assign(paths_.size(), -1);
         changed();
+    }
+
+    // The run's progress line, when it has one.
+    void tell() const {
+        if (progress_) progress_(progressContext_);
     }
 
     // True when some watched file changed size since the last look.
@@ -186,6 +192,8 @@ class ProgressWatch {
     }
 
   private:
+    void (*progress_)(void* context);
+    void* progressContext_;
     std::vector<std::string> paths_;
     std::vector<int64_t> sizes_;
 };
@@ -211,6 +219,7 @@ Wait waitWithin(pid_t child, const ProgramRun& run, ProgressWatch* watch, int* s
         if (run.timeLimit != noTimeLimit && now - start >= run.timeLimit) return Wait::timedOut;
         if (run.stallLimit != noTimeLimit && now - lastLook >= lookInterval) {
             lastLook = now;
+            watch->tell();
             if (watch->changed())
                 lastProgress = now;
             else if (now - lastProgress >= run.stallLimit)

@@ -134,12 +134,18 @@ constexpr DWORD readAttributes = 0x80;
 // another program is writing may lag behind.
 class ProgressWatch {
   public:
-    explicit ProgressWatch(const platform::ProgramRun& run) {
+    explicit ProgressWatch(const platform::ProgramRun& run)
+        : progress_(run.progress), progressContext_(run.progressContext) {
         if (run.stallLimit == platform::noTimeLimit) return;
         for (int i = 0; i < run.watchedFileCount; ++i) paths_.push_back(run.watchedFiles[i]);
         if (run.outputFile) paths_.push_back(run.outputFile);
         sizes_.assign(paths_.size(), -1);
         changed();
+    }
+
+    // The run's progress line, when it has one.
+    void tell() const {
+        if (progress_) progress_(progressContext_);
     }
 
     // True when some watched file changed size since the last look.
@@ -166,6 +172,8 @@ class ProgressWatch {
         return size;
     }
 
+    void (*progress_)(void* context);
+    void* progressContext_;
     std::vector<std::string> paths_;
     std::vector<long long> sizes_;
 };
@@ -203,6 +211,7 @@ platform::RunOutcome waitWithin(HANDLE process, const RunLimits& limits, Progres
             waitOutcome(WaitForSingleObject(process, wait), platform::RunOutcome::timedOut);
         if (waited != platform::RunOutcome::timedOut) return waited;
         const DWORD now = platform::tickCount();
+        watch->tell();
         if (watch->changed())
             lastProgress = now;
         else if (now - lastProgress >= limits.stallLimit)

@@ -341,6 +341,10 @@ for share in none:4 rwd:8; do
   holder=$!
   row "new archive held by a scanner (sharing ${share%:*})" 0 -
   wait $holder
+  if [ -z "$emulator" ] && [ "${share%:*}" = none ]; then
+    grep -q "^  Aguardando: outro programa mantem aberto um arquivo do pacote ([0-9]* ms)$" "$work/out"
+    check "new archive held by a scanner: the console says what the run waits for" $?
+  fi
   [ -e "$held" ] && python3 "$here/check_archive.py" "$machine" "$user" 161118 160820 >/dev/null
   check "new archive held by a scanner (sharing ${share%:*}): held, and the whole archive made" $?
   [ "$(ls "$desktop")" = "$(basename "$archive")" ]
@@ -526,6 +530,10 @@ rm -f "$mark"
 row "slow archiver that keeps making progress" 0 - ZV_STANDIN=trickle ZV_STANDIN_SECONDS=$trickle ZV_STANDIN_MARK="$(winpath "$mark")" ZVZIPLOG_ARCHIVER_TIMEOUT=$stretch ZV_REAL_ARCHIVER="$(winpath "$real_archiver")"
 manifest_rows "$archive" execucao | grep -q "^execucao	limites 7za	.*ZVZIPLOG_ARCHIVER_TIMEOUT=$stretch: $stretch s sem progresso ao adicionar, $stretch s no teste	$"
 check "slow archiver: the manifest names the limits used" $?
+# Its output a file, not a console: progress comes as lines of their own.
+tr -d '\r' <"$work/out" | grep -q "^  log_ZVSERV_12: [0-9]*% compactado$" &&
+  tr -d '\r' <"$work/out" | grep -q "^  Servidor: [0-9]* arquivo(s), [0-9]* KB copiados - [0-9]* de [0-9]* MB$"
+check "slow archiver: the archiver's percent and the copy's MB as progress lines" $?
 
 # An archiver that hangs while it updates an older archive: ended once its
 # temporary file stops growing, the temporary file is deleted, the older
