@@ -18,14 +18,17 @@ void ProgressLine::show(const char* text) {
     const uint32_t now = platform::tickCount();
     if (!shown_) terminal_ = platform::consoleIsTerminal();
     if (shown_ && now - shownAt_ < (terminal_ ? terminalInterval : logInterval)) return;
-    std::string line = text;
+    std::string line;
+    const size_t width = std::strlen(text);
     if (terminal_) {
-        const size_t width = line.size();
+        // Over the line shown before: what is longer than this one is blanked out.
+        line += '\r';
+        line += text;
         if (width < width_) line.append(width_ - width, ' ');
-        line = "\r" + line;
         width_ = width;
     } else {
-        line += "\n";
+        line += text;
+        line += '\n';
     }
     platform::consoleWrite(line.c_str());
     platform::consoleFlush();
@@ -35,7 +38,10 @@ void ProgressLine::show(const char* text) {
 
 void ProgressLine::end() {
     if (shown_ && terminal_) {
-        platform::consoleWrite(("\r" + std::string(width_, ' ') + "\r").c_str());
+        std::string blank(width_ + 2, ' ');
+        blank.front() = '\r';
+        blank.back() = '\r';
+        platform::consoleWrite(blank.c_str());
         platform::consoleFlush();
     }
     shown_ = false;
