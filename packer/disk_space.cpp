@@ -39,6 +39,8 @@ bool roomOnDisk(const char* folder, uint64_t bytesNeeded, uint64_t* freeBytes) {
 
 bool checkRoomForCopies(PackerRun* run, const char* desktop, uint64_t earlierBytes) {
     const ComponentFolders& found = run->found;
+    // Said first: on a slow disk a folder of many logs takes its time to list.
+    platform::consoleWrite("Contando os arquivos a copiar...\n");
     CopyTotal total;
     total.largest = run->copies.largestFile();
     if (found.components & componentClient)

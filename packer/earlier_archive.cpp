@@ -241,6 +241,14 @@ bool saveEarlierArchive(PackerRun* run, EarlierUse use) {
     char archive[pathCapacity];
     EarlierArchive& earlier = run->earlier;
     if (!archivePath(run->archive, archive) || !isOrdinaryFile(archive)) return true;
+    // Its copy and scan take as long as a copy of its bytes, and more.
+    platform::FileInfo info;
+    char line[pathCapacity + 96];
+    std::snprintf(line, sizeof line, "Guardando e lendo o arquivo anterior %s.zip (%llu MB)...\n",
+                  run->archive.archiveName,
+                  static_cast<unsigned long long>(
+                      platform::fileInfo(archive, &info) ? (info.size + (1 << 20) - 1) >> 20 : 0));
+    platform::consoleWrite(line);
     if (!formatPath(earlier.savedCopy, "%s\\anterior.zip", run->archive.workFolder) ||
         !platform::copyFile(archive, earlier.savedCopy, true)) {
         const uint32_t error = platform::lastError();
