@@ -53,6 +53,8 @@ inline constexpr char winePrefix[] = "prefixo Wine";
 inline constexpr char system[] = "sistema";  // the Windows version, or Wine and its prefix
 inline constexpr char period[] = "periodo";  // "DD/MM/YYYY - DD/MM/YYYY"
 inline constexpr char archiverLimits[] = "limites 7za";
+// A clock that looks wrong: the machine's date and the later one of the product's files.
+inline constexpr char clock[] = "relogio";
 }  // namespace manifestRun
 
 // The "arquivo" row's detail for a copy's CRC-32 as written: "crc32=" and

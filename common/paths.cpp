@@ -28,13 +28,17 @@ bool formatPath(char* output, const char* format, ...) {
 }
 
 void sanitizeIdentifier(char* identifier) {
-    bool onlyDots = identifier[0] != '\0';
+    const bool given = identifier[0] != '\0';
+    char* end = identifier;
     for (char* p = identifier; *p; ++p) {
         unsigned char c = static_cast<unsigned char>(*p);
         if (c < 32 || findChar("\\/:*?\"<>|", *p)) *p = '_';
-        if (*p != '.') onlyDots = false;
+        if (*p != '.' && *p != ' ') end = p + 1;
     }
-    if (onlyDots) copyBounded(identifier, 5, "XXXX");
+    // Windows drops trailing dots and blanks from a name: trimmed here, every
+    // build names, finds and checks the same folder and archive.
+    *end = '\0';
+    if (given && identifier[0] == '\0') copyBounded(identifier, 5, "XXXX");
 }
 
 bool absolutePath(const char* path, char* output) {

@@ -15,7 +15,8 @@ bool formatPath(char* output, const char* format, ...);
 
 // Makes an identifier read from settings usable as part of one file name:
 // characters a Windows name cannot hold (\ / : * ? " < > | and control
-// characters) become '_', and a name of dots only becomes "XXXX".
+// characters) become '_', trailing dots and blanks (which Windows drops from
+// a name) go, and a name of dots and blanks only becomes "XXXX".
 void sanitizeIdentifier(char* identifier);
 
 // An absolute form of path: a path with a drive and root, or a network path,

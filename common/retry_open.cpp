@@ -4,6 +4,7 @@
 #include "common/retry_open.h"
 
 #include <cerrno>
+#include <cstdio>
 
 namespace {
 
@@ -43,4 +44,30 @@ std::FILE* openStreamWithRetry(const char* path, const char* mode, RetrySleep sl
         platform::setLastError(error);
         if (++attempts == maximumAttempts) return nullptr;
     }
+}
+
+void sleepWhileHeld(uint32_t milliseconds) {
+    char line[128];
+    std::snprintf(line, sizeof line,
+                  "  Aguardando: outro programa mantem aberto um arquivo do pacote (%u ms)\n",
+                  milliseconds);
+    platform::consoleWrite(line);
+    platform::sleepMilliseconds(milliseconds);
+}
+
+bool isHeldError(uint32_t error) {
+    return error == platform::errorSharingViolation || error == platform::errorLockViolation ||
+           error == platform::errorAccessDenied;
+}
+
+uint32_t heldFileWait(uint32_t attempt) {
+    constexpr uint32_t longestWait = 6400;
+    constexpr uint32_t allWaits = 30000;
+    uint32_t waited = 0;
+    uint32_t wait = firstWait;
+    for (uint32_t done = 0; done < attempt && waited < allWaits; ++done) {
+        waited += wait < allWaits - waited ? wait : allWaits - waited;
+        wait = wait * 2 < longestWait ? wait * 2 : longestWait;
+    }
+    return wait < allWaits - waited ? wait : allWaits - waited;
 }

@@ -86,6 +86,36 @@ TEST_F(RetryOpen, FileReleasedAfter250msOpensAtTheThirdAttempt) {
     EXPECT_EQ(waits, (std::vector<uint32_t>{100, 200}));
 }
 
+// The kit's own files: a hold is waited out for 30 s, in waits that grow to
+// 6.4 s; a file that is missing is not waited for.
+TEST_F(RetryOpen, KitsOwnFileHeldIsWaitedForThirtySecondsInGrowingWaits) {
+    holdFile();
+    auto open = [this] {
+        platform::UniqueFile file(platform::createFile(
+            path.c_str(), platform::genericRead, platform::shareRead, platform::openExisting, 0));
+        return file.valid();
+    };
+    EXPECT_FALSE(retryWhileHeld(open, recordSleep));
+    EXPECT_EQ(platform::lastError(), platform::errorSharingViolation);
+    EXPECT_EQ(waits,
+              (std::vector<uint32_t>{100, 200, 400, 800, 1600, 3200, 6400, 6400, 6400, 4500}));
+    EXPECT_EQ(virtualTime, 30000u);
+
+    waits.clear();
+    virtualTime = 0;
+    platform::closeFile(heldFile);
+    holdFile();
+    releaseAt = 12000;
+    EXPECT_TRUE(retryWhileHeld(open, recordSleep));
+    EXPECT_EQ(virtualTime, 12700u);
+
+    waits.clear();
+    path = machine.path("absent.dat");
+    EXPECT_FALSE(retryWhileHeld(open, recordSleep));
+    EXPECT_EQ(platform::lastError(), platform::errorFileNotFound);
+    EXPECT_TRUE(waits.empty());
+}
+
 TEST_F(RetryOpen, FreeFileOpensWithoutWaiting) {
     platform::FileHandle file = openForExport(path);
     ASSERT_NE(file, platform::invalidFile);

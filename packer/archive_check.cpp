@@ -84,7 +84,13 @@ bool readZipDirectory(const char* archivePath, std::vector<ZipEntry>* entries) {
 bool readZipDirectoryText(const char* archivePath, std::vector<ZipEntry>* entries) {
     std::vector<ZipStoredEntry> stored;
     bool ok = readZipStoredEntries(archivePath, &stored);
-    entries->clear();
+    *entries = entriesAsText(stored);
+    return ok;
+}
+
+std::vector<ZipEntry> entriesAsText(const std::vector<ZipStoredEntry>& stored) {
+    std::vector<ZipEntry> entries;
+    entries.reserve(stored.size());
     for (const ZipStoredEntry& one : stored) {
         ZipEntry entry = {"", one.size};
         NameKey key = nameKey(one.name, one.page);
@@ -96,9 +102,9 @@ bool readZipDirectoryText(const char* archivePath, std::vector<ZipEntry>* entrie
             for (char c : one.name) entry.name += (c & 0x80) ? '?' : c;
         else if (one.name.back() == '/')
             entry.name += '/';  // a folder's entry, as the archive names it
-        entries->push_back(entry);
+        entries.push_back(entry);
     }
-    return ok;
+    return entries;
 }
 
 bool archiveHolds(const char* archivePath, const char* path, bool isFolder) {

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/zip_directory.h"
 #include "packer/selection.h"
 
 struct ZipEntry {
@@ -22,6 +23,8 @@ bool readZipDirectory(const char* archivePath, std::vector<ZipEntry>* entries);
 // archiver stored it in; a character that 1252 cannot hold, or a name that
 // cannot be read, shows as '?'.
 bool readZipDirectoryText(const char* archivePath, std::vector<ZipEntry>* entries);
+// The same of entries already read.
+std::vector<ZipEntry> entriesAsText(const std::vector<ZipStoredEntry>& stored);
 
 // Whether the archive holds path (a folder with everything below it, or a
 // file) under the entry the archiver gives it: the folder's or file's own name

@@ -13,6 +13,7 @@
 #include "packer/disk_space.h"
 #include "packer/manifest.h"
 #include "packer/package_folders.h"
+#include "packer/progress_line.h"
 #include "platform/platform.h"
 
 namespace {
@@ -136,8 +137,50 @@ void keepArchiverReport(const char* report, bool show, Manifest* manifest) {
 struct ArchiverLimits {
     uint32_t timeSeconds;
     uint32_t stallSeconds;
-    const char* written;  // the file it writes, or null
+    const char* const* written;  // the files it may write
+    int writtenCount;
+    const char* label = nullptr;  // what it adds, for its progress line
 };
+
+// The last percent the archiver's report shows (-bsp1 writes one as it
+// reads); -1 while it shows none.
+int lastPercent(const char* report) {
+    std::FILE* stream = platform::openStream(report, "rb");
+    if (!stream) return -1;
+    char tail[256];
+    size_t count = 0;
+    if (std::fseek(stream, 0, SEEK_END) == 0) {
+        const long size = std::ftell(stream);
+        const long from = size > static_cast<long>(sizeof tail) ? size - sizeof tail : 0;
+        if (std::fseek(stream, from, SEEK_SET) == 0)
+            count = std::fread(tail, 1, sizeof tail, stream);
+    }
+    std::fclose(stream);
+    for (size_t at = count; at-- > 1;) {
+        if (tail[at] != '%' || tail[at - 1] < '0' || tail[at - 1] > '9') continue;
+        int percent = 0;
+        for (size_t digit = at, scale = 1; digit-- > 0 && tail[digit] >= '0' && tail[digit] <= '9';
+             scale *= 10)
+            percent += static_cast<int>(scale) * (tail[digit] - '0');
+        return percent <= 100 ? percent : -1;
+    }
+    return -1;
+}
+
+// The adding run's progress line: what it adds and its percent.
+struct ArchiverProgress {
+    const char* report;
+    const char* label;
+    ProgressLine line;
+};
+void showArchiverProgress(void* context) {
+    ArchiverProgress& progress = *static_cast<ArchiverProgress*>(context);
+    const int percent = lastPercent(progress.report);
+    if (percent < 0) return;
+    char text[pathCapacity + 48];
+    formatText(text, sizeof text, "  %s: %d%% compactado", progress.label, percent);
+    progress.line.show(text);
+}
 
 // Runs the archiver with the arguments, entered in the manifest, within the
 // limits. False, with the reason for the box, when it could not start or was
@@ -154,11 +197,17 @@ bool startArchiver(const char* const* arguments, int count, const ArchiverLimits
     run.input = platform::ProgramInput::empty;
     run.timeLimit = limits.timeSeconds ? limits.timeSeconds * 1000 : platform::noTimeLimit;
     run.stallLimit = limits.stallSeconds ? limits.stallSeconds * 1000 : platform::noTimeLimit;
-    run.watchedFiles = &limits.written;
-    run.watchedFileCount = limits.written ? 1 : 0;
+    run.watchedFiles = limits.written;
+    run.watchedFileCount = limits.writtenCount;
     // Its report goes into the manifest; the console gets the packer's own lines.
     run.outputFile = captured ? report : nullptr;
+    ArchiverProgress progress = {report, limits.label, {}};
+    if (captured && limits.label) {
+        run.progress = showArchiverProgress;
+        run.progressContext = &progress;
+    }
     platform::RunOutcome outcome = platform::runProgram(run, exitCode);
+    progress.line.end();
     // Why it could not be waited for, before the report's handling sets another error.
     const uint32_t runError = platform::lastError();
     manifest->archiverRun(arguments, count,
@@ -195,20 +244,45 @@ bool startArchiver(const char* const* arguments, int count, const ArchiverLimits
 // Who left the archiver's temporary file of the archive.
 enum class LeftBy { earlierRun, thisRun };
 
-// Deletes the temporary file the archiver writes an archive it updates into
-// (<archive>.zip.tmp), when one was left: the archiver never writes over it
-// (it takes .tmp1 instead), so nothing else ever removes it.
-void removeTemporary(ArchiveNames* names, LeftBy by) {
-    char temporary[pathCapacity];
+// The names the archiver writes an archive it updates into:
+// <archive>.zip.tmp, or .tmp1 and on when the one before cannot be deleted
+// (the archiver never writes over one). Those that fit.
+constexpr int temporaryNameCount = 10;
+struct TemporaryNames {
+    char paths[temporaryNameCount][pathCapacity];
+    const char* watched[temporaryNameCount];
+    int count = 0;
+};
+void nameTemporaries(const ArchiveNames& names, TemporaryNames* temporaries) {
+    temporaries->count = 0;
+    for (int number = 0; number < temporaryNameCount; ++number) {
+        char* path = temporaries->paths[temporaries->count];
+        const bool named = number == 0
+                               ? formatPath(path, "%s.zip.tmp", names.archiveBase)
+                               : formatPath(path, "%s.zip.tmp%d", names.archiveBase, number);
+        if (!named) break;
+        temporaries->watched[temporaries->count++] = path;
+    }
+}
+
+// Deletes a temporary file of the archiver's, when one was left: nothing else
+// ever removes it.
+void removeTemporary(ArchiveNames* names, const char* temporary, LeftBy by) {
     char line[pathCapacity + 96];
-    if (!formatPath(temporary, "%s.zip.tmp", names->archiveBase) || !isOrdinaryFile(temporary) ||
-        !platform::deleteFile(temporary))
-        return;
-    formatText(line, sizeof line, "Apagado o arquivo temporario %s.zip.tmp deixado pelo 7za %s.\n",
-               names->archiveName,
+    if (!isOrdinaryFile(temporary) || !platform::deleteFile(temporary)) return;
+    formatText(line, sizeof line, "Apagado o arquivo temporario %s deixado pelo 7za %s.\n",
+               nameAfterLastSeparator(temporary),
                by == LeftBy::earlierRun ? "em uma execucao anterior" : "nesta execucao");
     platform::consoleWrite(line);
     if (by == LeftBy::thisRun) names->temporaryRemoved = true;
+}
+
+// Those an earlier run's archiver left.
+void removeEarlierTemporaries(ArchiveNames* names) {
+    TemporaryNames temporaries;
+    nameTemporaries(*names, &temporaries);
+    for (int i = 0; i < temporaries.count; ++i)
+        removeTemporary(names, temporaries.paths[i], LeftBy::earlierRun);
 }
 
 // The archive's path as the archiver takes it. False when it does not fit.
@@ -218,7 +292,124 @@ bool archiveArgument(const ArchiveNames& names, char* archive, char* argument, u
            platform::nativePath(absolute, argument, size);
 }
 
+// Whether the file opens for reading as the archiver's test and the
+// read-back open it: false with the last error set when it does not.
+bool readable(const char* path) {
+    platform::UniqueFile file(platform::createFile(path, platform::genericRead, platform::shareRead,
+                                                   platform::openExisting, 0));
+    return file.valid();
+}
+
+// The archiver's test of the file at path. Another program's hold on it
+// (looked at before the test, and again after a test that failed) is waited
+// out; one that outlasts the waits is said, with the file's name.
+bool testFile(ArchiveNames* names, const char* path, Manifest* manifest) {
+    char absolute[pathCapacity];
+    char text[pathCapacity * 4];
+    if (!absolutePath(path, absolute) || !platform::nativePath(absolute, text, sizeof text)) {
+        setFailure(names, "caminho longo demais");
+        return false;
+    }
+    const char* arguments[] = {"t", testPassword, "--", text};
+    auto test = [&] {
+        if (!readable(path) && isHeldError(platform::lastError())) return false;
+        uint32_t exitCode = 0;
+        const ArchiverLimits limits = {archiverTestSeconds(bytesBelow(path)), 0, nullptr, 0};
+        if (startArchiver(arguments, 4, limits, &exitCode, names, manifest) && exitCode == 0) {
+            names->archiverFailure[0] = '\0';
+            return true;
+        }
+        if (names->archiverFailure[0] == '\0')
+            formatText(names->archiverFailure, sizeof names->archiverFailure,
+                       "o 7za terminou com o erro %u", exitCode);
+        // Held now: the test may have failed on the hold.
+        if (!readable(path) && isHeldError(platform::lastError())) return false;
+        platform::setLastError(platform::errorSuccess);
+        return false;
+    };
+    if (retryWhileHeld(test, names->retrySleep)) return true;
+    if (isHeldError(platform::lastError())) sayHeld(names, path, platform::lastError());
+    return false;
+}
+
+// Puts the archiver's finished temporary file in place of the archive,
+// waiting out a hold on either: a file held while it waits to be deleted
+// still takes the name.
+bool placeTemporary(const ArchiveNames& names, const char* archive, const char* temporary) {
+    auto place = [&] {
+        if (platform::fileAttributes(archive) != platform::invalidFileAttributes &&
+            !platform::deleteFile(archive))
+            return false;
+        if (platform::moveFile(temporary, archive)) return true;
+        const uint32_t error = platform::lastError();
+        if (error == platform::errorAlreadyExists || error == platform::errorFileExists)
+            platform::setLastError(platform::errorAccessDenied);
+        return false;
+    };
+    return retryWhileHeld(place, names.retrySleep);
+}
+
+// The temporary file kept beside the archive under a free name,
+// <archive>-novo.zip and on; its name is added to the failure.
+void keepTemporaryBeside(ArchiveNames* names, const char* temporary) {
+    char stem[pathCapacity];
+    char beside[pathCapacity];
+    char said[pathCapacity + 96];
+    auto move = [&] { return platform::moveFile(temporary, beside); };
+    if (!formatPath(stem, "%s-novo", names->archiveBase) ||
+        !freeNumberedName(beside, stem, ".zip") || !retryWhileHeld(move, names->retrySleep)) {
+        formatText(said, sizeof said, "; o arquivo novo ficou em %s", temporary);
+    } else {
+        formatText(said, sizeof said, "; o arquivo novo ficou em %s",
+                   nameAfterLastSeparator(beside));
+    }
+    appendBounded(names->archiverFailure, sizeof names->archiverFailure, said);
+}
+
 }  // namespace
+
+void sayHeld(ArchiveNames* names, const char* path, uint32_t error) {
+    formatText(names->archiverFailure, sizeof names->archiverFailure,
+               "o arquivo %s est\xE1 aberto por outro programa (erro %u) h\xE1 mais de 30 s",
+               nameAfterLastSeparator(path), error);
+}
+
+TemporaryOutcome settleTemporary(ArchiveNames* names, Manifest* manifest) {
+    char archive[pathCapacity];
+    TemporaryNames temporaries;
+    nameTemporaries(*names, &temporaries);
+    // This run's is the last name taken: those before it could not be deleted.
+    const char* temporary = nullptr;
+    for (int i = 0; i < temporaries.count; ++i)
+        if (isOrdinaryFile(temporaries.paths[i])) temporary = temporaries.paths[i];
+    if (!temporary || !formatPath(archive, "%s.zip", names->archiveBase))
+        return TemporaryOutcome::none;
+    char why[sizeof names->archiverFailure];
+    copyBounded(why, sizeof why, names->archiverFailure);
+    // A finished one holds the archive and what this run added to it.
+    if (testFile(names, temporary, manifest)) {
+        if (placeTemporary(*names, archive, temporary)) {
+            char line[pathCapacity + 160];
+            formatText(line, sizeof line,
+                       "O 7za nao pode substituir %s.zip (outro programa o mantinha aberto): o "
+                       "arquivo novo foi verificado e posto no lugar.\n",
+                       names->archiveName);
+            platform::consoleWrite(line);
+            names->archiverFailure[0] = '\0';
+            return TemporaryOutcome::placed;
+        }
+        sayHeld(names, archive, platform::lastError());
+    } else if (isOrdinaryFile(archive) && testFile(names, archive, manifest)) {
+        // The archive it would have replaced is there and whole: it is all the bundle needs.
+        copyBounded(names->archiverFailure, sizeof names->archiverFailure, why);
+        removeTemporary(names, temporary, LeftBy::thisRun);
+        return TemporaryOutcome::removed;
+    } else {
+        copyBounded(names->archiverFailure, sizeof names->archiverFailure, why);
+    }
+    keepTemporaryBeside(names, temporary);
+    return TemporaryOutcome::keptBeside;
+}
 
 std::optional<uint32_t> archiverTimeoutSetting(const char* text) {
     if (!text || !*text) return std::nullopt;
@@ -301,18 +492,23 @@ bool runArchiver(ArchiveNames* archiveNames, const char* path, uint64_t* bytesAd
     const uint64_t bytesToRead = *bytesAdded + bytesBelow(archive);
     const bool existed = platform::fileAttributes(archive) != platform::invalidFileAttributes;
     if (!roomForArchive(archiveNames, bytesToRead)) return false;
-    removeTemporary(archiveNames, LeftBy::earlierRun);
+    removeEarlierTemporaries(archiveNames);
     // An archive it updates is written into its temporary file, then renamed;
     // a new one is written in place. The archive is never watched while the
     // archiver may delete it: a look at that moment would keep its name taken.
-    char temporary[pathCapacity];
-    if (!formatPath(temporary, "%s.tmp", archive)) {
-        setFailure(archiveNames, "caminho longo demais");
-        return false;
-    }
-    const ArchiverLimits limits = {0, archiverStallSeconds(), existed ? temporary : archive};
+    TemporaryNames temporaries;
+    nameTemporaries(*archiveNames, &temporaries);
+    const char* const inPlace[] = {archive};
+    const ArchiverLimits limits = {0, archiverStallSeconds(),
+                                   existed ? temporaries.watched : inPlace,
+                                   existed ? temporaries.count : 1, nameAfterLastSeparator(path)};
     const bool started = startArchiver(arguments, 8, limits, &exitCode, archiveNames, manifest);
-    if (!started || exitCode >= 2) removeTemporary(archiveNames, LeftBy::thisRun);
+    // Its temporary file goes only when the archive it would replace is whole.
+    if (existed && (!started || exitCode >= 2)) {
+        const TemporaryOutcome settled = settleTemporary(archiveNames, manifest);
+        if (settled == TemporaryOutcome::placed) return true;
+        if (settled == TemporaryOutcome::keptBeside) return false;
+    }
     if (!started) return false;
     if (exitCode >= 2 && !roomForArchive(archiveNames, bytesToRead)) {
         // Its space ran out: a partial archive of this run only keeps the disk full.
@@ -336,17 +532,9 @@ bool runArchiver(ArchiveNames* archiveNames, const char* path, uint64_t* bytesAd
 
 bool testArchive(ArchiveNames* archiveNames, Manifest* manifest) {
     char archive[pathCapacity];
-    char archiveText[pathCapacity * 4];
     archiveNames->archiverFailure[0] = '\0';
-    if (!archiveArgument(*archiveNames, archive, archiveText, sizeof archiveText)) return false;
-    const char* arguments[] = {"t", testPassword, "--", archiveText};
-    uint32_t exitCode = 0;
-    const ArchiverLimits limits = {archiverTestSeconds(bytesBelow(archive)), 0, nullptr};
-    if (!startArchiver(arguments, 4, limits, &exitCode, archiveNames, manifest)) return false;
-    if (exitCode == 0) return true;
-    formatText(archiveNames->archiverFailure, sizeof archiveNames->archiverFailure,
-               "o 7za terminou com o erro %u", exitCode);
-    return false;
+    if (!formatPath(archive, "%s.zip", archiveNames->archiveBase)) return false;
+    return testFile(archiveNames, archive, manifest);
 }
 
 void deleteArchive(const char* base) {

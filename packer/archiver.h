@@ -39,6 +39,20 @@ bool runArchiver(ArchiveNames* archive, const char* path, uint64_t* bytesAdded, 
 // encrypted one too: it gets a password on its command line, never a prompt).
 bool testArchive(ArchiveNames* archive, Manifest* manifest);
 
+// After an update of the archive that failed or was ended: what became of
+// the archiver's temporary file of it (archiveBase.zip.tmp). One that tests
+// whole is put in place of the archive, waiting out another program's hold
+// (placed: the update is done). Otherwise it is deleted when the archive it
+// would have replaced is there and tests whole (removed, temporaryRemoved
+// set), and kept beside under a free name (archiveBase-novo.zip and on)
+// when not (keptBeside, named in archiverFailure). none: there was none.
+enum class TemporaryOutcome { none, placed, removed, keptBeside };
+TemporaryOutcome settleTemporary(ArchiveNames* archive, Manifest* manifest);
+
+// archiverFailure for one of the run's own files that another program held
+// past the waits.
+void sayHeld(ArchiveNames* archive, const char* path, uint32_t error);
+
 void deleteArchive(const char* archiveBase);
 
 // What stands where the archive goes, when it is something the archiver

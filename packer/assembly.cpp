@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "common/bounded.h"
@@ -10,6 +11,7 @@
 #include "common/file_crc.h"
 #include "common/formatter.h"
 #include "common/paths.h"
+#include "common/retry_open.h"
 #include "history/history_export.h"
 #include "packer/archive_check.h"
 #include "packer/archiver.h"
@@ -20,6 +22,7 @@
 #include "packer/launch.h"
 #include "packer/manifest.h"
 #include "packer/package_folders.h"
+#include "packer/progress_line.h"
 #include "packer/selection.h"
 #include "packer/work_folder.h"
 #include "platform/platform.h"
@@ -55,41 +58,67 @@ void failArchiving(PackerRun* run) {
     appendBounded(run->failureMessage, sizeof run->failureMessage, said);
 }
 
-// The export's report goes into the run's manifest; the run is its context.
-void skipHistory(void* run, const char* path, HistorySkip why, uint32_t error) {
+// The export is made from the history files' copies in the package; its
+// report goes into the run's manifest under the product's own file.
+struct ExportContext {
+    PackerRun* run;
+    const char* sourceFolder;  // the product's history folder
+    ProgressLine line;         // each terminal's export as it is written
+};
+
+// The product's file of which copy is the package's copy.
+std::string productFile(const ExportContext& context, const char* copy) {
+    return std::string(context.sourceFolder) + "\\" + nameAfterLastSeparator(copy);
+}
+
+void skipHistory(void* context, const char* path, HistorySkip why, uint32_t error) {
+    const ExportContext& export_ = *static_cast<ExportContext*>(context);
     // An export that cannot be written is a failed copy whatever the error.
-    static_cast<PackerRun*>(run)->manifest.notTaken(
-        path, why == HistorySkip::exportUnwritable ? Omission::copyFailed : omissionFor(error),
-        error);
+    if (why == HistorySkip::exportUnwritable)
+        export_.run->manifest.notTaken(path, Omission::copyFailed, error);
+    else
+        export_.run->manifest.notTaken(productFile(export_, path).c_str(), omissionFor(error),
+                                       error);
 }
 
 void recordExport(void* context, const char* source, const char* exportPath, uint32_t records,
                   const char* ending, const CardMaskCounts& masked) {
-    PackerRun* run = static_cast<PackerRun*>(context);
-    run->manifest.historyExport(source, exportPath, records, ending);
+    const ExportContext& export_ = *static_cast<ExportContext*>(context);
+    PackerRun* run = export_.run;
+    run->manifest.historyExport(productFile(export_, source).c_str(), exportPath, records, ending);
+    char line[pathCapacity + 64];
+    formatText(line, sizeof line, "  Hist\xF3rico exportado: %s, %u registro(s)",
+               nameAfterLastSeparator(exportPath), records);
+    static_cast<ExportContext*>(context)->line.show(line);
     run->manifest.masked(exportPath, masked);
     // Its size for the check of the archive; one it cannot tell fails that check.
     platform::FileInfo info;
     run->copies.exported(exportPath, platform::fileInfo(exportPath, &info) ? info.size : ~0ull);
 }
 
-// The text export of the server's history files, into its package folder.
-void exportServerHistory(PackerRun* run, const char* historyFolder) {
+// The text export of the server's history files, into its package folder,
+// made from their copies in the package (packageData): a file the product
+// holds open is read as the copy read it, sharing with the product, where
+// the export's own open shares nothing; one that could not be copied gets
+// no export either.
+void exportServerHistory(PackerRun* run, const char* packageData, const char* sourceData) {
     const CalendarRecord today = localCalendar(run->now());
     // A folder that does not fit is never written to: cut, it would name
     // another file, and every terminal would overwrite the same one.
     char exportFolder[pathCapacity];
     if (!historyExportFolder(run->packages, exportFolder)) return;
+    ExportContext context = {run, sourceData, {}};
     HistoryExportRequest request = {
-        historyFolder,
+        packageData,
         exportFolder,
         run->period.historyWindowStart,
         {static_cast<uint16_t>(getYear(today)), static_cast<uint16_t>(getMonth(today)),
          static_cast<uint16_t>(getDay(today))},
         &run->applicationNames,
-        {run, skipHistory, recordExport},
+        {&context, skipHistory, recordExport},
     };
     exportHistory(request);
+    context.line.end();
 }
 
 // Fills one component's package folder; true when its logs of the period were found.
@@ -116,8 +145,8 @@ bool fillPackage(PackerRun* run, const char* dataDir, ComponentKind kind, const 
     platform::createDirectory(packageLog);
     platform::createDirectory(packageData);
     bool logs = selectPeriodLogs(records, sourceLog, kind, packageLog, run->period) != 0;
-    if (kind == ComponentKind::server) exportServerHistory(run, sourceData);
     bool data = copyHistoryFiles(records, sourceData, packageData) != 0;
+    if (kind == ComponentKind::server && data) exportServerHistory(run, packageData, sourceData);
     run->copies.endProgress();
     if (!logs) deleteTree(packageLog);
     if (!data) deleteTree(packageData);
@@ -132,12 +161,26 @@ bool verifyArchive(PackerRun* run, const char* path, bool isFolder, ArchiveConte
     if (!testArchive(&run->archive, &run->manifest) ||
         !formatPath(archive, "%s.zip", run->archive.archiveBase))
         return false;
-    if (!isFolder) return archiveHolds(archive, path, false);
     // A folder that is gone was never archived as what it held.
     const uint32_t attributes = platform::fileAttributes(path);
-    return attributes != platform::invalidFileAttributes &&
-           (attributes & platform::fileAttributeDirectory) && contents->read(archive) &&
-           archiveHoldsWritten(*contents, path, run->copies.written());
+    if (isFolder && (attributes == platform::invalidFileAttributes ||
+                     !(attributes & platform::fileAttributeDirectory)))
+        return false;
+    // Another program may be looking at the new archive: its hold is waited out.
+    auto read = [&] {
+        platform::setLastError(platform::errorSuccess);
+        return contents->read(archive);
+    };
+    if (!retryWhileHeld(read, run->archive.retrySleep)) {
+        if (isHeldError(platform::lastError()))
+            sayHeld(&run->archive, archive, platform::lastError());
+        return false;
+    }
+    platform::FileInfo info;
+    if (!isFolder)
+        return platform::fileInfo(path, &info) &&
+               contents->holds(nameAfterLastSeparator(path), info.size);
+    return archiveHoldsWritten(*contents, path, run->copies.written());
 }
 
 void failVerification(PackerRun* run) {
@@ -251,8 +294,9 @@ bool keepManifest(const PackerRun& run) {
 // is the user's, and is neither written over nor deleted.
 bool archiveManifest(PackerRun* run) {
     char path[pathCapacity];
+    auto write = [&] { return run->manifest.write(path); };
     if (!formatPath(path, "%s\\%s", run->archive.workFolder, manifestName) ||
-        !run->manifest.write(path)) {
+        !retryWhileHeld(write, run->archive.retrySleep)) {
         platform::deleteFile(path);
         formatText(run->failureMessage, sizeof run->failureMessage,
                    "N\xE3o foi possivel gravar o manifesto %s: o arquivo %s.zip ficou sem ele. "
@@ -400,17 +444,12 @@ bool dropPartialPackages(PackerRun* run) {
 }
 
 // An archive of the same name on the Desktop is added to, not replaced: its
-// entries go into the manifest before anything is added. The number of its
-// entries; none when there is no such archive (or it cannot be read).
-std::optional<uint32_t> recordEarlierArchive(PackerRun* run) {
-    char archive[pathCapacity];
-    std::vector<ZipEntry> entries;
-    if (!formatPath(archive, "%s.zip", run->archive.archiveBase) || !isOrdinaryFile(archive) ||
-        !readZipDirectoryText(archive, &entries))
-        return std::nullopt;
-    for (const ZipEntry& entry : entries)
+// entries, as its scan read them, go into the manifest before anything is
+// added. The number of its entries.
+uint32_t recordEarlierArchive(PackerRun* run) {
+    for (const ZipEntry& entry : run->earlier.entries)
         run->manifest.earlierEntry(entry.name.c_str(), entry.size);
-    return static_cast<uint32_t>(entries.size());
+    return static_cast<uint32_t>(run->earlier.entries.size());
 }
 
 // Said once everything but the manifest is in, so that the count leaves out
@@ -448,12 +487,13 @@ bool assembleInWorkFolder(PackerRun* run) {
     if (!namePackageFolders(run)) return false;
     char desktop[pathCapacity];
     if (!nameArchive(run, desktop)) return false;
+    // Each assembly copies afresh: a full disk met before does not stop this one.
+    run->copies = CopySession{};
+    limitCopiesToDesktop(&run->copies, desktop);
     if (!checkArchiveName(run) || !prepareWorkFolder(run, desktop) ||
         !checkRoomForCopies(run, desktop, earlierArchiveRoom(run->archive)) ||
         !createNamedPackageFolders(run))
         return false;
-    // Each assembly copies afresh: a full disk met before does not stop this one.
-    run->copies = CopySession{};
     recordComponents(run);
     recordArchiverLimits(&run->manifest);
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,9 +18,11 @@
 #include "packer/discovery.h"
 #include "packer/manifest.h"
 #include "packer/package_folders.h"
+#include "platform/failures.h"
 #include "settings/settings.h"
 #include "tests/support/test_machine.h"
 #include "tools/history_writer.h"
+#include "tools/setting_cipher.h"
 
 namespace {
 
@@ -193,6 +197,30 @@ TEST(Assembly, ComponentSets) {
     }
 }
 
+// Identifiers that end in dots or blanks name the folders and the archive as
+// Windows makes them, on every build, and the run checks what it made.
+TEST(Assembly, IdentifiersEndingInDotsOrBlanksAreTrimmed) {
+    Shop shop;
+    shop.install(componentServer | componentClient);
+    char id[1025];
+    encipherSettingValue("CGR", "CGR_Id", "12. .", windowsVolumeSerial(), id, sizeof id);
+    shop.machine.writeFile(shop.machine.path("Servidor\\Zelvo.ini"),
+                           std::string("[CGR]\r\nCGR_Id=") + id + "\r\n");
+    shop.machine.writeFile(shop.machine.path("Cliente\\Zelvo.ini"),
+                           "[Client]\r\nServerAddress=h:777.\r\n");
+    settingsInit("SOFTWARE\\ORVEL\\Zelvo Servidor", "Zelvo.ini");
+    ASSERT_TRUE(assemblePackages(&shop.run)) << shop.run.failureMessage;
+    EXPECT_EQ(shop.desktopNames(), std::vector<std::string>{"log_ZVSERV_12_log_ZVCli_777.zip"});
+    const std::vector<std::string> entries = shop.archived("log_ZVSERV_12_log_ZVCli_777.zip");
+    EXPECT_TRUE(Shop::holds(entries, "log_ZVSERV_12/Log/srv_161118.log"));
+    EXPECT_TRUE(Shop::holds(entries, "log_ZVCli_777/Log/cli_161118.log"));
+    const std::string written = shop.machine.path("manifesto.txt");
+    ASSERT_TRUE(shop.run.manifest.write(written.c_str()));
+    const std::string text = shop.machine.readFile(written);
+    EXPECT_NE(text.find("\tlog_ZVSERV_12\t"), std::string::npos);
+    EXPECT_NE(text.find("\tlog_ZVCli_777\t"), std::string::npos);
+}
+
 TEST(Assembly, UnreadableDesktopCreatesNothing) {
     Shop shop;
     TestMachine& machine = shop.machine;
@@ -365,6 +393,124 @@ TEST(Assembly, WithoutAWorkFolderNothingIsCopied) {
                  "de Trabalho ). Remova ou renomeie o que houver ali com os nomes ZVZipLog.tmp a "
                  "ZVZipLog.tmp99 e execute de novo.");
     EXPECT_EQ(machine.snapshot(machine.root()), before);
+}
+
+// A history file the product holds open: shared with the copy's reading, it
+// is copied and exported from its copy; held without sharing it gets neither,
+// and one row says why.
+TEST(Assembly, AHistoryFileTheProductHoldsIsExportedFromItsCopy) {
+    for (const uint32_t share :
+         {uint32_t{platform::shareRead | platform::shareWrite}, uint32_t{platform::shareNone}}) {
+        SCOPED_TRACE(share);
+        Shop shop;
+        shop.install(componentServer);
+        const std::string history = shop.machine.path("Servidor\\Data\\term_07.hst");
+        shop.machine.writeFile(history, historywriter::historyFile({}));
+        platform::UniqueFile product(
+            platform::createFile(history.c_str(), platform::genericRead | platform::genericWrite,
+                                 share, platform::openExisting, 0));
+        ASSERT_TRUE(product.valid());
+        EXPECT_TRUE(assemblePackages(&shop.run));
+        product.close();
+        const std::vector<std::string> entries = shop.archived("log_ZVSERV_XXXX.zip");
+        const bool shared = share != platform::shareNone;
+        EXPECT_EQ(Shop::holds(entries, "log_ZVSERV_XXXX/Data/term_07.hst"), shared);
+        EXPECT_EQ(Shop::holds(entries, "log_ZVSERV_XXXX/term07_ZV_160820_161118.txt"), shared);
+        char first[pathCapacity];
+        EXPECT_EQ(shop.run.manifest.omissions(first, sizeof first), shared ? 0u : 1u);
+        if (!shared) {
+            EXPECT_EQ(std::string(first), history + " (bloqueado por outro programa, erro 32)");
+        }
+        // The export's row names the product's file, as the copy's row does.
+        const std::string written = shop.machine.path("manifesto.txt");
+        ASSERT_TRUE(shop.run.manifest.write(written.c_str()));
+        const std::string text = shop.machine.readFile(written);
+        EXPECT_EQ(text.find("exportacao\tlog_ZVSERV_XXXX/term07_ZV_160820_161118.txt\t0\t\t" +
+                            history + "\t") != std::string::npos,
+                  shared);
+    }
+}
+
+// A FAT32 Desktop holds no file of 4 GiB: such a log is left out before it is
+// copied, and the manifest says why; the rest is packed.
+TEST(Assembly, AFileTooLargeForAFat32DesktopIsLeftOutBeforeItIsCopied) {
+    Shop shop;
+    shop.install(componentServer);
+    const std::string big = shop.machine.path("Servidor\\Log\\grande_161118.log");
+    shop.machine.writeFile(big, "");
+    // Sparse: no disk space taken.
+    std::filesystem::resize_file(shop.machine.native(big), 1ull << 32);
+    platform::FailingCalls calls;
+    calls.fakeFileSystem("FAT32");
+    ASSERT_TRUE(assemblePackages(&shop.run)) << shop.run.failureMessage;
+    const std::vector<std::string> entries = shop.archived("log_ZVSERV_XXXX.zip");
+    EXPECT_TRUE(Shop::holds(entries, "log_ZVSERV_XXXX/Log/srv_161118.log"));
+    EXPECT_FALSE(Shop::holds(entries, "log_ZVSERV_XXXX/Log/grande_161118.log"));
+    char first[pathCapacity * 2];
+    EXPECT_EQ(shop.run.manifest.filesLeftOut(first, sizeof first), 1u);
+    EXPECT_EQ(std::string(first),
+              big + " (grande demais para o sistema de arquivos do Desktop, erro 223)");
+}
+
+// A log whose name holds a character the ANSI code page cannot (Wine lists
+// "L" for "\u0141", the POSIX layer "?") is left out under the name the
+// system lists, with that reason, not as a file that is not there.
+TEST(Assembly, ALogNamedOutsideTheCodePageIsSaidAsListed) {
+    Shop shop;
+    shop.install(componentServer);
+    std::ofstream(std::filesystem::path(shop.machine.native(shop.machine.path("Servidor\\Log"))) /
+                  std::filesystem::path(u8"srv_161118_\u0141.log"))
+        << "log";
+    platform::FindData listed;
+    platform::UniqueSearch search(shop.machine.path("Servidor\\Log\\srv_161118_?.log").c_str(),
+                                  &listed);
+    ASSERT_TRUE(search.valid());
+    ASSERT_TRUE(assemblePackages(&shop.run)) << shop.run.failureMessage;
+    char first[pathCapacity * 2];
+    EXPECT_EQ(shop.run.manifest.filesLeftOut(first, sizeof first), 1u);
+    EXPECT_EQ(std::string(first), shop.machine.path("Servidor\\Log\\") + listed.name +
+                                      " (nome com caractere que a pagina de codigo do Windows "
+                                      "nao representa, erro 123)");
+    EXPECT_TRUE(
+        Shop::holds(shop.archived("log_ZVSERV_XXXX.zip"), "log_ZVSERV_XXXX/Log/srv_161118.log"));
+}
+
+// A clock set back years (a dead CMOS battery) finds none of the real days:
+// the run says that the clock looks wrong, by the days the logs' names carry
+// or their times of last write; a clock that is right says nothing.
+TEST(Assembly, AClockThatLooksWrongIsSaid) {
+    const struct {
+        std::time_t now;
+        const char* warning;
+        const char* row;  // the manifest's, before the log's path
+    } cases[] = {
+        {localTime(2000, 1, 1, 9),
+         "\nO rel\xF3gio do computador parece errado: ele marca 01/01/2000, mas h\xE1 arquivos do "
+         "Zelvo de 18/11/2016. Verifique a data e a hora do Windows.",
+         "\r\nexecucao\trelogio\t\t\t\to computador marca 01/01/2000 09:00:00; arquivo do Zelvo "
+         "de 18/11/2016: "},
+        // The logs' times of last write are the test's own: now.
+        {std::time(nullptr), "", nullptr},
+    };
+    for (const auto& c : cases) {
+        Shop shop;
+        shop.install(componentServer);
+        shop.run.now = testsupport::clockAt(c.now);
+        shop.run.period.periodStart = shop.run.period.periodEnd = localCalendar(c.now);
+        shop.run.period.periodStart.tm_hour = shop.run.period.periodEnd.tm_hour = 0;
+        // Nothing of the period asked: the run says so, and the clock's line goes with it.
+        EXPECT_FALSE(assemblePackages(&shop.run));
+        EXPECT_STREQ(shop.run.clockWarning, c.warning);
+        const std::string written = shop.machine.path("manifesto.txt");
+        ASSERT_TRUE(shop.run.manifest.write(written.c_str()));
+        const std::string text = shop.machine.readFile(written);
+        if (c.row)
+            EXPECT_NE(
+                text.find(c.row + shop.machine.path("Servidor\\Log\\srv_161118.log") + "\t\r\n"),
+                std::string::npos);
+        else
+            EXPECT_EQ(text.find("\trelogio\t"), std::string::npos);
+    }
 }
 
 // The export folder the packer chooses, with the export's header line in it.

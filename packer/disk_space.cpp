@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/paths.h"
+#include "packer/clock_check.h"
 #include "packer/selection.h"
 #include "platform/platform.h"
 
@@ -18,6 +19,14 @@ void countComponent(const char* dataDir, ComponentKind kind, const CollectionPer
 
 }  // namespace
 
+void limitCopiesToDesktop(CopySession* copies, const char* desktop) {
+    char name[32];
+    if (!platform::volumeFileSystem(desktop, name, sizeof name)) return;
+    // FAT, FAT12, FAT16 and FAT32 keep a file's size in 32 bits.
+    if (name[0] == 'F' && name[1] == 'A' && name[2] == 'T')
+        copies->limitFileSize(name, 0xFFFFFFFFull);
+}
+
 uint64_t megabytes(uint64_t bytes) {
     return (bytes + 1024 * 1024 - 1) / (1024 * 1024);
 }
@@ -30,7 +39,10 @@ bool roomOnDisk(const char* folder, uint64_t bytesNeeded, uint64_t* freeBytes) {
 
 bool checkRoomForCopies(PackerRun* run, const char* desktop, uint64_t earlierBytes) {
     const ComponentFolders& found = run->found;
+    // Said first: on a slow disk a folder of many logs takes its time to list.
+    platform::consoleWrite("Contando os arquivos a copiar...\n");
     CopyTotal total;
+    total.largest = run->copies.largestFile();
     if (found.components & componentClient)
         countComponent(found.clientDataDir, ComponentKind::client, run->period, &total);
     if (found.components & componentServer)
@@ -41,6 +53,8 @@ bool checkRoomForCopies(PackerRun* run, const char* desktop, uint64_t earlierByt
     std::snprintf(line, sizeof line, "Ser\xE3o copiados %u arquivo(s), %llu MB\n", total.files,
                   static_cast<unsigned long long>(megabytes(total.bytes)));
     platform::consoleWrite(line);
+    checkClock(run, total);
+    run->copies.expect(total.bytes);
     uint64_t freeBytes = 0;
     const uint64_t needed = 2 * total.bytes + earlierBytes;
     if (roomOnDisk(desktop, needed, &freeBytes)) return true;

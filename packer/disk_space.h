@@ -17,5 +17,10 @@ bool checkRoomForCopies(PackerRun* run, const char* desktop, uint64_t earlierByt
 // free. True when the free space cannot be read (the run finds out then).
 bool roomOnDisk(const char* folder, uint64_t bytesNeeded, uint64_t* freeBytes);
 
+// The largest file the Desktop's file system holds, set in the run's copy
+// session before anything is counted or copied: 4 GiB less a byte on FAT32
+// (and the older FATs), no limit on any other or when it cannot be told.
+void limitCopiesToDesktop(CopySession* copies, const char* desktop);
+
 // Megabytes for people, rounded up.
 uint64_t megabytes(uint64_t bytes);

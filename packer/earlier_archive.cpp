@@ -37,12 +37,57 @@ bool writeScratch(void* context, const char* data, size_t size) {
 
 enum class EntryVerdict { clean, holdsCards, unreadable };
 
-// The entry written out whole into the work folder, then copied through the
-// masker of its kind as the packer copies such a file: whatever that masks
-// was in clear.
+EntryVerdict verdictOf(const CardMaskCounts& counts) {
+    return counts.numbers + counts.tracks > 0 ? EntryVerdict::holdsCards : EntryVerdict::clean;
+}
+
+// An entry read through a copy filter of its way, in memory as it is
+// inflated: the filter's held bytes begin the next piece, as in a copy.
+struct FilteredScan {
+    platform::CopyFilter filter;
+    std::vector<char> buffer;
+    size_t held = 0;
+};
+
+bool scanPiece(void* context, const char* data, size_t size) {
+    FilteredScan& scan = *static_cast<FilteredScan*>(context);
+    scan.buffer.resize(scan.held + size);
+    std::memcpy(scan.buffer.data() + scan.held, data, size);
+    const size_t total = scan.held + size;
+    const size_t ready =
+        scan.filter.pass(scan.filter.context, scan.buffer.data(), total, platform::CopyEnd::more);
+    scan.held = total - ready;
+    std::memmove(scan.buffer.data(), scan.buffer.data() + ready, scan.held);
+    return true;
+}
+
+bool scanFiltered(platform::FileHandle archive, const ZipStoredEntry& entry,
+                  const platform::CopyFilter& filter) {
+    FilteredScan scan = {filter, {}, 0};
+    if (readZipEntryData(archive, entry, scanPiece, &scan) != ZipDataError::none) return false;
+    filter.pass(filter.context, scan.buffer.data(), scan.held, platform::CopyEnd::last);
+    return true;
+}
+
+// The entry through the masker of its kind, as the packer copies such a
+// file: whatever that masks was in clear. Text and exports are masked as
+// they are inflated; a history file, which its masker reads by its records,
+// is written out whole into the work folder first.
 EntryVerdict scanEntry(platform::FileHandle archive, const ZipStoredEntry& entry,
                        const char* workFolder) {
     if (entry.name.empty() || entry.name.back() == '/') return EntryVerdict::clean;
+    const MaskWay way = maskWayFor(entry.name.c_str());
+    if (way == MaskWay::text) {
+        CardMaskStream stream;
+        if (!scanFiltered(archive, entry, textMaskFilter(&stream))) return EntryVerdict::unreadable;
+        return verdictOf(stream.counts);
+    }
+    if (way == MaskWay::historyExport) {
+        ExportMaskState state;
+        if (!scanFiltered(archive, entry, exportMaskFilter(&state)))
+            return EntryVerdict::unreadable;
+        return verdictOf(state.counts);
+    }
     char raw[pathCapacity];
     char masked[pathCapacity];
     // Names of the run's own: an entry may be named like the saved copy.
@@ -57,13 +102,11 @@ EntryVerdict scanEntry(platform::FileHandle archive, const ZipStoredEntry& entry
     // Closed before the masker reads it: it was opened without sharing.
     file.close();
     MaskedCopy copy;
-    const bool copied = error == ZipDataError::none &&
-                        copyFileMaskedAs(maskWayFor(entry.name.c_str()), raw, masked, &copy);
+    const bool copied = error == ZipDataError::none && copyFileMaskedAs(way, raw, masked, &copy);
     platform::deleteFile(raw);
     platform::deleteFile(masked);
     if (!copied) return EntryVerdict::unreadable;
-    return copy.counts.numbers + copy.counts.tracks > 0 ? EntryVerdict::holdsCards
-                                                        : EntryVerdict::clean;
+    return verdictOf(copy.counts);
 }
 
 // The most of an older archive's manifest the run reads, as the desk's reader.
@@ -96,9 +139,11 @@ struct ArchiveVerdict {
 };
 
 // The first entry that keeps the archive out of the bundle decides.
-ArchiveVerdict scanArchive(const char* path, const char* workFolder) {
+ArchiveVerdict scanArchive(const char* path, const char* workFolder,
+                           std::vector<ZipEntry>* listed) {
     std::vector<ZipStoredEntry> entries;
     if (!readZipStoredEntries(path, &entries)) return {EntryVerdict::unreadable, {}};
+    *listed = entriesAsText(entries);
     platform::UniqueFile archive(platform::createFile(
         path, platform::genericRead, platform::shareRead, platform::openExisting, 0));
     if (!archive) return {EntryVerdict::unreadable, {}};
@@ -196,6 +241,14 @@ bool saveEarlierArchive(PackerRun* run, EarlierUse use) {
     char archive[pathCapacity];
     EarlierArchive& earlier = run->earlier;
     if (!archivePath(run->archive, archive) || !isOrdinaryFile(archive)) return true;
+    // Its copy and scan take as long as a copy of its bytes, and more.
+    platform::FileInfo info;
+    char line[pathCapacity + 96];
+    std::snprintf(line, sizeof line, "Guardando e lendo o arquivo anterior %s.zip (%llu MB)...\n",
+                  run->archive.archiveName,
+                  static_cast<unsigned long long>(
+                      platform::fileInfo(archive, &info) ? (info.size + (1 << 20) - 1) >> 20 : 0));
+    platform::consoleWrite(line);
     if (!formatPath(earlier.savedCopy, "%s\\anterior.zip", run->archive.workFolder) ||
         !platform::copyFile(archive, earlier.savedCopy, true)) {
         const uint32_t error = platform::lastError();
@@ -210,7 +263,8 @@ bool saveEarlierArchive(PackerRun* run, EarlierUse use) {
     earlier.state = EarlierArchiveState::kept;
     // An archive the run replaces never joins the bundle: only its copy matters.
     if (use == EarlierUse::replaced) return true;
-    const ArchiveVerdict verdict = scanArchive(earlier.savedCopy, run->archive.workFolder);
+    const ArchiveVerdict verdict =
+        scanArchive(earlier.savedCopy, run->archive.workFolder, &earlier.entries);
     return verdict.verdict == EntryVerdict::clean || setAside(run, verdict);
 }
 

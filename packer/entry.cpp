@@ -136,22 +136,37 @@ void describeMissingFolders(const ComponentFolders& found, char* text, size_t ca
         appendMissingFolder(text, capacity, "Tubrix", found.tubrixDataDir);
 }
 
+// Files the archive lacks, for the outcome box: how many, and the first with
+// its reason; the manifest names them all.
+void describeFilesLeftOut(const Manifest& manifest, char* text, size_t capacity) {
+    char first[pathCapacity * 2];
+    const uint32_t count = manifest.filesLeftOut(first, sizeof first);
+    if (count == 0) return;
+    char line[pathCapacity * 3];
+    formatText(line, sizeof line,
+               "\n%u arquivo(s) ficaram de fora do arquivo (veja %s). O primeiro: %s", count,
+               manifestName, first);
+    appendBounded(text, capacity, line);
+}
+
 // The outcome box of a run that made its archive: plain success, or, with a
-// component's data folder missing, an error box that says what the archive
-// lacks (status 2: made, but incomplete).
+// component's data folder missing or files left out, an error box that says
+// what the archive lacks (status 2: made, but incomplete).
 int reportArchive(const PackerRun& run, const char* missing) {
     char success[pathCapacity];
     copyBounded(success, pathCapacity, "O Arquivo:\n");
     appendBounded(success, pathCapacity, run.archive.archiveName);
     appendBounded(success, pathCapacity, ".zip\nEncontra-se no Desktop ( \xC1rea de Trabalho )");
+    char text[pathCapacity * 10];
+    copyBounded(text, sizeof text, success);
     if (missing[0] == '\0') {
-        platform::messageBox(success, title, platform::MessageKind::information);
+        appendBounded(text, sizeof text, run.clockWarning);
+        platform::messageBox(text, title, platform::MessageKind::information);
         return 0;
     }
-    char text[pathCapacity * 8];
-    copyBounded(text, sizeof text, success);
     appendBounded(text, sizeof text, ", mas incompleto:");
     appendBounded(text, sizeof text, missing);
+    appendBounded(text, sizeof text, run.clockWarning);
     platform::messageBox(text, title, platform::MessageKind::error);
     return 2;
 }
@@ -171,12 +186,14 @@ int packAndReport(PackerRun* run, const char* periodText) {
     char missing[pathCapacity * 6];
     describeMissingFolders(run->found, missing, sizeof missing);
     if (!packed) {
-        char text[sizeof run->failureMessage + sizeof missing];
+        char text[sizeof run->failureMessage + sizeof missing + sizeof run->clockWarning];
         copyBounded(text, sizeof text, run->failureMessage);
         appendBounded(text, sizeof text, missing);
+        appendBounded(text, sizeof text, run->clockWarning);
         platform::messageBox(text, title, platform::MessageKind::error);
         return 1;
     }
+    describeFilesLeftOut(run->manifest, missing, sizeof missing);
     int status = reportArchive(*run, missing);
     cleanTemporaryArchives();
     return status;
@@ -256,6 +273,20 @@ bool takeRunLock(RunLock* lock) {
             "Outra execu\xE7\xE3o do ZVZipLog est\xE1 em andamento neste Desktop ( \xC1rea de "
             "Trabalho ). Aguarde o fim dela e execute de novo.",
             title, platform::MessageKind::error);
+        return false;
+    }
+    if (outcome == RunLockOutcome::noDrive) {
+        char text[pathCapacity * 2];
+        char desktop[pathCapacity];
+        copyBounded(desktop, sizeof desktop, lockPath);
+        desktop[nameAfterLastSeparator(desktop) - desktop - 1] = '\0';
+        const char drive[] = {desktop[0], ':', '\0'};
+        formatText(text, sizeof text,
+                   "A unidade %s do Desktop ( \xC1rea de Trabalho ) n\xE3o existe neste "
+                   "computador (erro %u): %s. Conecte o disco ou corrija a pasta do Desktop e "
+                   "execute de novo.",
+                   drive, error, desktop);
+        platform::messageBox(text, title, platform::MessageKind::error);
         return false;
     }
     if (outcome == RunLockOutcome::blocked) {

@@ -106,24 +106,18 @@ bool currentFolderTakesWriting() {
 
 // Runs BenchMark with the user's temporary folder as its working folder,
 // where its batch file, work files and result then lie; the packer's own
-// current folder is back afterwards.
+// current folder never changes.
 platform::CommandOutcome runInTemporaryFolder(const char* command, BenchmarkResultNames* results) {
-    char current[pathCapacity];
     char temporary[pathCapacity];
-    uint32_t currentLength = platform::currentDirectory(current, sizeof current);
     uint32_t length = platform::temporaryFolder(temporary, sizeof temporary);
-    if (currentLength == 0 || currentLength >= sizeof current || length == 0 ||
-        length >= sizeof temporary || !platform::setCurrentDirectory(temporary))
-        return platform::CommandOutcome::noBatchFile;
+    if (length == 0 || length >= sizeof temporary) return platform::CommandOutcome::noBatchFile;
     copyBounded(results->benchmarkFolder, pathCapacity, temporary);
     char line[pathCapacity + 100];
     std::snprintf(line, sizeof line,
                   "A pasta atual nao aceita escrita; o BenchMark trabalha em %s\n", temporary);
     platform::consoleWrite(line);
-    platform::CommandOutcome outcome = platform::runCommandInNewConsole(
-        command, benchmarkPackerArgument, benchmarkTimeLimitMinutes * 60 * 1000);
-    platform::setCurrentDirectory(current);
-    return outcome;
+    return platform::runCommandInNewConsole(command, benchmarkPackerArgument,
+                                            benchmarkTimeLimitMinutes * 60 * 1000, temporary);
 }
 
 platform::CommandOutcome runBenchmark(const char* program, BenchmarkResultNames* results) {

@@ -8,6 +8,7 @@
 
 #include "common/bounded.h"
 #include "common/clock.h"
+#include "common/error_words.h"
 #include "common/formatter.h"
 #include "common/manifest_records.h"
 #include "platform/platform.h"
@@ -46,7 +47,7 @@ std::string number(uint64_t value) {
     return text;
 }
 
-const char* reasonText(Omission reason) {
+std::string reasonText(Omission reason, uint32_t error) {
     switch (reason) {
         case Omission::locked:
             return "bloqueado por outro programa";
@@ -58,10 +59,14 @@ const char* reasonText(Omission reason) {
             return "nao e um arquivo comum";
         case Omission::folderMissing:
             return "pasta nao encontrada";
+        case Omission::tooLarge:
+            return "grande demais para o sistema de arquivos do Desktop";
+        case Omission::nameNotInCodePage:
+            return "nome com caractere que a pagina de codigo do Windows nao representa";
         case Omission::copyFailed:
             break;
     }
-    return "falha na copia";
+    return "falha na copia: " + errorWords(error);
 }
 
 bool startsWithFolder(const std::string& path, const std::string& folder) {
@@ -223,11 +228,18 @@ uint64_t Manifest::maskedCards(uint32_t* files) const {
 }
 
 void Manifest::notTaken(const char* path, Omission reason, uint32_t error) {
-    lines_.push_back(
-        {ManifestKind::omitted, field(path), false, "", "", "", reasonText(reason), number(error)});
-    if (omissions_++ == 0) {
-        firstOmission_ = field(path) + " (" + reasonText(reason) + ", erro " + number(error) + ")";
-    }
+    const std::string why = reasonText(reason, error);
+    lines_.push_back({ManifestKind::omitted, field(path), false, "", "", "", why, number(error)});
+    const std::string said = field(path) + " (" + why + ", erro " + number(error) + ")";
+    if (omissions_++ == 0) firstOmission_ = said;
+    // A folder that is missing, or an entry that is no file, holds no file of its own.
+    if (reason == Omission::folderMissing || reason == Omission::notOrdinary) return;
+    if (filesLeftOut_++ == 0) firstFileLeftOut_ = said;
+}
+
+uint32_t Manifest::filesLeftOut(char* first, uint32_t capacity) const {
+    copyBounded(first, capacity, firstFileLeftOut_.c_str());
+    return filesLeftOut_;
 }
 
 void Manifest::historyExport(const char* source, const char* exportPath, uint32_t records,
@@ -244,6 +256,10 @@ void Manifest::archiverRun(const char* const* arguments, int count, int64_t exit
     }
     lines_.push_back({ManifestKind::archiver, command, false, "", dateText(now_()), "",
                       exitCode < 0 ? "nao iniciado" : "", exitCode < 0 ? "" : number(exitCode)});
+}
+
+void Manifest::clock(const char* text) {
+    runLine(manifestRun::clock, text);
 }
 
 void Manifest::archiverLimits(const char* text) {

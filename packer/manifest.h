@@ -19,7 +19,19 @@
 bool isKitManifest(const char* path);
 
 // Why a file or folder was not taken.
-enum class Omission { locked, accessDenied, pathTooLong, notOrdinary, copyFailed, folderMissing };
+// tooLarge: larger than the Desktop's file system holds in one file (error
+// 223). nameNotInCodePage: a name the system lists but cannot open, as it
+// holds a character the ANSI code page cannot.
+enum class Omission {
+    locked,
+    accessDenied,
+    pathTooLong,
+    notOrdinary,
+    copyFailed,
+    folderMissing,
+    tooLarge,
+    nameNotInCodePage
+};
 
 // The reason a Windows error number stands for when a file could not be taken.
 Omission omissionFor(uint32_t error);
@@ -80,11 +92,16 @@ class Manifest {
     void archiverRun(const char* const* arguments, int count, int64_t exitCode);
     // The archiver's limits the run uses, and a setting of them that it ignored.
     void archiverLimits(const char* text);
+    // A clock that looks wrong, and why it looks so.
+    void clock(const char* text);
     // The report the last archiver run wrote (Windows-1252), one row per line.
     void archiverOutput(const char* text);
     // How many files and folders were left out, and the first of them with its
     // reason, for the console's closing line. first is empty when none.
     uint32_t omissions(char* first, uint32_t capacity) const;
+    // The same for the files alone (not a folder that is missing, nor an
+    // entry that is no file): what the archive lacks, for the outcome box.
+    uint32_t filesLeftOut(char* first, uint32_t capacity) const;
     // A package folder whose contents are named by their entry in the archive:
     // the folder's own name and what lies below it.
     void packageRoot(const char* packageFolder);
@@ -109,6 +126,8 @@ class Manifest {
     std::vector<std::string> roots_;
     uint32_t omissions_ = 0;
     std::string firstOmission_;
+    uint32_t filesLeftOut_ = 0;
+    std::string firstFileLeftOut_;
     uint64_t maskedCards_ = 0;
     uint32_t maskedFiles_ = 0;
 };

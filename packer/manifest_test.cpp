@@ -161,22 +161,25 @@ TEST(Manifest, ArchiverPathsInWindows1252AndMaskedCounts) {
 }
 
 // What a row of a file left out says for each Windows error number: a number
-// the packer has no reason for is a failed copy, its number in the last column.
+// the packer has no reason for is a failed copy, in words, its number in the
+// last column.
 TEST(Manifest, OmissionRowByWindowsErrorNumber) {
     TestMachine machine;
     const struct {
         uint32_t error;
         const char* says;
     } cases[] = {
-        {2, "falha na copia"},
-        {3, "falha na copia"},
+        {2, "falha na copia: arquivo nao encontrado"},
+        {3, "falha na copia: caminho nao encontrado"},
         {5, "acesso negado"},
         {32, "bloqueado por outro programa"},
         {33, "bloqueado por outro programa"},
-        {112, "falha na copia"},
+        {112, "falha na copia: disco cheio"},
         {206, "caminho longo demais"},
-        {31, "falha na copia"},
-        {4242, "falha na copia"},
+        {31, "falha na copia: falha do dispositivo"},
+        {223, "falha na copia: arquivo grande demais para o sistema de arquivos do disco"},
+        {1117, "falha na copia: erro de leitura ou gravacao no dispositivo"},
+        {4242, "falha na copia: erro 4242 do sistema"},
     };
     Manifest manifest;
     for (const auto& row : cases) {

@@ -29,6 +29,10 @@ TEST_F(DiscoveryTest, PackageFolderNames) {
         {"host:..\\..\\x", "log_ZVCli_.._.._x"},
         {"host:..", "log_ZVCli_XXXX"},
         {"host:a*b?\"c", "log_ZVCli_a_b__c"},
+        // Windows drops trailing dots and blanks from a folder's name.
+        {"host:777.", "log_ZVCli_777"},
+        {"host:7.7 . .", "log_ZVCli_7.7"},
+        {"host:. .", "log_ZVCli_XXXX"},
     };
     for (const Case& c : cases) {
         installServer("[CGR]\r\nCGR_Id=\r\n");

@@ -25,7 +25,29 @@ int64_t digitsAt(const char* text, int count) {
     return value;
 }
 
+// YYYYMMDD when the digits name a day of some month, or 0.
+uint32_t validDate(int64_t year, int64_t monthAndDay) {
+    const int64_t month = monthAndDay / 100, day = monthAndDay % 100;
+    if (month < 1 || month > 12 || day < 1 || day > 31) return 0;
+    return static_cast<uint32_t>(year * 10000 + monthAndDay);
+}
+
 }  // namespace
+
+uint32_t latestNameDate(const char* name) {
+    uint32_t latest = 0;
+    for (const char* at = std::strchr(name, '_'); at; at = std::strchr(at + 1, '_')) {
+        const int64_t key = digitsAt(at + 1, 6);
+        if (key < 0) continue;
+        // The product's logs began in this century; "99" is 1999.
+        const int64_t year = key / 10000 < 80 ? 2000 + key / 10000 : 1900 + key / 10000;
+        const uint32_t date = validDate(year, key % 10000);
+        if (date > latest) latest = date;
+    }
+    const int64_t digits = std::strlen(name) == 12 && name[8] == '.' ? digitsAt(name, 8) : -1;
+    const uint32_t date = digits < 0 ? 0 : validDate(digits / 10000, digits % 10000);
+    return date > latest ? date : latest;
+}
 
 PeriodPatterns::PeriodPatterns(ComponentKind kind, const CollectionPeriod& period) : kind_(kind) {
     int64_t first = 0, last = 0;

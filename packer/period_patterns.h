@@ -13,6 +13,10 @@
 
 enum class ComponentKind { server, client };  // whose logs, named their way
 
+// The latest day, as YYYYMMDD, that the date digits of a log's name name
+// ("_YYMMDD" anywhere, or a name "YYYYMMDD.F00"); 0 when it names none.
+uint32_t latestNameDate(const char* name);
+
 class PeriodPatterns {
   public:
     PeriodPatterns(ComponentKind kind, const CollectionPeriod& period);

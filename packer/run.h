@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/clock.h"
 #include "common/paths.h"
+#include "common/retry_open.h"
 #include "history/history_export.h"
+#include "packer/archive_check.h"
 #include "packer/calendar.h"
 #include "packer/manifest.h"
 #include "packer/selection.h"
@@ -44,12 +47,14 @@ struct ArchiveNames {
     // The archive's path on the Desktop without ".zip".
     char archiveBase[pathCapacity] = "";
     // Why the last archiver run failed, for the error box; empty after a success.
-    char archiverFailure[160] = "";
+    char archiverFailure[pathCapacity + 160] = "";
     // Whether the failed run's temporary file of the archive was deleted, for the box.
     bool temporaryRemoved = false;
     // A folder of the run's own on the Desktop, for the manifest that goes
     // into the archive and the archiver's report; empty when none was made.
     char workFolder[pathCapacity] = "";
+    // The wait while another program holds one of the run's own files.
+    RetrySleep retrySleep = sleepWhileHeld;
 };
 
 // BenchMark names its result file after its own start, which may fall after
@@ -70,6 +75,8 @@ struct EarlierArchive {
     char savedCopy[pathCapacity] = "";
     // Where it was set aside on the Desktop, holding card numbers in clear.
     char setAsidePath[pathCapacity] = "";
+    // Its entries as its scan read them, for the manifest.
+    std::vector<ZipEntry> entries;
 };
 
 struct PackerRun {
@@ -86,6 +93,8 @@ struct PackerRun {
     EarlierArchive earlier;
     // The error box's text when the run fails.
     char failureMessage[2 * pathCapacity] = "";
+    // A line for the final box when the clock looks wrong; empty otherwise.
+    char clockWarning[2 * pathCapacity] = "";
     // What the run took, left out and ran, for the archive and the console.
     Manifest manifest;
     // The copying's progress line and whether it met a full disk.

@@ -14,6 +14,12 @@ RunLockOutcome RunLock::acquire(char* path, uint32_t* error) {
     // The Desktop's own path fitted, so the lock's name still fits the
     // packer's longest names; one that does not is a Desktop nothing fits in.
     if (!formatPath(path, "%s\\%s", desktop, runLockName)) return RunLockOutcome::noDesktop;
+    // Nothing can be made there, and nothing there is to be deleted.
+    const char root[] = {desktop[0], ':', '\\', '\0'};
+    if (desktop[1] == ':' && platform::fileAttributes(root) == platform::invalidFileAttributes) {
+        *error = platform::lastError();
+        return RunLockOutcome::noDrive;
+    }
     file_ = platform::UniqueFile(platform::createFile(
         path, platform::genericRead | platform::genericWrite, platform::shareNone,
         platform::openAlways, platform::fileFlagDeleteOnClose | platform::fileAttributeHidden));

@@ -6,7 +6,7 @@
 
 #include "platform/platform.h"
 
-enum class RunLockOutcome { taken, busy, blocked, noDesktop };
+enum class RunLockOutcome { taken, busy, blocked, noDesktop, noDrive };
 
 // The lock file in the Desktop folder, held with no sharing and removed when
 // released: by release, when its holder goes, or (on Windows) when the
@@ -18,7 +18,8 @@ class RunLock {
     // another reason (a read-only file or a folder of its name), with the
     // Windows error in *error; in both the run must not go on. noDesktop when
     // there is no Desktop folder: the run goes on and says so where it always
-    // has. lockPath (pathCapacity) gets the lock's path.
+    // has. noDrive when the Desktop lies on a drive the machine lacks: the
+    // run must not go on. lockPath (pathCapacity) gets the lock's path.
     RunLockOutcome acquire(char* lockPath, uint32_t* error);
     void release() { file_ = platform::UniqueFile(); }
     bool held() const { return file_.valid(); }

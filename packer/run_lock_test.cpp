@@ -39,4 +39,22 @@ TEST(RunLock, OneHolderAtATimeAndReleasedWhenItsHolderGoes) {
     EXPECT_FALSE(machine.exists(lockFile));
 }
 
+// A Desktop on a drive the machine lacks: nothing to make there, and nothing
+// to delete either.
+TEST(RunLock, ADesktopOnADriveTheMachineLacksIsNoDrive) {
+    TestMachine machine;
+    if (platform::fileAttributes("Q:\\") != platform::invalidFileAttributes)
+        GTEST_SKIP() << "this machine has a drive Q:";
+    machine.setRegistryString(
+        platform::RegistryRoot::currentUser,
+        "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Desktop",
+        "Q:\\Users\\caixa\\Desktop");
+    char path[pathCapacity];
+    uint32_t error = 0;
+    RunLock lock;
+    EXPECT_EQ(lock.acquire(path, &error), RunLockOutcome::noDrive);
+    EXPECT_EQ(std::string(path), std::string("Q:\\Users\\caixa\\Desktop\\") + runLockName);
+    EXPECT_FALSE(lock.held());
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "common/masked_copy.h"
 #include "common/paths.h"
 #include "history/masked_files.h"
+#include "packer/disk_space.h"
 #include "packer/manifest.h"
 #include "packer/package_folders.h"
 #include "packer/period_patterns.h"
@@ -36,11 +38,49 @@ struct CopyFolders {
 
 void countEntry(const char* prefix, const platform::FindData& found, CopyTotal* total) {
     if ((found.attributes & platform::fileAttributeDirectory) ||
-        (found.attributes & platform::fileAttributeDevice) ||
+        (found.attributes & platform::fileAttributeDevice) || found.size > total->largest ||
         !total->counted.insert(std::string(prefix) + found.name).second)
         return;
     ++total->files;
     total->bytes += found.size;
+    if (found.lastWriteTime > total->newestWrite) {
+        total->newestWrite = found.lastWriteTime;
+        total->newestWritten = std::string(prefix) + found.name;
+    }
+}
+
+// What the names a count looks at say of the days the logs were written.
+struct NameLook {
+    const PeriodPatterns* patterns;
+    CopyTotal* total;
+    const char* prefix;
+};
+
+bool takesInPeriod(const void* context, const char* name) {
+    const NameLook& look = *static_cast<const NameLook*>(context);
+    if (look.total) {
+        const uint32_t date = latestNameDate(name);
+        if (date > look.total->latestNamed) {
+            look.total->latestNamed = date;
+            look.total->latestNamedFile = std::string(look.prefix) + name;
+        }
+    }
+    return look.patterns->rank(name) >= 0;
+}
+
+// Whether the folder (prefix: its path and a backslash) still lists name. A
+// name the system lists but cannot open holds a character the ANSI code page
+// cannot (the listing gives the nearest one it has): it is no file that went.
+bool listedAgain(const char* prefix, const char* name) {
+    char pattern[pathCapacity];
+    platform::FindData found;
+    if (!formatPath(pattern, "%s*", prefix)) return false;
+    platform::UniqueSearch search(pattern, &found, nullptr, platform::SearchOrder::asStored);
+    if (!search) return false;
+    do
+        if (std::strcmp(found.name, name) == 0) return true;
+    while (search.next(&found));
+    return false;
 }
 
 void copyEntry(const CopyRecords& records, const CopyFolders& folders,
@@ -67,6 +107,11 @@ void copyEntry(const CopyRecords& records, const CopyFolders& folders,
         return;
     }
     if (records.session.hitFullDisk()) return;
+    if (found.size > records.session.largestFile()) {
+        records.session.leftOutAsTooLarge(source, found.size);
+        manifest.notTaken(source, Omission::tooLarge, platform::errorFileTooLarge);
+        return;
+    }
     // The manifest gives the size written: a log may grow while it is read.
     // History files by their structure, the rest (logs) as text.
     MaskedCopy copy;
@@ -85,6 +130,10 @@ void copyEntry(const CopyRecords& records, const CopyFolders& folders,
     // Taken already by another pattern of the same day.
     if (error == platform::errorFileExists || error == platform::errorAlreadyExists) return;
     if (error == platform::errorDiskFull) records.session.fullDisk();
+    if (error == platform::errorFileNotFound && listedAgain(folders.sourcePrefix, found.name)) {
+        manifest.notTaken(source, Omission::nameNotInCodePage, platform::errorInvalidName);
+        return;
+    }
     manifest.notTaken(source, omissionFor(error), error);
 }
 
@@ -148,10 +197,8 @@ int walkPeriodLogs(const char* sourceFolder, ComponentKind kind, const EntryActi
     std::vector<platform::FindData> taken;
     std::vector<std::pair<int, size_t>> order;  // rank, index in taken
     {
-        const platform::NameFilter inPeriod = {
-            &patterns, [](const void* context, const char* name) {
-                return static_cast<const PeriodPatterns*>(context)->rank(name) >= 0;
-            }};
+        const NameLook look = {&patterns, action.total, prefix};
+        const platform::NameFilter inPeriod = {&look, takesInPeriod};
         platform::FindData found;
         platform::UniqueSearch search(pattern, &found, &inPeriod);
         if (!search) return 0;
@@ -191,17 +238,23 @@ int walkTubrixLogs(const char* sourceFolder, const EntryAction& action) {
 
 void CopySession::show(bool last) {
     if (!progress_.label) return;
-    uint32_t now = platform::tickCount();
-    // A few times a second is enough for a person, and costs nothing.
-    if (!last && progress_.shown && now - progress_.shownAt < 250) return;
-    char line[160];
-    formatText(line, sizeof line, "\r  %s: %u arquivo(s), %u KB copiados%s", progress_.label,
-               progress_.files, static_cast<unsigned>((progress_.bytes + 1023) / 1024),
-               last ? "\n" : "");
-    platform::consoleWrite(line);
-    platform::consoleFlush();
-    progress_.shownAt = now;
-    progress_.shown = true;
+    char line[200];
+    formatText(line, sizeof line, "  %s: %u arquivo(s), %u KB copiados", progress_.label,
+               progress_.files, static_cast<unsigned>((progress_.bytes + 1023) / 1024));
+    if (last) {
+        line_.end();
+        appendBounded(line, sizeof line, "\n");
+        platform::consoleWrite(line);
+        return;
+    }
+    if (expectedBytes_ > 0) {
+        char total[64];
+        std::snprintf(total, sizeof total, " - %llu de %llu MB",
+                      static_cast<unsigned long long>(copiedBytes_ >> 20),
+                      static_cast<unsigned long long>(megabytes(expectedBytes_)));
+        appendBounded(line, sizeof line, total);
+    }
+    line_.show(line);
 }
 
 void CopySession::startProgress(const char* label) {
@@ -215,10 +268,26 @@ void CopySession::endProgress() {
     progress_ = Progress{};
 }
 
+void CopySession::limitFileSize(const char* fileSystem, uint64_t largest) {
+    copyBounded(fileSystem_, sizeof fileSystem_, fileSystem);
+    largestFile_ = largest;
+}
+
+void CopySession::leftOutAsTooLarge(const char* source, uint64_t size) const {
+    char line[pathCapacity + 200];
+    std::snprintf(line, sizeof line,
+                  "\n  Omitido %s: %llu MB, grande demais para o sistema de arquivos %s do "
+                  "Desktop (no maximo %llu bytes por arquivo)\n",
+                  source, static_cast<unsigned long long>((size + (1 << 20) - 1) >> 20),
+                  fileSystem_, static_cast<unsigned long long>(largestFile_));
+    platform::consoleWrite(line);
+}
+
 void CopySession::copied(const char* copyPath, uint64_t bytes) {
     written_.push_back({copyPath, bytes});
     ++progress_.files;
     progress_.bytes += bytes;
+    copiedBytes_ += bytes;
     show(false);
 }
 

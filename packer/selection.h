@@ -10,6 +10,7 @@
 
 #include "packer/calendar.h"
 #include "packer/period_patterns.h"
+#include "packer/progress_line.h"
 
 class Manifest;
 
@@ -38,19 +39,30 @@ class CopySession {
     // Every file written into the packages so far, in the order written.
     const std::vector<WrittenFile>& written() const { return written_; }
     void fullDisk() { diskFull_ = true; }
+    // The largest file the Desktop's file system holds (FAT32: 4 GiB less a
+    // byte), and its name for the console; a larger file is left out before
+    // it is copied, and said (leftOutAsTooLarge).
+    void limitFileSize(const char* fileSystem, uint64_t largest);
+    uint64_t largestFile() const { return largestFile_; }
+    void leftOutAsTooLarge(const char* source, uint64_t size) const;
+    // What the count before copying found, for "X de Y MB" in the progress line.
+    void expect(uint64_t bytes) { expectedBytes_ = bytes; }
 
   private:
     struct Progress {
         const char* label = nullptr;
         uint32_t files = 0;
         uint64_t bytes = 0;
-        uint32_t shownAt = 0;
-        bool shown = false;
     };
     void show(bool last);
     Progress progress_;
+    ProgressLine line_;
+    uint64_t copiedBytes_ = 0;    // by every component so far
+    uint64_t expectedBytes_ = 0;  // 0: not counted
     std::vector<WrittenFile> written_;
     bool diskFull_ = false;
+    uint64_t largestFile_ = ~0ull;
+    char fileSystem_[32] = "";
 };
 
 // Where a copying step records what it did: the run's manifest (every copy is
@@ -76,6 +88,15 @@ int copyTubrixLogs(const CopyRecords& records, const char* sourceFolder,
 struct CopyTotal {
     uint32_t files = 0;
     uint64_t bytes = 0;
+    // Larger files are not copied, so not counted.
+    uint64_t largest = ~0ull;
+    // The newest time of last write of what is counted, and the latest day
+    // that a log's name in the folders looked at names (YYYYMMDD), each with
+    // its file: what tells a clock that looks wrong.
+    int64_t newestWrite = 0;
+    std::string newestWritten;
+    uint32_t latestNamed = 0;
+    std::string latestNamedFile;
     std::unordered_set<std::string> counted;
 };
 void countPeriodLogs(const char* sourceFolder, ComponentKind kind, const CollectionPeriod& period,

@@ -23,9 +23,11 @@ struct Failure {
     bool armed;
     uint32_t error;
     uint32_t successesLeft;
+    uint32_t failuresLeft;
 };
 
 Failure failures[callKinds] = {};
+const char* fileSystem = nullptr;
 
 // Whether a FailingCalls lives. Checked in every build: the Windows test
 // builds are release builds, where assert would be gone.
@@ -43,11 +45,20 @@ FailingCalls::FailingCalls() {
 
 FailingCalls::~FailingCalls() {
     for (Failure& failure : failures) failure = {};
+    fileSystem = nullptr;
     alive = false;
 }
 
-void FailingCalls::fail(FailingCall call, uint32_t error, uint32_t after) {
-    failures[static_cast<int>(call)] = {true, error, after};
+void FailingCalls::fail(FailingCall call, uint32_t error, uint32_t after, uint32_t times) {
+    failures[static_cast<int>(call)] = {times > 0, error, after, times};
+}
+
+void FailingCalls::fakeFileSystem(const char* name) {
+    fileSystem = name;
+}
+
+const char* fakedFileSystem() {
+    return fileSystem;
 }
 
 bool callFails(FailingCall call) {
@@ -57,7 +68,7 @@ bool callFails(FailingCall call) {
         --failure.successesLeft;
         return false;
     }
-    failure.armed = false;
+    failure.armed = --failure.failuresLeft > 0;
     setLastError(failure.error);
     return true;
 }

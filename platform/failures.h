@@ -19,10 +19,14 @@ class FailingCalls {
     FailingCalls(const FailingCalls&) = delete;
     FailingCalls& operator=(const FailingCalls&) = delete;
 
-    // After `after` more successful calls, the next call of `call` fails once
-    // with `error` as its last error, without doing its work (closeFile still
-    // releases the handle). Arming a call again replaces what it had.
-    void fail(FailingCall call, uint32_t error, uint32_t after = 0);
+    // After `after` more successful calls, the next `times` calls of `call`
+    // fail with `error` as their last error, without doing their work
+    // (closeFile still releases the handle). Arming a call again replaces
+    // what it had.
+    void fail(FailingCall call, uint32_t error, uint32_t after = 0, uint32_t times = 1);
+    // Every volume reports this file-system name (volumeFileSystem) while
+    // the object lives; name is the caller's and must outlive it.
+    void fakeFileSystem(const char* name);
 };
 
 }  // namespace platform

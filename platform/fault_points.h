@@ -19,6 +19,8 @@ enum class FailingCall {
     osVersion,
     diskFreeSpace,
     memoryStatus,
+    // A rename another program's hold refuses, which Linux locks cannot show.
+    moveFile,
     // POSIX: one of the posix_spawn_* calls that set up a program's start.
     spawnSetup,
 };
@@ -26,11 +28,17 @@ enum class FailingCall {
 #ifdef ZV_FAULT_POINTS
 // Whether this call of `call` is to fail; sets the last error when it is.
 bool callFails(FailingCall call);
+// The file-system name a test has every volume report (a FAT32 Desktop on a
+// machine that has none); null when it set none.
+const char* fakedFileSystem();
 #else
 // consteval: answered while compiling, so not even an unoptimised build keeps
 // a function of that name.
 consteval bool callFails(FailingCall) {
     return false;
+}
+consteval const char* fakedFileSystem() {
+    return nullptr;
 }
 #endif
 

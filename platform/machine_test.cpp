@@ -1,4 +1,4 @@
-// The free space of the disk that holds a folder.
+// The free space and the file system of the disk that holds a folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -45,6 +45,15 @@ TEST(DiskFreeBytes, ShareInThePrefix) {
     EXPECT_TRUE(std::filesystem::is_directory(desktop / "pack"));
     EXPECT_FALSE(platform::diskFreeBytes("\\\\other\\share", &free));
     EXPECT_EQ(platform::lastError(), platform::errorPathNotFound);
+}
+
+// The file system of a folder's volume: the test folders lie on no FAT
+// disk, which Wine names NTFS as it names any other Linux file system.
+TEST(VolumeFileSystem, ATestFolderIsOnNtfsAsWineSaysIt) {
+    TestMachine machine;
+    char name[32] = "";
+    ASSERT_TRUE(platform::volumeFileSystem(machine.root().c_str(), name, sizeof name));
+    EXPECT_STREQ(name, "NTFS");
 }
 
 // Every build's tests run on Wine: the Linux build on a prefix, the Windows

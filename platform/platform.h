@@ -148,6 +148,13 @@ uint32_t windowsDirectory(char* buffer, uint32_t size);
 // GetVolumeInformationA for the serial number only. root is "C:\" and the like.
 bool volumeSerialNumber(const char* root, uint32_t* serial);
 
+// GetVolumeInformationA's file-system name ("NTFS", "FAT32") of the volume
+// that holds folder (a drive, a folder or a UNC share's folder), found with
+// GetVolumePathNameA. POSIX: Wine's answer for the folder's place in the
+// prefix: "FAT32" on a FAT file system, "NTFS" on any other. False with the
+// last error set.
+bool volumeFileSystem(const char* folder, char* name, uint32_t size);
+
 // ---- Directory search ------------------------------------------------------
 
 struct FindData {
@@ -461,6 +468,12 @@ struct ProgramRun {
     // When set, standard output and error both go to this file (created, or
     // emptied when it exists) instead of the console.
     const char* outputFile = nullptr;
+    // The program's current folder (a Windows path); the caller's own when null.
+    const char* workingFolder = nullptr;
+    // Called at each look at the watched files (about every quarter second)
+    // while the program runs with a stall limit, for a progress line.
+    void* progressContext = nullptr;
+    void (*progress)(void* context) = nullptr;
     // After this many milliseconds the program is ended: on POSIX with every
     // process of its own process group (its children too, unless they left
     // it); on Windows with its job object, or the program itself
@@ -497,15 +510,20 @@ extern const char* const programSuffix;
 
 enum class CommandOutcome { finished, notStarted, noBatchFile, timedOut };
 
-// Runs "program argument" in a console window of its own and waits for it to
-// end, at most timeLimit milliseconds; its exit code is not looked at.
-// timedOut: it was ended (on Windows the command interpreter that runs it). Windows: through a
-// batch file in the current folder and the command interpreter; the batch file gets a name that is
-// not taken yet (temp.bat, temp1.bat, temp2.bat, ...), so a file of the user's is never touched,
-// and only that file is deleted afterwards. noBatchFile when it could not be created. POSIX:
-// started directly.
+// Runs "program argument" in a console window of its own, with workingFolder
+// (null: the caller's current folder) as its current folder, and waits for it
+// to end, at most timeLimit milliseconds; its exit code is not looked at. The
+// caller's own current folder never changes. timedOut: it was ended (on
+// Windows the command interpreter that runs it). Windows: through a batch
+// file in the working folder and the command interpreter, started there (the
+// batch file never changes folder: the interpreter refuses a network
+// folder as its current one); the batch file gets a name that is not taken
+// yet (temp.bat, temp1.bat, temp2.bat, ...), so a file of the user's is never
+// touched, and only that file is deleted afterwards. noBatchFile when it could
+// not be created. POSIX: started directly.
 CommandOutcome runCommandInNewConsole(const char* program, const char* argument,
-                                      uint32_t timeLimit = noTimeLimit);
+                                      uint32_t timeLimit = noTimeLimit,
+                                      const char* workingFolder = nullptr);
 
 // The four parts of a module's file version (major, minor, build, revision).
 // Windows: the module's version resource. POSIX: kernel32.dll answers as the
@@ -551,6 +569,10 @@ bool findOnSearchPath(const char* name, char* path, uint32_t size);
 bool commandProgramText(const char* path, char* buffer, uint32_t size);
 
 // ---- Console and user --------------------------------------------------------
+
+// Whether standard output is a console (a terminal), where a progress line
+// may be rewritten in place; not when it goes to a file or a pipe.
+bool consoleIsTerminal();
 
 // Texts are Windows-1252; POSIX converts them for the terminal.
 void consoleWrite(const char* text);

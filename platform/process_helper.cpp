@@ -81,6 +81,11 @@ int main(int argc, char** argv) {
         return std::atoi(argv[2]);
     }
     if (argc >= 2 && std::strcmp(argv[1], "read") == 0) return readInput();
+    // A file in its current folder, to show where it was started.
+    if (argc >= 2 && std::strcmp(argv[1], "here") == 0) {
+        std::FILE* file = std::fopen("here.txt", "w");
+        return file && std::fclose(file) == 0 ? 0 : 2;
+    }
     if (argc >= 2 && std::strcmp(argv[1], "nap") == 0) {
         platform::sleepMilliseconds(30000);
         return 0;
@@ -89,8 +94,8 @@ int main(int argc, char** argv) {
     if (argc >= 4 && std::strcmp(argv[1], "grow") == 0) return grow(argv[2], argv[3]);
     if (argc >= 4 && std::strcmp(argv[1], "parent") == 0)
         return startHolder(argv[0], argv[2], argv[3]);
-    std::fprintf(
-        stderr,
-        "process_helper: exit N | read | hold FILE MARK | parent FILE MARK | nap | grow FILE S\n");
+    std::fprintf(stderr,
+                 "process_helper: exit N | read | here | hold FILE MARK | parent FILE MARK | nap | "
+                 "grow FILE S\n");
     return 2;
 }

@@ -168,4 +168,25 @@ TEST(ProgramRun, CommandInItsOwnConsolePastItsLimitIsEnded) {
               platform::CommandOutcome::finished);
 }
 
+// The command's current folder is the one asked, and the caller's stays its
+// own; the batch file that starts it on Windows goes from that folder too.
+TEST(ProgramRun, CommandInItsOwnConsoleWorksInTheFolderAsked) {
+    testsupport::TestMachine machine;
+    char current[platform::pathCapacity];
+    ASSERT_GT(platform::currentDirectory(current, sizeof current), 0u);
+    char program[platform::pathCapacity * 2];
+    ASSERT_TRUE(platform::commandProgramText((std::string(current) + "\\" + helper).c_str(),
+                                             program, sizeof program));
+    const std::string folder = machine.path("trabalho");
+    machine.makeFolder(folder);
+    EXPECT_EQ(platform::runCommandInNewConsole(program, "here", 120000, folder.c_str()),
+              platform::CommandOutcome::finished);
+    EXPECT_TRUE(machine.exists(folder + "\\here.txt"));
+    EXPECT_FALSE(machine.exists(folder + "\\temp.bat"));
+    char after[platform::pathCapacity];
+    platform::currentDirectory(after, sizeof after);
+    EXPECT_STREQ(after, current);
+    EXPECT_FALSE(machine.exists(std::string(current) + "\\here.txt"));
+}
+
 }  // namespace

@@ -53,6 +53,9 @@ void addManifestFlags(const Bundle& bundle, BundleSummary& summary) {
     if (!summary.period.known)
         flag(summary, "manifesto",
              "per\xEDodo ausente ou ileg\xEDvel: \"" + summary.run.period + "\"");
+    if (!summary.run.clock.empty())
+        flag(summary, "rel\xF3gio",
+             "o rel\xF3gio do computador parecia errado: " + summary.run.clock);
     if (contents.omitted)
         flag(summary, "coleta",
              std::to_string(contents.omitted) +

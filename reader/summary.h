@@ -30,6 +30,7 @@ struct SummaryComponent {
 
 struct RunFacts {
     std::string computer, version, kitVersion, command, period, start, end, system;
+    std::string clock;  // why the machine's clock looked wrong; empty when it did not
     std::vector<SummaryComponent> components;
 };
 

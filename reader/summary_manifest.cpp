@@ -72,6 +72,7 @@ RunFacts runFactsOf(const std::vector<ManifestRecord>& records) {
     run.start = runFact(records, manifestRun::start);
     run.end = runFact(records, manifestRun::end);
     run.system = runFact(records, manifestRun::system);
+    run.clock = runFact(records, manifestRun::clock);
     if (run.system.empty()) {
         // A bundle of an older packer names no system; its Wine prefix says Wine.
         const std::string prefix = runFact(records, manifestRun::winePrefix);

@@ -351,6 +351,21 @@ TEST(Summary, AnOlderBundleWithoutTheNewerRows) {
     EXPECT_THAT(summaryConsoleText(older.summary), HasSubstr("Vers\xE3o do kit: desconhecido\n"));
 }
 
+TEST(Summary, AClockThatLookedWrongIsAFlag) {
+    std::vector<std::string> rows = shopRows();
+    rows.push_back(row("execucao", "relogio", "", "", "",
+                       "o computador marca 01/01/2000 09:00:00; arquivo do Zelvo de 16/11/2016: "
+                       "C:\\Zelvo\\Servidor\\Log\\ZVServ_161116.log"));
+    Summed shop({{manifestName, manifestOf(rows)},
+                 {"log_ZVSERV_12/Data/term_01.hst", shopHistory()},
+                 {"Resultado_Benchmark_161116.txt", benchmarkText(6)}});
+    const std::vector<std::string> flags = flagTexts(shop.summary);
+    EXPECT_THAT(flags, ::testing::Contains(
+                           "rel\xF3gio: o rel\xF3gio do computador parecia errado: o computador "
+                           "marca 01/01/2000 09:00:00; arquivo do Zelvo de 16/11/2016: "
+                           "C:\\Zelvo\\Servidor\\Log\\ZVServ_161116.log"));
+}
+
 TEST(Summary, ABundleWithoutManifestOrBenchmark) {
     Summed bare({{"log_ZVSERV_12/Data/term_01.hst", shopHistory()}});
     const BundleSummary& summary = bare.summary;

@@ -21,6 +21,10 @@ void writeTo(std::FILE* stream, const char* text) {
 
 }  // namespace
 
+bool consoleIsTerminal() {
+    return isatty(STDOUT_FILENO) == 1;
+}
+
 void consoleWrite(const char* text) {
     writeTo(stdout, text);
 }

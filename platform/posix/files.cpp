@@ -548,6 +548,7 @@ bool removeDirectory(const char* path) {
 }
 
 bool moveFile(const char* from, const char* to) {
+    if (callFails(FailingCall::moveFile)) return false;
     std::string source = unixPath(from);
     std::string target = unixPath(to);
     if (source.empty() || target.empty()) {

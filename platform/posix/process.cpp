@@ -80,6 +80,17 @@ class ChildStreams {
                 return posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
             }))
             return false;
+        if (run.workingFolder) {
+            folder_ = posix::unixPath(run.workingFolder);
+            if (folder_.empty()) {
+                setLastError(errorPathNotFound);
+                return false;
+            }
+            if (!setUp([this] {
+                    return posix_spawn_file_actions_addchdir_np(&actions_, folder_.c_str());
+                }))
+                return false;
+        }
         if (!run.outputFile) return true;
         // Opened here rather than in the child, so that a failure is the caller's to report.
         std::string path = posix::unixPath(run.outputFile);
@@ -106,6 +117,7 @@ class ChildStreams {
     posix_spawn_file_actions_t actions_;
     bool initialised_ = false;
     int output_ = -1;
+    std::string folder_;  // the child's current folder, kept while the actions name it
 };
 
 // The child's process group: a limited run gets one of its own, so that
@@ -150,13 +162,19 @@ constexpr int64_t lookInterval = 250;
 // that has stalled. A file that is not there counts as size -1.
 class ProgressWatch {
   public:
-    explicit ProgressWatch(const ProgramRun& run) {
+    explicit ProgressWatch(const ProgramRun& run)
+        : progress_(run.progress), progressContext_(run.progressContext) {
         if (run.stallLimit == noTimeLimit) return;
         for (int i = 0; i < run.watchedFileCount; ++i)
             paths_.push_back(posix::unixPath(run.watchedFiles[i]));
         if (run.outputFile) paths_.push_back(posix::unixPath(run.outputFile));
         sizes_.assign(paths_.size(), -1);
         changed();
+    }
+
+    // The run's progress line, when it has one.
+    void tell() const {
+        if (progress_) progress_(progressContext_);
     }
 
     // True when some watched file changed size since the last look.
@@ -174,6 +192,8 @@ class ProgressWatch {
     }
 
   private:
+    void (*progress_)(void* context);
+    void* progressContext_;
     std::vector<std::string> paths_;
     std::vector<int64_t> sizes_;
 };
@@ -199,6 +219,7 @@ Wait waitWithin(pid_t child, const ProgramRun& run, ProgressWatch* watch, int* s
         if (run.timeLimit != noTimeLimit && now - start >= run.timeLimit) return Wait::timedOut;
         if (run.stallLimit != noTimeLimit && now - lastLook >= lookInterval) {
             lastLook = now;
+            watch->tell();
             if (watch->changed())
                 lastProgress = now;
             else if (now - lastProgress >= run.stallLimit)
@@ -285,11 +306,12 @@ namespace platform {
 
 const char* const programSuffix = "";
 
-CommandOutcome runCommandInNewConsole(const char* program, const char* argument,
-                                      uint32_t timeLimit) {
+CommandOutcome runCommandInNewConsole(const char* program, const char* argument, uint32_t timeLimit,
+                                      const char* workingFolder) {
     const char* arguments[] = {argument};
     ProgramRun run;
     run.program = program;
+    run.workingFolder = workingFolder;
     run.arguments = arguments;
     run.argumentCount = 1;
     run.console = ProgramConsole::newWindow;

@@ -1,15 +1,18 @@
 // Settings files (private profiles), the Windows directory and the volume
 // serial number on Linux, read from the Wine prefix as Windows would.
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
 
+#include "platform/fault_points.h"
 #include "platform/platform.h"
 #include "platform/posix/prefix.h"
 #include "platform/posix/readers.h"
@@ -278,6 +281,24 @@ bool volumeSerialNumber(const char* root, uint32_t* serial) {
     if (number == 0)
         number = static_cast<uint32_t>(std::toupper(static_cast<unsigned char>(root[0]))) << 24;
     *serial = number;
+    return true;
+}
+
+bool volumeFileSystem(const char* folder, char* name, uint32_t size) {
+    if (const char* faked = fakedFileSystem()) {
+        std::snprintf(name, size, "%s", faked);
+        return true;
+    }
+    const std::string path = posix::unixPath(folder);
+    struct statfs info;
+    if (path.empty()) {
+        setLastError(errorBadPathname);
+        return false;
+    }
+    if (statfs(path.c_str(), &info) != 0) return posix::failWithErrno();
+    // Wine names a FAT file system FAT32 and any other one of Linux NTFS.
+    constexpr long fatMagic = 0x4d44;  // MSDOS_SUPER_MAGIC
+    std::snprintf(name, size, "%s", info.f_type == fatMagic ? "FAT32" : "NTFS");
     return true;
 }
 

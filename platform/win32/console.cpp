@@ -25,6 +25,10 @@ enum : unsigned {
 };
 }  // namespace
 
+bool consoleIsTerminal() {
+    return _isatty(1) != 0;
+}
+
 void consoleWrite(const char* text) {
     std::fputs(text, stdout);
     std::fflush(stdout);

@@ -269,6 +269,7 @@ bool deleteFile(const FilePlace& file) {
     return DeleteFileA(file.path) != 0;
 }
 bool moveFile(const char* from, const char* to) {
+    if (callFails(FailingCall::moveFile)) return false;
     return MoveFileA(from, to) != 0;
 }
 uint32_t fileAttributes(const char* path) {

@@ -134,12 +134,18 @@ constexpr DWORD readAttributes = 0x80;
 // another program is writing may lag behind.
 class ProgressWatch {
   public:
-    explicit ProgressWatch(const platform::ProgramRun& run) {
+    explicit ProgressWatch(const platform::ProgramRun& run)
+        : progress_(run.progress), progressContext_(run.progressContext) {
         if (run.stallLimit == platform::noTimeLimit) return;
         for (int i = 0; i < run.watchedFileCount; ++i) paths_.push_back(run.watchedFiles[i]);
         if (run.outputFile) paths_.push_back(run.outputFile);
         sizes_.assign(paths_.size(), -1);
         changed();
+    }
+
+    // The run's progress line, when it has one.
+    void tell() const {
+        if (progress_) progress_(progressContext_);
     }
 
     // True when some watched file changed size since the last look.
@@ -166,6 +172,8 @@ class ProgressWatch {
         return size;
     }
 
+    void (*progress_)(void* context);
+    void* progressContext_;
     std::vector<std::string> paths_;
     std::vector<long long> sizes_;
 };
@@ -203,6 +211,7 @@ platform::RunOutcome waitWithin(HANDLE process, const RunLimits& limits, Progres
             waitOutcome(WaitForSingleObject(process, wait), platform::RunOutcome::timedOut);
         if (waited != platform::RunOutcome::timedOut) return waited;
         const DWORD now = platform::tickCount();
+        watch->tell();
         if (watch->changed())
             lastProgress = now;
         else if (now - lastProgress >= limits.stallLimit)
@@ -228,15 +237,15 @@ class LimitedRun {
     // Starts the command line (suspended until it is in its job) and waits
     // within the limits. finished: *exitCode, when asked, is the program's.
     platform::RunOutcome startAndWait(std::string& line, DWORD flags, BOOL inheritHandles,
-                                      StartupInfoA* startup, ProgressWatch* watch,
-                                      DWORD* exitCode) {
+                                      StartupInfoA* startup, ProgressWatch* watch, DWORD* exitCode,
+                                      const char* folder) {
         if (limits_.any()) {
             job_ = CreateJobObjectA(nullptr, nullptr);
             flags |= createSuspended;
         }
         ProcessInformation information{};
         if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, inheritHandles, flags, nullptr,
-                            nullptr, startup, &information))
+                            folder, startup, &information))
             return platform::RunOutcome::notStarted;
         inJob_ = job_ && AssignProcessToJobObject(job_, information.hProcess);
         if (flags & createSuspended) ResumeThread(information.hThread);
@@ -329,16 +338,20 @@ class ChildStreams {
     bool ownsOutput_ = false;
 };
 
-// Creates a batch file under a name nobody uses yet; invalid handle when none could be made.
-HANDLE createBatchFile(char* name, size_t capacity) {
+// Creates a batch file in folder (the current one when empty) under a name
+// nobody uses yet; its name alone in name, its path in path. Invalid handle
+// when none could be made.
+HANDLE createBatchFile(const std::string& folder, char* name, size_t capacity, std::string* path) {
     const HANDLE invalid = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
+    const bool separated = folder.empty() || folder.back() == '\\' || folder.back() == '/';
     for (int number = 0; number < 1000; ++number) {
         if (number == 0)
             std::snprintf(name, capacity, "temp.bat");
         else
             std::snprintf(name, capacity, "temp%d.bat", number);
+        *path = folder + (separated ? "" : "\\") + name;
         // CREATE_NEW: an existing file of that name is left alone.
-        HANDLE file = CreateFileA(name, 0xC0000000u, 0, nullptr, 1, 0x80, nullptr);
+        HANDLE file = CreateFileA(path->c_str(), 0xC0000000u, 0, nullptr, 1, 0x80, nullptr);
         if (file != invalid) return file;
         if (GetLastError() != platform::errorFileExists &&
             GetLastError() != platform::errorAlreadyExists)
@@ -366,8 +379,8 @@ RunOutcome runProgram(const ProgramRun& run, uint32_t* exitCode) {
     // The sizes before the start: a file the program makes at once is progress.
     ProgressWatch watch(run);
     DWORD code = 0;
-    RunOutcome outcome =
-        limited.startAndWait(line, flags, streams.inherited() ? 1 : 0, &startup, &watch, &code);
+    RunOutcome outcome = limited.startAndWait(line, flags, streams.inherited() ? 1 : 0, &startup,
+                                              &watch, &code, run.workingFolder);
     if (outcome == RunOutcome::finished && exitCode) *exitCode = code;
     return outcome;
 }
@@ -406,10 +419,12 @@ std::string oemText(const std::string& ansi) {
 
 }  // namespace
 
-CommandOutcome runCommandInNewConsole(const char* program, const char* argument,
-                                      uint32_t timeLimit) {
+CommandOutcome runCommandInNewConsole(const char* program, const char* argument, uint32_t timeLimit,
+                                      const char* workingFolder) {
     char batchName[32];
-    HANDLE batch = createBatchFile(batchName, sizeof batchName);
+    std::string batchPath;
+    HANDLE batch = createBatchFile(workingFolder ? workingFolder : "", batchName, sizeof batchName,
+                                   &batchPath);
     if (batch == reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)))
         return CommandOutcome::noBatchFile;
     // What the C runtime's text mode would write: CR LF line ends.
@@ -428,10 +443,10 @@ CommandOutcome runCommandInNewConsole(const char* program, const char* argument,
     line += batchName;
     StartupInfoA startup = windowShown();
     ProgressWatch nothingWatched{ProgramRun{}};
-    RunOutcome outcome =
-        LimitedRun({timeLimit, noTimeLimit})
-            .startAndWait(line, createNewConsole, 0, &startup, &nothingWatched, nullptr);
-    DeleteFileA(batchName);
+    RunOutcome outcome = LimitedRun({timeLimit, noTimeLimit})
+                             .startAndWait(line, createNewConsole, 0, &startup, &nothingWatched,
+                                           nullptr, workingFolder);
+    DeleteFileA(batchPath.c_str());
     if (outcome == RunOutcome::timedOut) return CommandOutcome::timedOut;
     // The exit code is not looked at: a program whose wait failed was started.
     return outcome == RunOutcome::finished || outcome == RunOutcome::lostTrack

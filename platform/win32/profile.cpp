@@ -1,5 +1,9 @@
 // Settings files, the Windows directory and the volume serial number: the
 // Win32 calls themselves.
+#include <cstdio>
+#include <string>
+
+#include "platform/fault_points.h"
 #include "platform/platform.h"
 #include "platform/win32/api.h"
 
@@ -14,6 +18,7 @@ ZV_IMPORT BOOL ZV_WINAPI GetVolumeInformationA(const char* root, char* volumeNam
                                                DWORD volumeNameSize, DWORD* serial,
                                                DWORD* maxComponentLength, DWORD* flags,
                                                char* fileSystemName, DWORD fileSystemNameSize);
+ZV_IMPORT BOOL ZV_WINAPI GetVolumePathNameA(const char* path, char* root, DWORD size);
 
 namespace platform {
 
@@ -53,6 +58,19 @@ bool volumeSerialNumber(const char* root, uint32_t* serial) {
         return false;
     *serial = number;
     return true;
+}
+
+bool volumeFileSystem(const char* folder, char* name, uint32_t size) {
+    if (const char* faked = fakedFileSystem()) {
+        std::snprintf(name, size, "%s", faked);
+        return true;
+    }
+    // A share's root needs its closing backslash; any folder takes one.
+    std::string path = folder;
+    if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += '\\';
+    char root[pathCapacity];
+    return GetVolumePathNameA(path.c_str(), root, sizeof root) &&
+           GetVolumeInformationA(root, nullptr, 0, nullptr, nullptr, nullptr, name, size);
 }
 
 }  // namespace platform

@@ -129,6 +129,9 @@ if [ -z "$emulator" ]; then
   reset_desktop
   set_desktop "C:\\users\\$user\\NoDesktop"
   row "missing Desktop folder" 1 "Não foi possivel criar as pastas no Desktop"
+  reset_desktop
+  set_desktop "Q:\\users\\$user\\Desktop"
+  row "Desktop on a drive the machine lacks" 1 "A unidade Q: do Desktop ( Área de Trabalho ) não existe neste computador"
   # A Desktop on a network share, found under the prefix's dosdevices/unc as Wine does.
   reset_desktop
   unc=$machine/dosdevices/unc/server/share/Desktop
@@ -297,7 +300,8 @@ check "BenchMark without result: the console says so" $?
 rm -f "$run/BenchMark" "$run/BenchMark.exe"
 
 # A log another program holds without sharing is left out, named with error
-# 32 in the manifest and on the console, and the run still succeeds.
+# 32 in the manifest, on the console and in the box: the archive is made,
+# incomplete (status 2).
 reset_desktop
 locked=$c/Zelvo/Servidor/Log/ZVServ_161117.log
 held=$work/held
@@ -309,7 +313,9 @@ release=$work/release
   </dev/null >/dev/null 2>&1) &
 holder=$!
 for _ in $(seq 600); do [ -e "$held" ] && break; sleep 0.1; done
-row "log locked by another program" 0 -
+row "log locked by another program" 2 "log_ZVSERV_12_log_ZVCli_777.zip
+Encontra-se no Desktop ( Área de Trabalho ), mas incompleto:
+1 arquivo(s) ficaram de fora do arquivo (veja ZVZipLog_Manifesto.txt). O primeiro: C:\Zelvo\Servidor\Log\ZVServ_161117.log (bloqueado por outro programa, erro 32)"
 touch "$release"
 wait $holder
 manifest_rows "$archive" omitido | grep -q "ZVServ_161117.log	.*	bloqueado por outro programa	32$"
@@ -318,6 +324,32 @@ grep -q "^Atencao: 1 arquivo(s) ou pasta(s) nao puderam ser copiados" <(tr -d '\
 check "locked log: the console names the omission" $?
 ! manifest_rows "$archive" arquivo | grep -q "ZVServ_161117.log"
 check "locked log: not in the archive" $?
+
+# A virus scanner that holds the new archive for seconds as soon as it
+# appears, without sharing or sharing everything (the archiver then cannot
+# put its update in place of the archive): the run waits the hold out and
+# the whole bundle is made. Linux's archiver ignores Wine's locks; there the
+# hold without sharing stops the packer's own read-back.
+archive_argument=$archive
+[ -n "$emulator" ] && archive_argument="C:\\users\\$user\\Desktop\\$(basename "$archive")"
+for share in none:4 rwd:8; do
+  reset_desktop
+  rm -f "$held"
+  (cd "$run" && exec env ZV_STANDIN=hold ZV_STANDIN_SECONDS=${share#*:} ZV_STANDIN_SHARE=${share%:*} \
+    ZV_STANDIN_HELD="$(winpath "$held")" $emulator "$standin" "$archive_argument" \
+    </dev/null >/dev/null 2>&1) &
+  holder=$!
+  row "new archive held by a scanner (sharing ${share%:*})" 0 -
+  wait $holder
+  if [ -z "$emulator" ] && [ "${share%:*}" = none ]; then
+    grep -q "^  Aguardando: outro programa mantem aberto um arquivo do pacote ([0-9]* ms)$" "$work/out"
+    check "new archive held by a scanner: the console says what the run waits for" $?
+  fi
+  [ -e "$held" ] && python3 "$here/check_archive.py" "$machine" "$user" 161118 160820 >/dev/null
+  check "new archive held by a scanner (sharing ${share%:*}): held, and the whole archive made" $?
+  [ "$(ls "$desktop")" = "$(basename "$archive")" ]
+  check "new archive held by a scanner (sharing ${share%:*}): the archive alone on the Desktop" $?
+done
 
 # Card numbers in a log, in a history file and so in its export: the archive
 # holds them masked only, the manifest counts them per file, the console sums
@@ -353,13 +385,15 @@ sys.exit(1 if clear or not masked else 0)
 EOF2
 check "card numbers: the archive holds them masked only" $?
 # Each row says which way the file was masked. The sample's merchant codes
-# (some of which pass as card numbers) stay whole: the export masks only the
-# response text's number.
+# (some of which pass as card numbers) stay whole. The export is made from
+# the history file's masked copy: it holds the response text's number as the
+# copy masked it, and has no row of its own.
 manifest_rows "$archive" mascarado >"$work/masked"
 grep -q "^mascarado	log_ZVSERV_12/Log/ZVServ_161118.log	.*	1 numero(s) de cartao e 1 trilha(s) mascarados modo=texto	$" "$work/masked" &&
   grep -q "^mascarado	log_ZVSERV_12/Data/term_07.hst	.*	2 numero(s) de cartao e 0 trilha(s) mascarados modo=historico	$" "$work/masked" &&
-  grep -q "^mascarado	log_ZVSERV_12/term07_ZV_160820_161118.txt	.*	1 numero(s) de cartao e 0 trilha(s) mascarados modo=exportacao	$" "$work/masked"
-check "card numbers: the manifest counts them in each file" $?
+  ! grep -q "^mascarado	log_ZVSERV_12/term07_ZV_160820_161118.txt	" "$work/masked" &&
+  python3 -c 'import sys, zipfile; sys.exit(0 if b"X 555555******4444" in zipfile.ZipFile(sys.argv[1]).read("log_ZVSERV_12/term07_ZV_160820_161118.txt") else 1)' "$archive"
+check "card numbers: the manifest counts them in each file, the export holds the copy's masking" $?
 python3 - "$work/out" "$work/masked" <<'EOF2'
 import sys
 out = open(sys.argv[1], "rb").read().replace(b"\r", b"")
@@ -496,6 +530,10 @@ rm -f "$mark"
 row "slow archiver that keeps making progress" 0 - ZV_STANDIN=trickle ZV_STANDIN_SECONDS=$trickle ZV_STANDIN_MARK="$(winpath "$mark")" ZVZIPLOG_ARCHIVER_TIMEOUT=$stretch ZV_REAL_ARCHIVER="$(winpath "$real_archiver")"
 manifest_rows "$archive" execucao | grep -q "^execucao	limites 7za	.*ZVZIPLOG_ARCHIVER_TIMEOUT=$stretch: $stretch s sem progresso ao adicionar, $stretch s no teste	$"
 check "slow archiver: the manifest names the limits used" $?
+# Its output a file, not a console: progress comes as lines of their own.
+tr -d '\r' <"$work/out" | grep -q "^  log_ZVSERV_12: [0-9]*% compactado$" &&
+  tr -d '\r' <"$work/out" | grep -q "^  Servidor: [0-9]* arquivo(s), [0-9]* KB copiados - [0-9]* de [0-9]* MB$"
+check "slow archiver: the archiver's percent and the copy's MB as progress lines" $?
 
 # An archiver that hangs while it updates an older archive: ended once its
 # temporary file stops growing, the temporary file is deleted, the older
@@ -520,9 +558,10 @@ check "garbage and exit 255: the older archive byte-identical" $?
 # never writes over it) is deleted, and the console says so.
 reset_desktop
 head -c 9K /dev/urandom >"$archive.tmp"
+head -c 9K /dev/urandom >"$archive.tmp1"
 row "temporary file an earlier run left" 0 - ZV_REAL_ARCHIVER="$(winpath "$real_archiver")"
-[ ! -e "$archive.tmp" ] && [ "$(ls "$desktop")" = "$(basename "$archive")" ]
-check "earlier temporary file: deleted, the archive alone on the Desktop" $?
+[ ! -e "$archive.tmp" ] && [ ! -e "$archive.tmp1" ] && [ "$(ls "$desktop")" = "$(basename "$archive")" ]
+check "earlier temporary files: deleted, the archive alone on the Desktop" $?
 tr -d '\r' <"$work/out" | grep -q "^Apagado o arquivo temporario log_ZVSERV_12_log_ZVCli_777.zip.tmp deixado pelo 7za em uma execucao anterior\.$"
 check "earlier temporary file: the console says so" $?
 

@@ -13,7 +13,10 @@
 //            an archiver updating it does, then hangs for ZV_STANDIN_SECONDS;
 //   hold     is no archiver: holds the file named by its first argument open
 //            without sharing for ZV_STANDIN_SECONDS, as a program of the shop
-//            that keeps its log locked.
+//            that keeps its log locked; with ZV_STANDIN_SHARE=rwd it shares
+//            reading, writing and deleting, as a virus scanner does. A file
+//            that is not there yet is waited for (up to ten minutes) and held
+//            as soon as it appears, as a scanner holds each new file.
 // The real archiver is ZV_REAL_ARCHIVER (default "7za-real", looked for where
 // programs are). ZV_STANDIN_MARK names a file created when the stand-in starts;
 // ZV_STANDIN_HELD one created once the file is held, and ZV_STANDIN_RELEASE
@@ -78,8 +81,14 @@ int stall(const char* archive, uint32_t seconds) {
 }
 
 int hold(const char* path, uint32_t seconds) {
-    platform::FileHandle file = platform::createFile(
-        path, platform::genericRead, platform::shareNone, platform::openExisting, 0);
+    const uint32_t share = std::strcmp(setting("ZV_STANDIN_SHARE", ""), "rwd") == 0
+                               ? platform::shareRead | platform::shareWrite | platform::shareDelete
+                               : platform::shareNone;
+    platform::FileHandle file = platform::invalidFile;
+    for (int tries = 0; tries < 60000 && file == platform::invalidFile; ++tries) {
+        file = platform::createFile(path, platform::genericRead, share, platform::openExisting, 0);
+        if (file == platform::invalidFile) platform::sleepMilliseconds(10);
+    }
     if (file == platform::invalidFile) return 2;
     touch(std::getenv("ZV_STANDIN_HELD"));
     // Held until the test says so (ZV_STANDIN_RELEASE appears) or the time is up.
