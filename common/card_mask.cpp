@@ -88,6 +88,8 @@ bool endsTheStream(const Scan& scan, const Sequence& sequence) {
     return onlyJointsToTheEnd(scan, charFrom(scan, sequence.groups[sequence.count - 1].end));
 }
 
+}  // namespace
+
 // Keeps the stretch without zero bytes known around p, for the reading ahead.
 void findNarrowStretch(Scan& scan, size_t p) {
     const ptrdiff_t reach = static_cast<ptrdiff_t>(p) + static_cast<ptrdiff_t>(cardMaskMaxHeld);
@@ -103,6 +105,8 @@ void findNarrowStretch(Scan& scan, size_t p) {
     // Before the buffer the bytes come from the stream's look-behind.
     if (from < 0) scan.narrowFrom = scan.narrowTo;
 }
+
+namespace {
 
 // Whether the byte at j is as the stretch of that parity would have it.
 bool fitsWide(const char* data, size_t j, size_t parity) {

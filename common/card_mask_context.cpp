@@ -75,6 +75,8 @@ bool hasCardContext(const Scan& scan, ptrdiff_t p) {
         if (!isValueSeparator(before.c)) break;
         c = before;
     }
+    // Every name ends in a letter: most numbers stand after none.
+    if (!isLetter(charBefore(scan, c.at).c)) return false;
     for (const char* name : cardFieldNames)
         if (endsWithName(scan, c, name)) return true;
     return false;

@@ -35,11 +35,23 @@ constexpr size_t fewestSpacedBytes = 8;
 constexpr int maskedNibble = 16;
 constexpr int noNibble = -1;
 
+// Each byte's nibble, maskedNibble for '*', noNibble otherwise.
+struct Nibbles {
+    int8_t of[256];
+    constexpr Nibbles() : of() {
+        for (int c = 0; c < 256; ++c) {
+            of[c] = noNibble;
+            if (c >= '0' && c <= '9') of[c] = static_cast<int8_t>(c - '0');
+            if (c >= 'a' && c <= 'f') of[c] = static_cast<int8_t>(c - 'a' + 10);
+            if (c >= 'A' && c <= 'F') of[c] = static_cast<int8_t>(c - 'A' + 10);
+        }
+        of['*'] = maskedNibble;
+    }
+};
+constexpr Nibbles nibbles;
+
 int nibbleOf(int c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return c == '*' ? maskedNibble : noNibble;
+    return c >= 0 && c < 256 ? nibbles.of[c] : noNibble;
 }
 
 bool isWordChar(int c) {
@@ -540,8 +552,22 @@ size_t lineHolding(const Segment& segment, size_t i) {
 // no letter or digit, with three more digits or a spaced byte after it.
 enum class Begins { no, yes, undecided };
 
-Begins beginsView(const Scan& scan, Char c) {
+// In narrow text the bytes tell at once: most digits and letters begin no view.
+Begins beginsNarrowView(const Scan& scan, ptrdiff_t p) {
+    const char* d = scan.data + p;
+    const auto at = [d](ptrdiff_t i) { return static_cast<unsigned char>(d[i]); };
+    if (isWordChar(at(-1))) return Begins::no;
+    if (nibbleOf(at(1)) == noNibble) return Begins::no;
+    const bool spaced = at(2) == ' ' && nibbleOf(at(3)) != noNibble;
+    const bool glued = nibbleOf(at(2)) != noNibble && nibbleOf(at(3)) != noNibble;
+    return spaced || glued ? Begins::yes : Begins::no;
+}
+
+Begins beginsView(Scan& scan, Char c) {
     if (nibbleOf(c.c) == noNibble || c.c == '*') return Begins::no;
+    findNarrowStretch(scan, static_cast<size_t>(c.at));
+    if (isNarrowAt(scan, c.at - 1) && isNarrowAt(scan, c.at + 4))
+        return beginsNarrowView(scan, c.at);
     const Char before = charBefore(scan, c.at);
     if (isWordChar(before.c) && glued(scan, before, c)) return Begins::no;
     Char next[4] = {c};
@@ -556,9 +582,17 @@ Begins beginsView(const Scan& scan, Char c) {
 }
 
 // Past the bytes that begin no view.
+// Past the bytes that begin no view: those that are no hex digit, and those
+// inside a word (a view begins after no letter or digit).
 ptrdiff_t nextHexDigit(const Scan& scan, ptrdiff_t p) {
     const auto size = static_cast<ptrdiff_t>(scan.size);
-    while (p < size && nibbleOf(static_cast<unsigned char>(scan.data[p])) == noNibble) ++p;
+    const auto* data = reinterpret_cast<const unsigned char*>(scan.data);
+    bool inWord = p > 0 && isWordChar(data[p - 1]);
+    for (; p < size; ++p) {
+        const unsigned char c = data[p];
+        if (!inWord && nibbles.of[c] >= 0 && c != '*') break;
+        inWord = isWordChar(c);
+    }
     return p;
 }
 

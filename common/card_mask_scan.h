@@ -200,6 +200,10 @@ inline bool endsAtLine(size_t digitsBefore, size_t digitsAfter) {
     return digitsBefore < 4 && digitsAfter < 10;
 }
 
+// Keeps the stretch without zero bytes known around p (card_mask.cpp): there
+// each byte is a character, read without looking for UTF-16.
+void findNarrowStretch(Scan& scan, size_t p);
+
 // Reads the joined number whose first digit is at start.
 void readSequence(const Scan& scan, ptrdiff_t start, Sequence& sequence);
 // Whether nothing but joints (an encoded blank a cut left unfinished among

@@ -1,5 +1,6 @@
 #include "packer/archiver.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -147,13 +148,17 @@ struct ArchiverLimits {
 int lastPercent(const char* report) {
     std::FILE* stream = platform::openStream(report, "rb");
     if (!stream) return -1;
+    // Read through, keeping the last bytes: the report is small, and XP's
+    // runtime is left the functions the kit may import.
     char tail[256];
     size_t count = 0;
-    if (std::fseek(stream, 0, SEEK_END) == 0) {
-        const long size = std::ftell(stream);
-        const long from = size > static_cast<long>(sizeof tail) ? size - sizeof tail : 0;
-        if (std::fseek(stream, from, SEEK_SET) == 0)
-            count = std::fread(tail, 1, sizeof tail, stream);
+    char piece[4096];
+    for (size_t got; (got = std::fread(piece, 1, sizeof piece, stream)) > 0;) {
+        const size_t kept = got >= sizeof tail ? 0 : std::min(count, sizeof tail - got);
+        std::memmove(tail, tail + count - kept, kept);
+        const size_t taken = std::min(got, sizeof tail);
+        std::memcpy(tail + kept, piece + got - taken, taken);
+        count = kept + taken;
     }
     std::fclose(stream);
     for (size_t at = count; at-- > 1;) {
