@@ -75,8 +75,9 @@ bool hasCardContext(const Scan& scan, ptrdiff_t p) {
         if (!isValueSeparator(before.c)) break;
         c = before;
     }
-    // Every name ends in a letter: most numbers stand after none.
-    if (!isLetter(charBefore(scan, c.at).c)) return false;
+    // Every name ends in one of these letters: most numbers stand after none.
+    const int last = charBefore(scan, c.at).c;
+    if (!isLetter(last) || std::strchr("ndorNDOR", last) == nullptr) return false;
     for (const char* name : cardFieldNames)
         if (endsWithName(scan, c, name)) return true;
     return false;

@@ -581,17 +581,44 @@ Begins beginsView(Scan& scan, Char c) {
     return spaced || glued ? Begins::yes : Begins::no;
 }
 
+// In narrow text, whether the view that begins at p surely shows too few
+// bytes to be read: its hex digits and blanks end, before ten digits, at a
+// character that ends a view (not a line end, after which it may go on).
+bool isSurelyShort(const Scan& scan, ptrdiff_t p) {
+    constexpr size_t fewestDigits = 10;
+    size_t digits = 0;
+    for (ptrdiff_t i = p; digits < fewestDigits; ++i) {
+        if (!isNarrowAt(scan, i)) return false;
+        const auto c = static_cast<unsigned char>(scan.data[i]);
+        if (nibbles.of[c] >= 0) {
+            ++digits;
+            continue;
+        }
+        if (c == ' ') continue;
+        return !isLineEnd(c);
+    }
+    return false;
+}
+
 // Past the bytes that begin no view.
 // Past the bytes that begin no view: those that are no hex digit, and those
 // inside a word (a view begins after no letter or digit).
 ptrdiff_t nextHexDigit(const Scan& scan, ptrdiff_t p) {
     const auto size = static_cast<ptrdiff_t>(scan.size);
     const auto* data = reinterpret_cast<const unsigned char*>(scan.data);
+    // A lone zero byte is the other half of a UTF-16 character: the word goes
+    // on through it; two or more join nothing.
     bool inWord = p > 0 && isWordChar(data[p - 1]);
+    size_t zeros = 0;
     for (; p < size; ++p) {
         const unsigned char c = data[p];
+        if (c == 0) {
+            if (++zeros > 1) inWord = false;
+            continue;
+        }
         if (!inWord && nibbles.of[c] >= 0 && c != '*') break;
         inWord = isWordChar(c);
+        zeros = 0;
     }
     return p;
 }
@@ -612,7 +639,7 @@ size_t maskHexViews(Scan& scan, const HexResume& resume, CutEnd cut, CardMaskCou
             *held = {0, false};
             return static_cast<size_t>(p);
         }
-        if (begins == Begins::no) {
+        if (begins == Begins::no || (!continuing && isSurelyShort(scan, p))) {
             ++p;
             continue;
         }
