@@ -209,6 +209,10 @@ ViewEnd readLine(const Scan& scan, Char c, Segment& segment, Char* next) {
     for (;;) {
         // No further than the line's room: a longer token goes on in a piece.
         const size_t room = 2 * (mostLineBytes - (segment.count - first));
+        if (room == 0) {
+            *next = c;
+            return ViewEnd::goesOn;
+        }
         const Token token = tokenAt(scan, c, room);
         if (token.after.c == notYet) return ViewEnd::undecided;
         // A half byte ends only a stream a copy cut; letters glued after the
@@ -221,13 +225,12 @@ ViewEnd readLine(const Scan& scan, Char c, Segment& segment, Char* next) {
         }
         if (width == 0) width = token.chars;
         // On a line any glued token stands apart; across a line end a glued
-        // one after bytes (or bytes after a glued one), as a dump's lines
-        // go on in the same form.
+        // one after a line of bytes (a glued dump's last line may be short).
         const size_t chars = token.longer ? 2 * mostLineBytes : token.chars;
         const bool glued = chars > 4;
         const bool apart = previous != 0
                                ? glued || previous > 4
-                               : segment.lastToken != 0 && glued != (segment.lastToken > 4);
+                               : glued && segment.lastToken != 0 && segment.lastToken <= 4;
         previous = chars;
         segment.lastToken = chars;
         for (size_t i = 0; i < token.chars; i += 2) {
