@@ -45,7 +45,7 @@ struct Nibbles {
             if (c >= 'a' && c <= 'f') of[c] = static_cast<int8_t>(c - 'a' + 10);
             if (c >= 'A' && c <= 'F') of[c] = static_cast<int8_t>(c - 'A' + 10);
         }
-        of['*'] = maskedNibble;
+        of[static_cast<int>('*')] = maskedNibble;
     }
 };
 constexpr Nibbles nibbles;
