@@ -913,6 +913,15 @@ const Finding findings[] = {
      9,
      {1},
      "4111111111111111"},
+    // A line too long for one piece of a view went on at a token of its own,
+    // taken as a new line's: an element's value ran into it.
+    {"p\x10\x01\x01\x00"
+     "21]25-02 117F5A08411403782822463178282246310005 117F5A0841140378282"
+     "2463178282246117F5A08411403782822463178282246310005 117F5A084114037828"s,
+     ""s,
+     118,
+     {257, 30, 211, 163},
+     "6362970000457013"},
 };
 
 TEST(CardMaskFindings, KeepEveryPropertyOfAMaskedCopy) {

@@ -71,6 +71,10 @@ struct ShownByte {
     bool apart;
 };
 
+// Where a segment's next line (or piece of a line too long for one) begins:
+// a line of its own, a token of the same line, or the middle of a token.
+enum class PieceAt { line, token, midToken };
+
 struct Segment {
     ShownByte bytes[mostSegmentBytes + mostLineBytes];
     size_t count = 0;
@@ -79,8 +83,9 @@ struct Segment {
     ptrdiff_t lineAt[mostSegmentLines];
     size_t lines = 0;
     bool letters = false;
-    size_t spaced = 0;     // bytes that stand one to a token
-    size_t lastToken = 0;  // the digits of the last token read, on whatever line
+    size_t spaced = 0;                // bytes that stand one to a token
+    size_t lastToken = 0;             // the digits of the last token read, on whatever line
+    PieceAt pieceAt = PieceAt::line;  // where the next line or piece begins
 };
 
 // How a segment's reading ended: the view goes on at next (a line or a
@@ -205,11 +210,16 @@ ViewEnd readLine(const Scan& scan, Char c, Segment& segment, Char* next) {
     segment.lineFirst[segment.lines] = first;
     segment.lineAt[segment.lines++] = c.at;
     size_t width = 0;
-    size_t previous = 0;  // the last token's digits on this line
+    // The last token's digits on this line: a piece that begins at a token
+    // of a line too long for one piece goes on with the line's tokens.
+    size_t previous = segment.pieceAt == PieceAt::token ? segment.lastToken : 0;
+    const bool midToken = segment.pieceAt == PieceAt::midToken;
+    segment.pieceAt = PieceAt::line;
     for (;;) {
         // No further than the line's room: a longer token goes on in a piece.
         const size_t room = 2 * (mostLineBytes - (segment.count - first));
         if (room == 0) {
+            segment.pieceAt = PieceAt::token;
             *next = c;
             return ViewEnd::goesOn;
         }
@@ -228,7 +238,8 @@ ViewEnd readLine(const Scan& scan, Char c, Segment& segment, Char* next) {
         // one after a line of bytes (a glued dump's last line may be short).
         const size_t chars = token.longer ? 2 * mostLineBytes : token.chars;
         const bool glued = chars > 4;
-        const bool apart = previous != 0
+        const bool apart = midToken && previous == 0 ? false
+                           : previous != 0
                                ? glued || previous > 4
                                : glued && segment.lastToken != 0 && segment.lastToken <= 4;
         previous = chars;
@@ -241,6 +252,7 @@ ViewEnd readLine(const Scan& scan, Char c, Segment& segment, Char* next) {
             if (i + 1 < token.chars) c = charAfter(scan, c);
         }
         if (token.longer) {
+            segment.pieceAt = PieceAt::midToken;
             *next = c;
             return ViewEnd::goesOn;
         }
