@@ -515,8 +515,12 @@ size_t maskBcdNumbers(Scan& scan, Segment& segment, Last last, CardMaskCounts& c
     size_t runBytes = 0;
     for (size_t i = 0; i < segment.count; ++i) {
         char length[2];
+        // A masked byte was digits: the run goes on through it, as it did
+        // before the mask.
         const bool decimal = isDecimal(segment, 2 * i, 2, length);
-        runBytes = decimal && !segment.bytes[i].apart ? runBytes + 1 : decimal ? 1 : 0;
+        const bool number = isNumberNibble(nibbleAt(segment, 2 * i)) &&
+                            isNumberNibble(nibbleAt(segment, 2 * i + 1));
+        runBytes = number && !segment.bytes[i].apart ? runBytes + 1 : number ? 1 : 0;
         if (!decimal || runBytes > deepestLength) continue;
         const auto stated = static_cast<size_t>((length[0] - '0') * 10 + (length[1] - '0'));
         if (stated < cardNumberMinDigits || stated > cardNumberMaxDigits) continue;
