@@ -967,6 +967,43 @@ const Finding findings[] = {
      174,
      {245, 154, 232},
      "6759123456787"},
+    // A number after a dump line's bytes and two blanks, taken for its ASCII
+    // column: a masked track's byte masked one of its digits there.
+    {"pP\x01\x01\x00"
+     "202511\xf3\xf3\xf3\xf3\xf3\xf3\xf3\xf3\xf3\xf3\xf3\xf3\xf3\xf3\xf3\xf3"
+     "\xf3\xf3\xf3\xf3\xf3\xf3\xf3\xf3\xf3\xf3\xf3\xf3\xf3\xf3\xf3\xf3.0\x00\x00\x00\x09\x00"
+     "\x00*\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+     "4\x00"
+     "0\xff"
+     "1\xf9\xf9\xf9\xf9"
+     "\xf9\xf9\xf9\xf9\xf9\xf9\xf9\xf9\xf9\xf9\xf9\xf9\xf9\xf9\xf9\xf9\x00"
+     "7\xce\xc8\xdf"
+     "\xce"
+     "0:31:02.\x11"
+     "23102511\xf3\xf3\xf3\xf3\xf3\xf3\xf3\xf3\xf3\xf3\xf3"
+     "1 11 11\x91"
+     "57 10 60 62 82 11 \xc6\xcd 26 92 32 d3 40\x0d\x0a"
+     "030008  11 11 11 163629700004570131"
+     " 57 10 60 62 82 1197 92 26 93 32 d3 40\x0d\x0a"
+     "03143373700000001\x09\x00\x00*\x00\x00"
+     "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+     "4\x00"
+     "0\xff"
+     "1\xf9\xf9\xf9\xf9\xf9\xf9\xf9"
+     "\xf9\xf9\xf9\xf9\xf9\xf9\xf9\xf9\xf9\xf9\xf9\xf9\xf9\x00"
+     "7\xce\xc8\xdf\xce"
+     "0:31:02."
+     "\x11"
+     "2311 11 11\x91"
+     "57 10 60 62 82 11 92 26 92 32 d3 40\x0d\x0a"
+     "030008  11 11 11 16"
+     "3629700004570131 "s,
+     "\xa2\xa2\xa2\xa2\xa2\xa2"
+     "57 10 60 62 82 11 90008  11 11 11 11 57 10 60 62 82 11 92 26"
+     " 92 32 d NSU=00"s,
+     257,
+     {2},
+     "378282246310005"},
 };
 
 TEST(CardMaskFindings, KeepEveryPropertyOfAMaskedCopy) {

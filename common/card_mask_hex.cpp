@@ -174,6 +174,9 @@ ViewEnd readColumn(const Scan& scan, Char c, Segment& segment, size_t first, Cha
     }
     if (c.c == notYet) return ViewEnd::undecided;
     if (n == longestColumn) return ViewEnd::ends;
+    // A dump's column runs to its line's end: text that stops before it is
+    // no column, and shows no byte.
+    if (!isLineEnd(c.c) && c.c != cardMaskNoByte) return ViewEnd::ends;
     const size_t count = segment.count - first;
     size_t from = n >= count ? n - count : 0;
     size_t bar = 0;
