@@ -1004,6 +1004,34 @@ const Finding findings[] = {
      257,
      {2},
      "378282246310005"},
+    // A token longer than a line's room read as hex though a letter was glued
+    // to its end: a masked track made one so on the masked copy.
+    {"\x90@\x02\xff\xfeG5021111^1X^1WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW1110786018700"
+     "00123992^1111\x00 \x00"
+     "1\x00"
+     "1\x00"
+     "1^X^211\x00"
+     "1"s,
+     "\xa2\x82"
+     "0000123992^X^11111B5078601870000123992^1111\x00 \x00"
+     "1\x00"
+     "1\x00"
+     "1^X^211"
+     "\x00"
+     "1\x5c&\xa2\x82\xfc\x7f\x00"
+     "B5078601870000123992^X^111112111111111\xff\xf6"
+     "B507"
+     "8601870000123992^XOOOOOOOOOOOOOOOOOOO^11111B5078601870000123992?X^1111 111\x00\xae\x00"
+     " \x00"
+     "1000123992^X/1601870000123992^1111\x00 \x00"
+     "1\x00"
+     "1\x00"
+     "12^1992^X^211^X/^211"
+     "  |.&..|1111^1X^\xd8"
+     "2^1992^X^212^1992^X^21111111\xff\xfe"s,
+     117,
+     {37},
+     "6362970000457013"},
 };
 
 TEST(CardMaskFindings, KeepEveryPropertyOfAMaskedCopy) {

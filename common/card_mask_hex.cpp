@@ -23,6 +23,8 @@ namespace cardmask {
 namespace {
 
 constexpr size_t mostLineBytes = 32;
+// A glued token longer than this is hex, whatever is glued after it.
+constexpr size_t longestWord = 512;
 constexpr size_t mostSegmentBytes = 512;
 constexpr size_t mostSegmentLines = mostSegmentBytes / 4 + 2;
 constexpr size_t shortestOffset = 4;
@@ -229,10 +231,14 @@ ViewEnd readLine(const Scan& scan, Char c, Segment& segment, Char* next) {
         const Token token = tokenAt(scan, c, room);
         if (token.after.c == notYet) return ViewEnd::undecided;
         // A half byte ends only a stream a copy cut; letters glued after the
-        // digits make them a word's.
-        const bool half = token.chars % 2 == 1;
-        if (!token.longer &&
-            ((half && token.after.c != cardMaskNoByte) || isLetter(token.after.c))) {
+        // digits make them a word's. A token longer than the line's room is
+        // judged by its own end, as far as a token that long can be a word's.
+        Token whole = token;
+        if (token.longer && !midToken) whole = tokenAt(scan, c, longestWord);
+        if (whole.after.c == notYet) return ViewEnd::undecided;
+        const bool half = whole.chars % 2 == 1;
+        if (!whole.longer && !midToken &&
+            ((half && whole.after.c != cardMaskNoByte) || isLetter(whole.after.c))) {
             if (segment.count == first) --segment.lines;
             return ViewEnd::ends;
         }
