@@ -402,7 +402,7 @@ bool maskElement(Scan& scan, Segment& segment, size_t value, Element kind, Last 
     if (length < 1 || length > (kind == Element::pan ? 10 : 19)) return false;
     const size_t from = 2 * value;
     const size_t end = 2 * (value + static_cast<size_t>(length));
-    char digits[2 * 19];
+    char digits[2 * 19] = {};
     const size_t most = end - from < cardNumberMaxDigits + 1 ? end - from : cardNumberMaxDigits + 1;
     const size_t n = decimalsFrom(segment, from, most, digits);
     // The nibbles shown: a cut may have left the last byte half.
@@ -478,7 +478,7 @@ void maskNumber(Scan& scan, Segment& segment, size_t from, size_t count, CardMas
 
 // Whether the four nibbles from n are a YYMM, its month 01 to 12.
 bool hasExpiry(const Segment& segment, size_t n, size_t shown) {
-    char date[4];
+    char date[4] = {};
     if (n + 4 > shown || !isDecimal(segment, n, 4, date)) return false;
     const int month = (date[2] - '0') * 10 + (date[3] - '0');
     return month >= 1 && month <= 12;
@@ -502,7 +502,7 @@ void maskTrackData(Scan& scan, Segment& segment, size_t from, size_t count, size
 // begin a PAN, masked from the seventh.
 void maskCutStart(Scan& scan, Segment& segment, size_t from, size_t shown, CardMaskCounts& counts) {
     constexpr size_t fewestCut = 7;
-    char digits[cardNumberMaxDigits];
+    char digits[cardNumberMaxDigits] = {};
     const size_t n = decimalsFrom(segment, from, cardNumberMaxDigits, digits);
     if (from + n != shown || n < fewestCut || n >= cardNumberMaxDigits) return;
     if (!isCardNumberPrefix(digits, n)) return;
@@ -517,13 +517,13 @@ void maskCutStart(Scan& scan, Segment& segment, size_t from, size_t shown, CardM
 size_t maskBcdNumbers(Scan& scan, Segment& segment, Last last, CardMaskCounts& counts) {
     const size_t shown = 2 * segment.count - (segment.bytes[segment.count - 1].low < 0 ? 1 : 0);
     size_t through = segment.count;
-    char digits[cardNumberMaxDigits + 1];
+    char digits[cardNumberMaxDigits + 1] = {};
     // A length begins its field: deep in a run of BCD digits (amounts, dates,
     // a message's numeric fields) a pair of them is no length.
     constexpr size_t deepestLength = 6;
     size_t runBytes = 0;
     for (size_t i = 0; i < segment.count; ++i) {
-        char length[2];
+        char length[2] = {};
         // A masked byte was digits: the run goes on through it, as it did
         // before the mask.
         const bool decimal = isDecimal(segment, 2 * i, 2, length);
