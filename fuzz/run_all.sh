@@ -91,6 +91,14 @@ run_one() {
         corpus="$build/smoke/$target"
         rm -rf "$corpus" && mkdir -p "$corpus"
         options+=(-seed="$smoke_seed" -runs="$(smoke_runs "$target")")
+        # The inputs named one by one, in the order of their names: a folder
+        # lists its files in an order of its file system's own, and inputs of
+        # one size keep that order, so the same seed would run otherwise on
+        # another checkout.
+        local list="$build/smoke/$target.inputs"
+        find "${inputs[@]}" -type f | LC_ALL=C sort | paste -sd, - >"$list"
+        options+=(-seed_inputs=@"$list")
+        inputs=()
     else
         corpus="$build/corpus/$target"
         mkdir -p "$corpus"
