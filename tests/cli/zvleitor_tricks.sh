@@ -90,9 +90,9 @@ done
 mkdir -p "$work/manifest-lzma"
 setup "a bundle whose manifest is LZMA" python3 - "$tricks" "$work/manifest-lzma/pacote.zip" <<'PY'
 import importlib.util, sys
-spec = importlib.util.spec_from_file_location("tricks", sys.argv[1])
-tricks = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(tricks)
+found = importlib.util.spec_from_file_location("tricks", sys.argv[1])
+tricks = importlib.util.module_from_spec(found)
+found.loader.exec_module(tricks)
 entries = [tricks.Entry("log_ZVSERV_1/Log/a.log")]
 manifest = tricks.manifest_for(entries)
 manifest.method = 14
