@@ -38,8 +38,9 @@ bool isFraction(const Joint& joint, const Group& after) {
 }
 
 // What stands before a window's first group. A 'B' alone is track 1's format
-// code: a PAN after it only as a track, or after the track's '%'.
-enum class Left { clear, name, identifier, fraction, formatCode, sentinelCode };
+// code: a PAN after it is masked as its track when a track follows, and as a
+// number when none does.
+enum class Left { clear, name, identifier, fraction };
 
 Left leftOf(const Scan& scan, const Sequence& sequence, size_t g) {
     if (g > 0)
@@ -49,8 +50,7 @@ Left leftOf(const Scan& scan, const Sequence& sequence, size_t g) {
     const Char c = charBefore(scan, start);
     if (isLetter(c.c) && glued(scan, c, charFrom(scan, start))) {
         if (isNameBefore(scan, start)) return Left::name;
-        if (isFormatCode(scan, c))
-            return charBefore(scan, c.at).c == '%' ? Left::sentinelCode : Left::formatCode;
+        if (isFormatCode(scan, c)) return Left::clear;
         return Left::identifier;
     }
     const Joint point{JointKind::plain, c.c};
@@ -378,7 +378,6 @@ bool decideGroup(Scan& scan, const Sequence& sequence, Keys& keys, size_t g, Car
             keptOne = true;
             continue;
         }
-        if (left == Left::formatCode) continue;
         maskWindow(scan, sequence, w, counts);
         return false;
     }
