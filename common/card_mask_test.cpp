@@ -107,6 +107,9 @@ TEST(CardMask, MasksGroupedNumbersKeepingTheSeparators) {
         // After a card field name, any split and any wrapped line.
         {"pan=4 111 11 1111 1 111 11", "pan=4 111 11 **** * *11 11", 1, 0},
         {"cartao: 411\n11111 11111111", "cartao: 411\n111** ****1111", 1, 0},
+        {"\"pan\": \"50041048 58 2 42527\"", "\"pan\": \"500410** ** * *2527\"", 1, 0},
+        {"\"cartao\" : \"411 11111 11111111\"", "\"cartao\" : \"411 111** ****1111\"", 1, 0},
+        {"cart\xE3o5 893 786316515231;", "cart\xE3o5 893 78******5231;", 1, 0},
     };
     for (const Row& row : rows) expectMasked(row);
 }
@@ -233,6 +236,12 @@ TEST(CardMask, MasksEmvDataInHex) {
          "00000030  31 31 31 31 31 22 7d 0d  0a                       |11111\"}..|",
          "00000020  20 70 61 6e 3d 34 31 31  31 31 31 ** ** ** ** **  | pan=411111*****|\n"
          "00000030  ** 31 31 31 31 22 7d 0d  0a                       |*1111\"}..|",
+         1, 0},
+        // xxd's column that begins with the blank a byte shows.
+        {"00000020: 2020 2020 7061 6e3d 3637 3539 3133 3333      pan=67591333\n"
+         "00000030: 3238 3531 3032 227d 0d0a                 285102\"}..",
+         "00000020: 2020 2020 7061 6e3d 3637 3539 3133 ****      pan=675913**\n"
+         "00000030: **** 3531 3032 227d 0d0a                 **5102\"}..",
          1, 0},
     };
     for (const Row& row : rows) expectMasked(row);

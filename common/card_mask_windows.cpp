@@ -49,7 +49,8 @@ Left leftOf(const Scan& scan, const Sequence& sequence, size_t g) {
     const ptrdiff_t start = sequence.groups[0].start;
     const Char c = charBefore(scan, start);
     if (isLetter(c.c) && glued(scan, c, charFrom(scan, start))) {
-        if (isNameBefore(scan, start)) return Left::name;
+        // A card field name glued before: its accented form too ("cart\xE3o").
+        if (isNameBefore(scan, start) || hasCardContext(scan, start)) return Left::name;
         if (isFormatCode(scan, c)) return Left::clear;
         return Left::identifier;
     }
