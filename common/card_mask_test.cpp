@@ -477,8 +477,9 @@ TEST(CardMask, MasksTheStartOfANumberAtACutEnd) {
         {"DE035=33411111111111", "DE035=33411111******"},
         {"F002=164111111111", "F002=16411111****"},
         {"TAGS 9F3704A35443F65A08379320155488922", "TAGS 9F3704A35443F65A08379320*********"},
-        {"5A094111111", "5A09411111*"},                        // an element's length and start
-        {"ICC 571341111111111111", "ICC 5713411111********"},  // tag 57 and its length, glued
+        {"5A094111111", "5A09411111*"},                            // an element's length and start
+        {"ICC 571341111111111111", "ICC 5713411111********"},      // tag 57 and its length, glued
+        {"EMV: 8202198057126448683", "EMV: 820219805712644868*"},  // after other elements
         {"trilha1=B4111111111111111", "trilha1=B411111**********"},  // track 1 cut after its PAN
         {"F004=164111111111",
          "F004=164111111111"},  // an amount's digits                // a track's length glued

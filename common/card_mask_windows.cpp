@@ -452,7 +452,7 @@ bool followsFieldTwo(const Sequence& sequence, size_t g) {
 // Whether the skipped digits before a cut's digits state a length that
 // holds them: track 2's (21 to 37 characters), a PAN field's after its field
 // number, a TLV length byte after its tag's letter ("5A09"), or tag 57 glued
-// to its length byte ("5713").
+// to its length byte ("5713"), also further into a run of digits.
 bool statesCutLength(const Scan& scan, const Sequence& sequence, size_t g, size_t skip,
                      size_t digits) {
     const size_t first = sequence.groups[g].firstDigit;
@@ -460,9 +460,7 @@ bool statesCutLength(const Scan& scan, const Sequence& sequence, size_t g, size_
     if (!isDigit(length[0]) || !isDigit(length[1])) return false;
     const auto decimal = static_cast<size_t>((length[0] - '0') * 10 + (length[1] - '0'));
     const auto bytes = static_cast<size_t>((length[0] - '0') * 16 + (length[1] - '0'));
-    if (skip == 4)
-        return sequence.digits[first] == '5' && sequence.digits[first + 1] == '7' &&
-               2 * bytes >= digits;
+    if (skip >= 4) return length[-2] == '5' && length[-1] == '7' && 2 * bytes >= digits;
     if (decimal >= 21 && decimal <= track2DataChars && decimal >= digits) return true;
     if (decimal >= digits && decimal <= cardNumberMaxDigits && followsFieldTwo(sequence, g))
         return true;
@@ -476,9 +474,13 @@ bool statesCutLength(const Scan& scan, const Sequence& sequence, size_t g, size_
 // a card number.
 size_t cutStart(const Scan& scan, const Sequence& sequence, size_t g) {
     constexpr size_t fewestCut = 7;
+    // Tag 57 and its length glued inside a run of hex digits that shows
+    // digits only ("8202198057126448683"): as far into the run as a few
+    // elements before it reach.
+    constexpr size_t farthestTag = 64;
     const size_t first = sequence.groups[g].firstDigit;
     // What a length states is glued before the digits, in their own group.
-    for (size_t skip = 0; skip <= 4 && skip < sequence.groups[g].digits; skip += 2) {
+    for (size_t skip = 0; skip <= farthestTag && skip < sequence.groups[g].digits; skip += 2) {
         const size_t from = first + skip;
         const size_t digits = sequence.digitCount - from;
         // A track's data may run on past a PAN's longest.
