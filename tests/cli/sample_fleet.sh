@@ -6,7 +6,8 @@
 # other bundle whole), the failing network's days standing out in the day
 # counts, the wrong clock and the low grades flagged, the silent shop's old
 # period, the overlapping periods. The same seed makes the same fleet again,
-# and a folder that holds anything else is never emptied.
+# the desk tests' fixture holds what it says, and a folder that holds
+# anything else is never emptied.
 #   sample_fleet.sh <make_sample_fleet> <ZVLeitor>
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -126,6 +127,21 @@ contents() {
 }
 [ "$(contents "$fleet")" = "$(contents "$work/again")" ] && [ -n "$(contents "$fleet")" ]
 check "the same seed gives the same logs and history files" $?
+
+# The desk tests' fixture: eight bundles, the card-bearing one a whole zip
+# that only the reader's scan fails, without showing the number.
+. "$here/fleet_fixture.sh"
+fleet_fixture "$maker" "$work/fixture"
+setup "the fleet fixture is made" [ $? -eq 0 ]
+count=$(ls "$work/fixture/pacotes"/*.zip | wc -l)
+check "the fixture holds eight bundles (holds $count)" $([ "$count" -eq 8 ]; echo $?)
+unzip -tq "$fixture_card" >/dev/null
+check "the card-bearing bundle is a whole zip" $?
+"$reader" verificar "$fixture_card" </dev/null >"$work/card" 2>&1
+status=$?
+check "the card-bearing bundle fails verificar (status $status)" $([ $status -eq 1 ]; echo $?)
+grep -q "^FALHA: .*número de cartão em claro" "$work/card" && ! grep -q "${fixture_pan:6:6}" "$work/card"
+check "the failure names the card number, not its digits" $?
 
 # A folder of someone's files is left alone.
 mkdir -p "$work/other" && echo meu >"$work/other/nota.txt"
