@@ -130,7 +130,10 @@ std::string collectBundle(const fs::path& desktop, const fs::path& bundles, bool
     for (const fs::directory_entry& entry : fs::directory_iterator(desktop)) {
         if (entry.path().extension() != ".zip") continue;
         std::string stem = entry.path().stem().string();
-        if (dated) stem += "-" + dayText(runDay, DayForm::compact);
+        if (dated) {
+            stem += '-';
+            stem += dayText(runDay, DayForm::compact);
+        }
         std::string name = stem + ".zip";
         for (int n = 2; fs::exists(bundles / name); ++n)
             name = stem + "-" + std::to_string(n) + ".zip";

@@ -58,7 +58,6 @@ int main(int argc, char** argv) {
     machine.user = argc > 2 ? argv[2] : (std::getenv("USER") ? std::getenv("USER") : "root");
     machine.tubrix = Component::installed;
     machine.serverId = "12";
-    machine.solutionIndex = "0";
     machine.terminalLines =
         "App00=CIELO, 1\r\nApp01=REDE\r\nApp02=GETNET\r\nApp03=STONE\r\n"
         "App04=SAFRAPAY\r\nApp05=BANRISUL\r\nApp06=SICREDI\r\nApp07=  VERO , 2\r\n"

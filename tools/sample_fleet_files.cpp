@@ -52,7 +52,6 @@ MachineLayout layoutOf(const FleetShop& shop, const FleetMachine& machine, const
     layout.user = user;
     if (machine.role == MachineRole::clientOnly) layout.server = samplemachine::Component::absent;
     layout.serverId = shop.serverId;
-    layout.solutionIndex = "0";
     layout.terminalLines = terminalLines(shop);
     layout.clientAddress = shop.serverAddress;
     return layout;
@@ -161,8 +160,9 @@ MachineDays writeFleetMachine(const FleetPlan& plan, int shopIndex, int machineI
         (server ? samplemachine::serverFolder(layout) : samplemachine::clientFolder(layout)) /
         "Data";
     for (size_t terminal = 0; terminal < terminals.size(); ++terminal) {
-        char name[16];
-        std::snprintf(name, sizeof name, "term_%02zu.hst", server ? terminal : 20 + terminal);
+        char name[32];
+        std::snprintf(name, sizeof name, "term_%02u.hst",
+                      static_cast<unsigned>(server ? terminal : 20 + terminal));
         samplemachine::writeFile(data / name, samplemachine::historyInOrder(terminals[terminal]),
                                  closing);
     }

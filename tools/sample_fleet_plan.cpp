@@ -88,7 +88,10 @@ void setLowGrades(FleetMachine* machine) {
 FleetShop baseShop(int shop, IdForm form, Draw* draw) {
     FleetShop fleetShop;
     fleetShop.name = shopNames[shop % shopNameCount][0];
-    if (shop >= shopNameCount) fleetShop.name += " " + std::to_string(shop / shopNameCount + 1);
+    if (shop >= shopNameCount) {
+        fleetShop.name += ' ';
+        fleetShop.name += std::to_string(shop / shopNameCount + 1);
+    }
     fleetShop.city = shopNames[shop % shopNameCount][1];
     fleetShop.serverId = serverIdOf(shop, form);
     fleetShop.clientId = clientIdOf(shop, form);

@@ -26,10 +26,10 @@ struct MachineLayout {
     Component server = Component::installed;
     Component client = Component::installed;
     Component tubrix = Component::absent;
-    std::string serverId;       // CGR_Id, protected in the settings; may be empty
-    std::string solutionIndex;  // SolutionIdx, protected
-    std::string terminalLines;  // the section [Terminal]'s lines, CR LF each
-    std::string clientAddress;  // the client's ServerAddress
+    std::string serverId;             // CGR_Id, protected in the settings; may be empty
+    std::string solutionIndex = "0";  // SolutionIdx, protected
+    std::string terminalLines;        // the section [Terminal]'s lines, CR LF each
+    std::string clientAddress;        // the client's ServerAddress
 };
 
 // Where the product's folders lie on drive C:.
