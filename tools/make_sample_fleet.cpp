@@ -84,7 +84,11 @@ bool prepareFolder(const fs::path& folder) {
         return false;
     }
     fs::remove_all(folder, error);
-    return fs::create_directories(folder / "pacotes", error);
+    if (!fs::create_directories(folder / "pacotes", error)) return false;
+    // The listing is there from the start, so that a run that fails midway
+    // leaves a folder the next run may make anew.
+    std::ofstream listing(folder / "frota.tsv", std::ios::binary);
+    return static_cast<bool>(listing);
 }
 
 std::string gradesText(const FleetMachine& machine) {
