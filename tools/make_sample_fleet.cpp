@@ -8,7 +8,13 @@
 // machine packed more than once: "-YYYYMMDD" of each run's day added), the
 // machines in <folder>/maquinas; <folder>/frota.tsv lists each bundle with
 // what it was made to show, and <folder>/lojas.tsv the shops' labels.
-// The date (default today) is the desk's: the newest bundles end on it.
+// The date (default today) is the desk's: the newest bundles end on it, the
+// failing network (REDE, however a shop spells it) fails on the 4th and 3rd
+// days before it, and the silent shop's period ended 35 days before it.
+// frota.tsv's "sinais" name what a bundle shows: sobreposto (its machine is
+// packed on consecutive days), silenciosa, relogio_errado (400 days behind),
+// notas_baixas, identificador_vazio, rede_em_falha (its period holds the
+// failing days), danificado (then "entrada_danificada" names the entry).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
