@@ -389,13 +389,14 @@ TEST(CardMask, LeavesWhatIsNotACardNumber) {
         "9994111111111111111 41111111111111119999",             // a PAN inside a run
         "sha256=9f86d0818844111111111111111a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15",  // hex
         "pedido=PED4111111111111111X sessao=s4111111111111111",                       // identifiers
-        "xB4111111111111111^SILVA/JOAO^2512101",                     // 'B' inside a token
-        "CH36427776187414 ch30210422730829",                         // crypto-head serials
-        "34191.79001 01043.510047 91020.150008 1 84410000002000",    // bank slip line
-        "411111******1111 4111 11** **** 1111",                      // masked already
-        "00 5A 60 00 30 00 39 26 34 10 31 02 12 17 46 84 00",        // BCD inside a longer run
-        "3d 38 38 35 30 32 35 30 36 30 30 33 38 33 31 0d",           // ASCII digits in hex
-        "Tel (11) 4111-1111 CEP 01310-100 2025-12-17",               // short groups
+        "xB4111111111111111^SILVA/JOAO^2512101",                   // 'B' inside a token
+        "CH36427776187414 ch30210422730829",                       // crypto-head serials
+        "34191.79001 01043.510047 91020.150008 1 84410000002000",  // bank slip line
+        "411111******1111 4111 11** **** 1111",                    // masked already
+        "00 5A 60 00 30 00 39 26 34 10 31 02 12 17 46 84 00",      // BCD inside a longer run
+        "3d 38 38 35 30 32 35 30 36 30 30 33 38 33 31 0d",         // ASCII digits in hex
+        "00000010: a100 3000 0000 0005 3821 1217 1031 0269  ..0.....8!...1.i",  // xxd's words
+        "Tel (11) 4111-1111 CEP 01310-100 2025-12-17",                          // short groups
         "4111 1111 1111 1112 4111-1111 1111-1112",                   // grouped, Luhn fails
         "4111111111111112=2512101000 ;4111111111111112=2512?",       // track, PAN fails Luhn
         "EC=1020304050 TERM=ABC12345 R$ 1.234,56 1,234,567,890.12",  // other numbers

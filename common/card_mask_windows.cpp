@@ -178,11 +178,52 @@ bool isClear(const Sequence& sequence, const Window& w) {
     return true;
 }
 
+// Whether the line that holds p begins with a dump's offset and a colon
+// ("00000010: "), as xxd writes its lines.
+bool isOnOffsetLine(const Scan& scan, ptrdiff_t p) {
+    constexpr size_t longestLine = 80;
+    Char c = charFrom(scan, p);
+    for (size_t n = 0; n < longestLine; ++n) {
+        const Char before = charBefore(scan, c.at);
+        if (before.c < 0 || isLineEnd(before.c)) break;
+        c = before;
+    }
+    size_t digits = 0;
+    for (; digits <= 8 && (isDigit(c.c) || isHexLetter(c.c)); ++digits) c = charAfter(scan, c);
+    return digits >= 4 && digits <= 8 && c.c == ':' && charAfter(scan, c).c == ' ';
+}
+
+// The hex digits of the token that holds group g: its digits and the hex
+// letters glued before and after them.
+size_t hexTokenLength(const Scan& scan, const Group& group) {
+    size_t length = group.digits;
+    Char c = charFrom(scan, group.start);
+    for (Char b = charBefore(scan, c.at); isHexLetter(b.c) && glued(scan, b, c);
+         c = b, b = charBefore(scan, b.at))
+        ++length;
+    c = charBefore(scan, group.end);
+    for (Char a = charAfter(scan, c); isHexLetter(a.c) && glued(scan, c, a);
+         c = a, a = charAfter(scan, a))
+        ++length;
+    return length;
+}
+
+// On such a line, tokens of four hex digits are a dump's pairs of bytes,
+// read as bytes by the hex views: their digits make no written number.
+bool isDumpWords(const Scan& scan, const Sequence& sequence, const Window& w) {
+    if (w.first == w.last) return false;
+    for (size_t g = w.first; g <= w.last; ++g)
+        if (hexTokenLength(scan, sequence.groups[g]) != 4) return false;
+    return isOnOffsetLine(scan, sequence.groups[w.first].start);
+}
+
 // Whether the window's groups may make one number, its left edge aside.
 bool isShaped(const Scan& scan, const Sequence& sequence, const Window& w, Left left,
               Reach reach = Reach::whole) {
     if (!isClear(sequence, w)) return false;
-    if (!isPairWindow(scan, sequence, w, reach) && !isWrittenShape(sequence, w)) return false;
+    if (!isPairWindow(scan, sequence, w, reach) &&
+        (!isWrittenShape(sequence, w) || isDumpWords(scan, sequence, w)))
+        return false;
     int point = 0;
     if (hasFractionWithin(sequence, w, &point) && !jointsAre(sequence, w, point)) return false;
     if (left == Left::fraction && !jointsAre(sequence, w, sequence.groups[w.first].before.only))
