@@ -162,13 +162,25 @@ bool isWrittenShape(const Sequence& sequence, const Window& w) {
     return !lineEnd || w.last - w.first == 1 || regular;
 }
 
+// A decimal point within the window: a number's one point, the others of its
+// joints blanks or the other mark (thousands). Two points, or a point among
+// other joints, are separators of a number written so.
 bool hasFractionWithin(const Sequence& sequence, const Window& w, int* point) {
+    size_t points = 0;
     for (size_t g = w.first + 1; g <= w.last; ++g)
         if (isFraction(sequence.groups[g].before, sequence.groups[g])) {
             *point = sequence.groups[g].before.only;
-            return true;
+            ++points;
         }
-    return false;
+    if (points != 1) return false;
+    const int thousands = *point == '.' ? ',' : '.';
+    for (size_t g = w.first + 1; g <= w.last; ++g) {
+        const Joint& joint = sequence.groups[g].before;
+        if (joint.only == *point) continue;
+        if (joint.kind != JointKind::plain || (joint.only != ' ' && joint.only != thousands))
+            return false;
+    }
+    return true;
 }
 
 // Whether none of the window's groups holds a masked digit.
