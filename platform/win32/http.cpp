@@ -21,6 +21,8 @@ ZV_IMPORT HINTERNET ZV_WINAPI WinHttpOpen(const char16_t* agent, DWORD accessTyp
                                           DWORD flags);
 ZV_IMPORT BOOL ZV_WINAPI WinHttpSetTimeouts(HINTERNET handle, int resolve, int connect, int send,
                                             int receive);
+ZV_IMPORT BOOL ZV_WINAPI WinHttpSetOption(HINTERNET handle, DWORD option, void* buffer,
+                                          DWORD length);
 ZV_IMPORT HINTERNET ZV_WINAPI WinHttpConnect(HINTERNET session, const char16_t* server,
                                              unsigned short port, DWORD reserved);
 ZV_IMPORT HINTERNET ZV_WINAPI WinHttpOpenRequest(HINTERNET connection, const char16_t* verb,
@@ -49,6 +51,8 @@ namespace {
 // WINHTTP_ACCESS_TYPE_NO_PROXY: the credentials go to the server named, and only there.
 constexpr DWORD accessTypeNoProxy = 1;
 constexpr DWORD flagSecure = 0x00800000;
+// WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT: the wait for the answer's headers.
+constexpr DWORD optionReceiveResponseTimeout = 7;
 constexpr DWORD queryStatusCode = 19, queryCustom = 65535, queryFlagNumber = 0x20000000;
 // WINHTTP_ADDREQ_FLAG_ADD's counterpart: the headers' length worked out by WinHTTP.
 constexpr DWORD headersToTerminator = 0xFFFFFFFFu;
@@ -74,11 +78,25 @@ class InternetHandle {
     HINTERNET handle_;
 };
 
+// Socket numbers that some WinHTTPs (Wine's) leave instead of their own.
+struct SocketRow {
+    uint32_t socket;
+    uint32_t http;
+};
+constexpr SocketRow socketRows[] = {
+    {10060, errorHttpTimeout},
+    {10061, errorHttpCannotConnect},
+    {10054, errorHttpConnectionError},
+    {10053, errorHttpConnectionError},
+};
+
 bool failed() {
     uint32_t error = GetLastError();
     if (std::find(std::begin(certificateErrors), std::end(certificateErrors), error) !=
         std::end(certificateErrors))
         error = errorHttpSecureFailure;
+    for (const SocketRow& row : socketRows)
+        if (row.socket == error) error = row.http;
     setLastError(error);
     return false;
 }
@@ -187,6 +205,11 @@ bool httpExchange(const HttpRequest& asked, uint32_t* status) {
     InternetHandle request(WinHttpOpenRequest(connection.get(), verb.c_str(), target.c_str(),
                                               nullptr, nullptr, nullptr, flags));
     if (!request) return failed();
+    // The wait for the answer's headers has a limit of its own where the
+    // system knows it (Wine's waits for ever without it); older ones refuse it.
+    DWORD responseTimeout = static_cast<DWORD>(timeout);
+    WinHttpSetOption(request.get(), optionReceiveResponseTimeout, &responseTimeout,
+                     sizeof responseTimeout);
     return exchange(request.get(), asked, status);
 }
 
