@@ -130,8 +130,13 @@ int watchWait(void* context, curl_off_t, curl_off_t received, curl_off_t, curl_o
 std::string urlOf(const HttpRequest& request) {
     const bool literalIpv6 = std::strchr(request.host, ':') != nullptr;
     std::string url = request.scheme == HttpScheme::https ? "https://" : "http://";
-    url += literalIpv6 ? "[" + std::string(request.host) + "]" : std::string(request.host);
-    return url + ":" + std::to_string(request.port) + request.target;
+    if (literalIpv6) url += '[';
+    url += request.host;
+    if (literalIpv6) url += ']';
+    url += ':';
+    url += std::to_string(request.port);
+    url += request.target;
+    return url;
 }
 
 bool lineSafe(const char* text) {
