@@ -14,15 +14,6 @@ constexpr unsigned timeoutCode = 159;
 // Enough of an error answer's body for its first line.
 constexpr size_t mostErrorBody = 2048;
 
-bool isPlainName(std::string_view name) {
-    if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
-    for (char c : name)
-        if (!(c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-              (c >= '0' && c <= '9')))
-            return false;
-    return true;
-}
-
 std::string percentEncoded(std::string_view text) {
     static const char hex[] = "0123456789ABCDEF";
     std::string encoded;

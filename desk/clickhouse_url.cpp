@@ -6,15 +6,6 @@ namespace {
 
 constexpr std::string_view plainPrefix = "clickhouse://", securePrefix = "clickhouse+https://";
 
-bool isIdentifier(std::string_view name) {
-    if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
-    for (char c : name)
-        if (!(c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-              (c >= '0' && c <= '9')))
-            return false;
-    return true;
-}
-
 bool isHostName(std::string_view host) {
     if (host.empty() || host.front() == '-' || host.front() == '.') return false;
     for (char c : host)
@@ -66,6 +57,15 @@ bool parseAuthority(std::string_view authority, ClickHouseTarget* target) {
 
 }  // namespace
 
+bool isPlainName(std::string_view name) {
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
+    for (char c : name)
+        if (!(c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+              (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
 bool namesClickHouse(std::string_view catalogue) {
     return catalogue.starts_with(plainPrefix) || catalogue.starts_with(securePrefix);
 }
@@ -99,7 +99,7 @@ bool parseClickHouseUrl(std::string_view text, ClickHouseTarget* target, std::st
     }
     const std::string_view database =
         slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-    if (!isIdentifier(database)) {
+    if (!isPlainName(database)) {
         *why = "o endere\xE7o do ClickHouse termina no nome do banco (letras, d\xEDgitos e _)";
         return false;
     }

@@ -26,5 +26,9 @@ bool namesClickHouse(std::string_view catalogue);
 // is no such name.
 bool parseClickHouseUrl(std::string_view text, ClickHouseTarget* target, std::string* why);
 
+// Letters, digits and underscores, not starting with a digit: a name of ours
+// that may stand in a statement's text (a database, a table).
+bool isPlainName(std::string_view name);
+
 // localhost, 127.0.0.0/8 or ::1: where a password may go without TLS.
 bool isLoopbackHost(std::string_view host);
