@@ -1,5 +1,6 @@
 // The client against a real server, which tests/support/clickhouse_server.sh
-// starts for this program and names in CLICKHOUSE_PORT; its user "zelvo" has
+// starts for this program and names in CLICKHOUSE_PORT (and
+// CLICKHOUSE_HTTPS_PORT, with a certificate of its own); its user "zelvo" has
 // the password CLICKHOUSE_TEST_PASSWORD, and nothing listens on
 // CLICKHOUSE_CLOSED_PORT.
 #include <gtest/gtest.h>
@@ -140,6 +141,15 @@ TEST_F(ClickHouseServer, AServerThatIsDownOrSlowIsNamedSo) {
     status = impatient.run("SELECT sleep(3)");
     EXPECT_EQ(ClickHouseFailure::timedOut, status.failure) << status.message;
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2900));
+}
+
+TEST_F(ClickHouseServer, ACertificateNobodyVouchesForIsRefused) {
+    ClickHouseTarget target = localTarget("zv_client_test", portFrom("CLICKHOUSE_HTTPS_PORT"));
+    target.scheme = platform::HttpScheme::https;
+    const ClickHouseClient client(target, {"zelvo", std::getenv("CLICKHOUSE_TEST_PASSWORD")});
+    const ClickHouseStatus status = client.run("SELECT 1");
+    EXPECT_EQ(ClickHouseFailure::unreachable, status.failure) << status.message;
+    EXPECT_NE(std::string::npos, status.message.find("TLS")) << status.message;
 }
 
 // A measurement, not a check: CLICKHOUSE_INSERT_ROWS short rows in batches.

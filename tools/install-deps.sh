@@ -21,7 +21,7 @@ installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install o
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libssl-dev googletest
           g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 faketime p7zip-full
           clang libclang-rt-14-dev clang-format-14 python3 unzip zlib1g-dev libz-mingw-w64-dev
-          chromium poppler-utils libcurl4-openssl-dev)
+          chromium poppler-utils libcurl4-openssl-dev openssl)
 missing=()
 for package in "${packages[@]}"; do
   installed "$package" || missing+=("$package")

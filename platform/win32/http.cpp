@@ -57,8 +57,9 @@ constexpr DWORD queryStatusCode = 19, queryCustom = 65535, queryFlagNumber = 0x2
 // WINHTTP_ADDREQ_FLAG_ADD's counterpart: the headers' length worked out by WinHTTP.
 constexpr DWORD headersToTerminator = 0xFFFFFFFFu;
 
-// The certificate's particular complaints, said as one: the connection is not safe.
-constexpr uint32_t certificateErrors[] = {12037, 12038, 12044, 12045, 12057, 12169, 12179};
+// The certificate's particular complaints, and a secure channel that could
+// not be set up, said as one: the connection is not safe.
+constexpr uint32_t certificateErrors[] = {12037, 12038, 12044, 12045, 12057, 12157, 12169, 12179};
 
 class InternetHandle {
   public:

@@ -7,7 +7,9 @@
 # answers SELECT 1 it runs the command with CLICKHOUSE_PORT set to the HTTP
 # port and CLICKHOUSE_FOLDER to the folder, then stops
 # the server whatever the command did, and exits with the command's status.
-# CLICKHOUSE_CLOSED_PORT is a port nothing listens on.
+# CLICKHOUSE_HTTPS_PORT is its HTTPS port, whose certificate is its own
+# (no client that checks certificates takes it); CLICKHOUSE_CLOSED_PORT is a
+# port nothing listens on.
 # The configuration has two users: "default" without a password, and
 # "zelvo" whose password is in CLICKHOUSE_TEST_PASSWORD (set here).
 # A machine without the server fails the test: it is never skipped.
@@ -36,6 +38,10 @@ folder=$(cd "$folder" && pwd)
 http_port=$(free_port)
 tcp_port=$(free_port)
 interserver_port=$(free_port)
+https_port=$(free_port)
+# A certificate nobody vouches for: a client that checks certificates refuses it.
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 \
+  -keyout "$folder/server.key" -out "$folder/server.crt" 2>/dev/null
 export CLICKHOUSE_TEST_PASSWORD=zelvo-test-$RANDOM$RANDOM
 password_sha256=$(printf '%s' "$CLICKHOUSE_TEST_PASSWORD" | sha256sum | cut -d' ' -f1)
 
@@ -51,6 +57,15 @@ cat >"$folder/config.xml" <<CONFIG
   <listen_host>127.0.0.1</listen_host>
   <http_port>$http_port</http_port>
   <tcp_port>$tcp_port</tcp_port>
+  <https_port>$https_port</https_port>
+  <openSSL>
+    <server>
+      <certificateFile>$folder/server.crt</certificateFile>
+      <privateKeyFile>$folder/server.key</privateKeyFile>
+      <verificationMode>none</verificationMode>
+      <disableProtocols>sslv2,sslv3</disableProtocols>
+    </server>
+  </openSSL>
   <interserver_http_port>$interserver_port</interserver_http_port>
   <interserver_http_host>127.0.0.1</interserver_http_host>
   <path>$folder/data/</path>
@@ -149,7 +164,8 @@ echo "clickhouse-server answered on port $http_port after $(( ($(date +%s%N) - s
 
 # A port nothing listens on, as a server that is down.
 closed_port=$(free_port)
-export CLICKHOUSE_PORT=$http_port CLICKHOUSE_CLOSED_PORT=$closed_port CLICKHOUSE_FOLDER=$folder
+export CLICKHOUSE_PORT=$http_port CLICKHOUSE_HTTPS_PORT=$https_port CLICKHOUSE_CLOSED_PORT=$closed_port
+export CLICKHOUSE_FOLDER=$folder
 status=0
 "$@" || status=$?
 exit $status
