@@ -16,7 +16,9 @@ bool readSmallFile(const char* path, std::string* text) {
     const size_t read = std::fread(buffer, 1, sizeof buffer, stream);
     std::fclose(stream);
     text->assign(buffer, read);
-    return read <= mostFileBytes;
+    if (read <= mostFileBytes) return true;
+    platform::setLastError(platform::errorFileTooLarge);
+    return false;
 }
 
 bool parseCredentialLines(const std::string& text, ClickHouseCredentials* credentials) {

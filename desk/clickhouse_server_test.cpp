@@ -136,6 +136,12 @@ TEST_F(ClickHouseServer, AServerThatIsDownOrSlowIsNamedSo) {
     EXPECT_EQ(ClickHouseFailure::unreachable, status.failure) << status.message;
     EXPECT_NE(std::string::npos, status.message.find("recusada")) << status.message;
 
+    ClickHouseTarget nowhere = localTarget("zv_client_test");
+    nowhere.host = "name-not-found.invalid";
+    status = ClickHouseClient(nowhere, {}).run("SELECT 1");
+    EXPECT_EQ(ClickHouseFailure::unreachable, status.failure) << status.message;
+    EXPECT_NE(std::string::npos, status.message.find("nome do servidor")) << status.message;
+
     const ClickHouseClient impatient(localTarget("zv_client_test"), {}, 1000);
     const auto started = std::chrono::steady_clock::now();
     status = impatient.run("SELECT sleep(3)");
