@@ -122,6 +122,21 @@ ClickHouseStatus endFailure(const ClickHouseTarget& target, AnswerEnd end,
                                                         : ": a resposta n\xE3o \xE9 TabSeparated")};
 }
 
+platform::HttpRequest requestTo(const ClickHouseTarget& target, const std::string& path,
+                                const std::vector<platform::HttpHeader>& headers,
+                                const std::vector<platform::HttpBodyPiece>& body) {
+    platform::HttpRequest request;
+    request.scheme = target.scheme;
+    request.host = target.host.c_str();
+    request.port = target.port;
+    request.target = path.c_str();
+    request.headers = headers.data();
+    request.headerCount = headers.size();
+    request.body = body.data();
+    request.bodyPieceCount = body.size();
+    return request;
+}
+
 }  // namespace
 
 ClickHouseStatus ClickHouseClient::exchange(const Call& call, const RowSink& sink) const {
@@ -138,15 +153,7 @@ ClickHouseStatus ClickHouseClient::exchange(const Call& call, const RowSink& sin
     TabSeparatedAnswer answer(sink);
     Gathered gathered{&answer, {}};
     const std::string path = "/?database=" + target_.database + "&" + call.parameters;
-    platform::HttpRequest request;
-    request.scheme = target_.scheme;
-    request.host = target_.host.c_str();
-    request.port = target_.port;
-    request.target = path.c_str();
-    request.headers = headers.data();
-    request.headerCount = headers.size();
-    request.body = call.body.data();
-    request.bodyPieceCount = call.body.size();
+    platform::HttpRequest request = requestTo(target_, path, headers, call.body);
     request.timeoutMilliseconds = timeoutMilliseconds_;
     request.sink = {&gathered, takeAnswer};
     request.answerHeaders = &exceptionCode;
@@ -154,9 +161,13 @@ ClickHouseStatus ClickHouseClient::exchange(const Call& call, const RowSink& sin
     uint32_t status = 0;
     if (!platform::httpExchange(request, &status))
         return transportFailure(target_, platform::lastError());
-    const unsigned code = exceptionCode.present ? codeOf(exceptionCode.value) : 0;
-    if (status != 200 || code != 0) return serverFailure(target_, status, code, gathered.head);
+    // Older servers name the code in the body only.
     ServerException exception;
+    const unsigned code = exceptionCode.present ? codeOf(exceptionCode.value)
+                          : exceptionLine(firstLine(gathered.head), &exception) ? exception.code
+                                                                                : 0;
+    if (status != 200 || (exceptionCode.present && code != 0))
+        return serverFailure(target_, status, code, gathered.head);
     const AnswerEnd end = answer.finish(&exception);
     if (end != AnswerEnd::whole) return endFailure(target_, end, exception);
     return {};

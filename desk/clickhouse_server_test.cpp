@@ -119,6 +119,7 @@ TEST_F(ClickHouseServer, FailuresBeforeTheAnswerSayWhatWentWrong) {
     ClickHouseStatus status = wrongPassword.run("SELECT 1");
     EXPECT_EQ(ClickHouseFailure::loginRefused, status.failure) << status.message;
     EXPECT_EQ(std::string::npos, status.message.find(password)) << status.message;
+    EXPECT_NE(std::string::npos, status.message.find("193")) << status.message;
 
     const ClickHouseClient rightPassword(localTarget("zv_client_test"), {"zelvo", password});
     status = rightPassword.run("SELECT 1");
