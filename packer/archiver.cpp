@@ -467,34 +467,56 @@ void recordArchiverLimits(Manifest* manifest) {
     manifest->archiverLimits(line);
 }
 
-bool runArchiver(ArchiveNames* archiveNames, const char* path, uint64_t* bytesAdded,
-                 Manifest* manifest) {
+bool addCommand(ArchiveNames* names, const std::vector<const char*>& sources,
+                ArchiverCommand* command) {
     char archive[pathCapacity];
-    char pathAbsolute[pathCapacity];
-    char archiveText[pathCapacity * 4];
-    char pathText[pathCapacity * 4];
-    archiveNames->archiverFailure[0] = '\0';
-    // Absolute paths, -spd (no wildcards in names) and "--" (no switches after
-    // it): nothing in a folder name can change what the archiver does.
-    if (!archiveArgument(*archiveNames, archive, archiveText, sizeof archiveText) ||
-        !absolutePath(path, pathAbsolute) ||
-        !platform::nativePath(pathAbsolute, pathText, sizeof pathText)) {
-        setFailure(archiveNames, "caminho longo demais");
-        return false;
-    }
+    char text[pathCapacity * 4];
     // -bsp1: its progress goes into its report, whose growth shows it at work.
     // -mx1: Deflate's fastest level. On a package's mix of logs, history files
     // and exports it archived 500 MB 3.5 to 4.8 times as fast as the default
     // level, for an archive 14% larger (bench/archiver_settings.sh); the
     // archiving was most of a run's wait. The archiver's own thread count (one
     // a core) stays: fewer threads were only slower.
-    const char* arguments[] = {"a", "-bsp1", "-ssw", "-spd", "-mx1", "--", archiveText, pathText};
-    uint32_t exitCode = 0;
+    command->arguments = {"a", "-bsp1", "-ssw", "-spd", "-mx1", "--"};
+    command->sources = sources;
+    // Absolute paths, -spd (no wildcards in names) and "--" (no switches, nor
+    // list files, after it): nothing in a folder name can change what the
+    // archiver does. Each source goes in under its own name at the root.
+    bool formed = archiveArgument(*names, archive, text, sizeof text);
+    if (formed) command->arguments.push_back(text);
+    for (const char* source : sources) {
+        char absolute[pathCapacity];
+        formed = formed && absolutePath(source, absolute) &&
+                 platform::nativePath(absolute, text, sizeof text);
+        if (formed) command->arguments.push_back(text);
+    }
+    if (!formed) setFailure(names, "caminho longo demais");
+    return formed;
+}
+
+std::vector<const char*> argumentsOf(const ArchiverCommand& command) {
+    std::vector<const char*> arguments;
+    for (const std::string& argument : command.arguments) arguments.push_back(argument.c_str());
+    return arguments;
+}
+
+bool runArchiver(ArchiveNames* archiveNames, const ArchiverCommand& command, ArchiverAdd* added,
+                 Manifest* manifest) {
+    char archive[pathCapacity];
+    archiveNames->archiverFailure[0] = '\0';
     archiveNames->temporaryRemoved = false;
+    *added = ArchiverAdd{};
+    if (!formatPath(archive, "%s.zip", archiveNames->archiveBase)) {
+        setFailure(archiveNames, "caminho longo demais");
+        return false;
+    }
     // An archive that exists is read and written anew along with what is
     // added, which may not compress: the disk must hold both.
-    *bytesAdded = bytesBelow(path);
-    const uint64_t bytesToRead = *bytesAdded + bytesBelow(archive);
+    for (const char* source : command.sources) {
+        added->sourceBytes.push_back(bytesBelow(source));
+        added->bytes += added->sourceBytes.back();
+    }
+    const uint64_t bytesToRead = added->bytes + bytesBelow(archive);
     const bool existed = platform::fileAttributes(archive) != platform::invalidFileAttributes;
     if (!roomForArchive(archiveNames, bytesToRead)) return false;
     removeEarlierTemporaries(archiveNames);
@@ -504,14 +526,25 @@ bool runArchiver(ArchiveNames* archiveNames, const char* path, uint64_t* bytesAd
     TemporaryNames temporaries;
     nameTemporaries(*archiveNames, &temporaries);
     const char* const inPlace[] = {archive};
+    char label[pathCapacity + 8];
+    if (command.sources.size() == 1)
+        copyBounded(label, sizeof label, nameAfterLastSeparator(command.sources[0]));
+    else
+        formatText(label, sizeof label, "%s.zip", archiveNames->archiveName);
     const ArchiverLimits limits = {0, archiverStallSeconds(),
                                    existed ? temporaries.watched : inPlace,
-                                   existed ? temporaries.count : 1, nameAfterLastSeparator(path)};
-    const bool started = startArchiver(arguments, 8, limits, &exitCode, archiveNames, manifest);
+                                   existed ? temporaries.count : 1, label};
+    const std::vector<const char*> arguments = argumentsOf(command);
+    uint32_t exitCode = 0;
+    const bool started = startArchiver(arguments.data(), static_cast<int>(arguments.size()), limits,
+                                       &exitCode, archiveNames, manifest);
     // Its temporary file goes only when the archive it would replace is whole.
     if (existed && (!started || exitCode >= 2)) {
         const TemporaryOutcome settled = settleTemporary(archiveNames, manifest);
-        if (settled == TemporaryOutcome::placed) return true;
+        if (settled == TemporaryOutcome::placed) {
+            added->end = ArchiverEnd::warned;
+            return true;
+        }
         if (settled == TemporaryOutcome::keptBeside) return false;
     }
     if (!started) return false;
@@ -525,6 +558,7 @@ bool runArchiver(ArchiveNames* archiveNames, const char* path, uint64_t* bytesAd
                    "o 7za terminou com o erro %u", exitCode);
         return false;
     }
+    if (exitCode != 0) added->end = ArchiverEnd::warned;
     // Whatever the exit code says, an archive that is not there holds nothing:
     // the folders must not be deleted on the archiver's word alone.
     uint32_t made = platform::fileAttributes(archive);

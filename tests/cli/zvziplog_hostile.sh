@@ -493,6 +493,17 @@ row "archiver that says done without doing it" 1 "o 7za não criou o arquivo" ZV
 [ -d "$desktop/log_ZVSERV_12/Log" ] && [ -d "$desktop/log_ZVCli_777/Log" ]
 check "lying archiver: both package folders stay" $?
 
+# An archiver that warns: the archive stands, and the manifest that went in
+# with the run (naming it as ending cleanly) is replaced by one that gives
+# the run's exit code and report.
+reset_desktop
+row "archiver that warns" 0 - ZV_STANDIN=warn ZV_REAL_ARCHIVER="$(winpath "$real_archiver")"
+manifest_rows "$archive" compactador | grep "	7za a " >"$work/adds"
+[ "$(wc -l <"$work/adds")" -eq 1 ] && grep -q "ZVZipLog_Manifesto.txt		[^	]*			1$" "$work/adds"
+check "warning archiver: the manifest names its one run with exit code 1" $?
+manifest_rows "$archive" "relatorio 7za" | grep -q "WARNING: aviso do substituto"
+check "warning archiver: the manifest holds its report" $?
+
 # Two runs at once: the second touches nothing, the first packs everything.
 reset_desktop
 mark=$work/standin-started
@@ -531,7 +542,7 @@ row "slow archiver that keeps making progress" 0 - ZV_STANDIN=trickle ZV_STANDIN
 manifest_rows "$archive" execucao | grep -q "^execucao	limites 7za	.*ZVZIPLOG_ARCHIVER_TIMEOUT=$stretch: $stretch s sem progresso ao adicionar, $stretch s no teste	$"
 check "slow archiver: the manifest names the limits used" $?
 # Its output a file, not a console: progress comes as lines of their own.
-tr -d '\r' <"$work/out" | grep -q "^  log_ZVSERV_12: [0-9]*% compactado$" &&
+tr -d '\r' <"$work/out" | grep -q "^  log_ZVSERV_12_log_ZVCli_777.zip: [0-9]*% compactado$" &&
   tr -d '\r' <"$work/out" | grep -q "^  Servidor: [0-9]* arquivo(s), [0-9]* KB copiados - [0-9]* de [0-9]* MB$"
 check "slow archiver: the archiver's percent and the copy's MB as progress lines" $?
 

@@ -9,6 +9,8 @@
 //            (ZV_STANDIN_MARK is not there yet), reports progress on its
 //            output twice a second for ZV_STANDIN_SECONDS, then runs the real
 //            archiver; other runs go to the real archiver at once;
+//   warn     for "a", runs the real archiver and, when it succeeded, prints
+//            a warning and exits 1, as an archiver that could not read a file;
 //   stall    for "a", begins the archive's temporary file (<archive>.tmp) as
 //            an archiver updating it does, then hangs for ZV_STANDIN_SECONDS;
 //   hold     is no archiver: holds the file named by its first argument open
@@ -121,6 +123,12 @@ int main(int argc, char** argv) {
         return std::atoi(setting("ZV_STANDIN_EXIT", "0"));
     }
     if (mode == "stall" && adding) return stall(archiveArgument(argc, argv), seconds);
+    if (mode == "warn" && adding) {
+        const int real = runReal(argc, argv);
+        if (real != 0) return real;
+        std::printf("WARNING: aviso do substituto\n");
+        return 1;
+    }
     if (mode == "trickle" && adding && firstRun) trickle(seconds);
     if (mode == "slow") platform::sleepMilliseconds(1000u * seconds);
     return runReal(argc, argv);
