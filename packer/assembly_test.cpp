@@ -261,6 +261,25 @@ TEST(Assembly, OneArchiverRunAddsEverythingWithTheManifest) {
     EXPECT_FALSE(machine.exists(machine.path("run\\Resultado_Benchmark_161118.txt")));
 }
 
+// Each step that may take long shows its progress, as lines of their own
+// when the console is a file: the count, the older archive's copy and scan,
+// and the archive's SHA-256.
+TEST(Assembly, EachLongStepShowsItsProgress) {
+    Shop shop;
+    shop.install(componentServer);
+    shop.machine.writeFile(shop.desktop + "\\log_ZVSERV_XXXX.zip",
+                           testsupport::storedZip("earlier.txt", "x"));
+    ::testing::internal::CaptureStdout();
+    const bool assembled = assemblePackages(&shop.run);
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(assembled) << shop.run.failureMessage;
+    for (const char* line : {"\n  Contando: 1 nome(s) vistos, 0 arquivo(s), 0 MB\n",
+                             "\n  Guardando log_ZVSERV_XXXX.zip: 0 de 1 MB\n",
+                             "\n  Lendo log_ZVSERV_XXXX.zip: entrada 1 de 1\n",
+                             "\n  SHA-256 de log_ZVSERV_XXXX.zip: 0 de 1 MB\n"})
+        EXPECT_NE(console.find(line), std::string::npos) << line << console;
+}
+
 // Identifiers that end in dots or blanks name the folders and the archive as
 // Windows makes them, on every build, and the run checks what it made.
 TEST(Assembly, IdentifiersEndingInDotsOrBlanksAreTrimmed) {

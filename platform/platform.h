@@ -668,6 +668,11 @@ bool memoryStatus(uint64_t* totalPhysical, uint64_t* availablePhysical);
 constexpr unsigned sha256TextSize = 65;
 // NTE_FAIL: the crypto library failed for a reason of its own.
 constexpr uint32_t errorCryptFailure = 0x80090020u;
-bool fileSha256(const char* path, char text[sha256TextSize]);
+// Told, as a long read goes on, how many bytes it has read so far.
+struct ReadProgress {
+    void* context = nullptr;
+    void (*read)(void* context, uint64_t bytesRead) = nullptr;
+};
+bool fileSha256(const char* path, char text[sha256TextSize], const ReadProgress& progress = {});
 
 }  // namespace platform
