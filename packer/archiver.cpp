@@ -140,7 +140,8 @@ struct ArchiverLimits {
     uint32_t stallSeconds;
     const char* const* written;  // the files it may write
     int writtenCount;
-    const char* label = nullptr;  // what it adds, for its progress line
+    const char* label = nullptr;  // what it adds or tests, for its progress line
+    const char* doing = "compactado";
 };
 
 // The last percent the archiver's report shows (-bsp1 writes one as it
@@ -172,10 +173,11 @@ int lastPercent(const char* report) {
     return -1;
 }
 
-// The adding run's progress line: what it adds and its percent.
+// The run's progress line: what it adds or tests, and its percent.
 struct ArchiverProgress {
     const char* report;
     const char* label;
+    const char* doing;
     ProgressLine line;
 };
 void showArchiverProgress(void* context) {
@@ -183,7 +185,7 @@ void showArchiverProgress(void* context) {
     const int percent = lastPercent(progress.report);
     if (percent < 0) return;
     char text[pathCapacity + 48];
-    formatText(text, sizeof text, "  %s: %d%% compactado", progress.label, percent);
+    formatText(text, sizeof text, "  %s: %d%% %s", progress.label, percent, progress.doing);
     progress.line.show(text);
 }
 
@@ -206,7 +208,7 @@ bool startArchiver(const char* const* arguments, int count, const ArchiverLimits
     run.watchedFileCount = limits.writtenCount;
     // Its report goes into the manifest; the console gets the packer's own lines.
     run.outputFile = captured ? report : nullptr;
-    ArchiverProgress progress = {report, limits.label, {}};
+    ArchiverProgress progress = {report, limits.label, limits.doing, {}};
     if (captured && limits.label) {
         run.progress = showArchiverProgress;
         run.progressContext = &progress;
@@ -315,12 +317,14 @@ bool testFile(ArchiveNames* names, const char* path, Manifest* manifest) {
         setFailure(names, "caminho longo demais");
         return false;
     }
-    const char* arguments[] = {"t", testPassword, "--", text};
+    // -bsp1: its percent goes into its report, for the progress line.
+    const char* arguments[] = {"t", "-bsp1", testPassword, "--", text};
     auto test = [&] {
         if (!readable(path) && isHeldError(platform::lastError())) return false;
         uint32_t exitCode = 0;
-        const ArchiverLimits limits = {archiverTestSeconds(bytesBelow(path)), 0, nullptr, 0};
-        if (startArchiver(arguments, 4, limits, &exitCode, names, manifest) && exitCode == 0) {
+        const ArchiverLimits limits = {archiverTestSeconds(bytesBelow(path)), 0,        nullptr, 0,
+                                       nameAfterLastSeparator(path),          "testado"};
+        if (startArchiver(arguments, 5, limits, &exitCode, names, manifest) && exitCode == 0) {
             names->archiverFailure[0] = '\0';
             return true;
         }

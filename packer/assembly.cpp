@@ -374,9 +374,7 @@ namespace {
 // archiveName after the package names, archiveBase on the Desktop. False
 // with failureMessage set when there is no Desktop or a name does not fit.
 bool nameArchive(PackerRun* run, const RunPlan& plan, char* desktop) {
-    std::string name;
-    for (const char* part : plan.archiveNameParts)
-        name += (name.empty() ? "" : "_") + std::string(part);
+    const std::string name = archiveNameOf(plan);
     const bool named = formatPath(run->archive.archiveName, "%s", name.c_str());
     if (!readDesktopPath(desktop)) {
         fail(run, noDesktop);

@@ -40,6 +40,15 @@ RunPlan planRun(const ComponentFolders& found, const PackageFolders& packages) {
     return plan;
 }
 
+std::string archiveNameOf(const RunPlan& plan) {
+    std::string name;
+    for (const char* part : plan.archiveNameParts) {
+        if (!name.empty()) name += '_';
+        name += part;
+    }
+    return name;
+}
+
 const PlannedPackage* plannedPackage(const RunPlan& plan, PackageSource source) {
     for (const PlannedPackage& package : plan.packages)
         if (package.source == source) return &package;

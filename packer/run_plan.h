@@ -4,6 +4,7 @@
 // found later, by the copy: the product may rotate them meanwhile.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "packer/run.h"
@@ -40,7 +41,7 @@ struct RunPlan {
     // The packages of a folder of their own, in the order they go into the
     // archive: the tunnel's (without a server), the server's, the client's.
     std::vector<const PlannedPackage*> archived;
-    // The archive's name: these names joined by "_".
+    // The archive's name (archiveNameOf): these names joined by "_".
     std::vector<const char*> archiveNameParts;
     ArchiveStart start = ArchiveStart::addToEarlier;
 };
@@ -48,6 +49,9 @@ struct RunPlan {
 // The plan of the components in found, with the folders and names in
 // packages (which must outlive it; it points into them).
 RunPlan planRun(const ComponentFolders& found, const PackageFolders& packages);
+
+// The archive's name without ".zip", such as "log_ZVSERV_12_log_ZVCli_443".
+std::string archiveNameOf(const RunPlan& plan);
 
 // The planned package filled from source; null when the run makes none.
 const PlannedPackage* plannedPackage(const RunPlan& plan, PackageSource source);

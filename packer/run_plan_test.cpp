@@ -43,10 +43,7 @@ TEST(RunPlan, EachComponentSetArchivesItsFoldersInOrder) {
         std::vector<std::string> archived;
         for (const PlannedPackage* package : plan.archived) archived.push_back(package->folder);
         EXPECT_EQ(archived, c.archived);
-        std::string name;
-        for (const char* part : plan.archiveNameParts)
-            name += (name.empty() ? "" : "_") + std::string(part);
-        EXPECT_EQ(name, c.archiveName);
+        EXPECT_EQ(archiveNameOf(plan), c.archiveName);
         EXPECT_EQ(plan.start, c.start);
         // The tunnel's package with a server lies inside the server's, and is named after it.
         const PlannedPackage* tunnel = plannedPackage(plan, PackageSource::tunnel);

@@ -470,8 +470,8 @@ struct ProgramRun {
     const char* outputFile = nullptr;
     // The program's current folder (a Windows path); the caller's own when null.
     const char* workingFolder = nullptr;
-    // Called at each look at the watched files (about every quarter second)
-    // while the program runs with a stall limit, for a progress line.
+    // Called about every quarter second while the program runs (at each look
+    // at the watched files, when it has a stall limit), for a progress line.
     void* progressContext = nullptr;
     void (*progress)(void* context) = nullptr;
     // After this many milliseconds the program is ended: on POSIX with every

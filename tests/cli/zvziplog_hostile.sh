@@ -471,7 +471,7 @@ cp "$standin" "$run/$(basename "$real_archiver" | sed 's/-real//')"
 row "archiver that writes a corrupt archive" 1 "Não foi possivel verificar o arquivo log_ZVSERV_12_log_ZVCli_777.zip" ZV_STANDIN=garbage ZV_REAL_ARCHIVER="$(winpath "$real_archiver")"
 [ -f "$desktop/log_ZVSERV_12/Log/ZVServ_161118.log" ] && [ -d "$desktop/log_ZVCli_777/Log" ]
 check "corrupt archive: both package folders stay" $?
-manifest_rows "$desktop/log_ZVSERV_12/ZVZipLog_Manifesto.txt" compactador | grep -q "	7za t -pZVZipLog -- "
+manifest_rows "$desktop/log_ZVSERV_12/ZVZipLog_Manifesto.txt" compactador | grep -q "	7za t -bsp1 -pZVZipLog -- "
 check "corrupt archive: the kept folder's manifest names the archiver's test" $?
 
 # The same archiver over an older archive of the same name: that archive

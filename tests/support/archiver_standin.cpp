@@ -20,7 +20,9 @@
 //            that is not there yet is waited for (up to ten minutes) and held
 //            as soon as it appears, as a scanner holds each new file.
 // The real archiver is ZV_REAL_ARCHIVER (default "7za-real", looked for where
-// programs are). ZV_STANDIN_MARK names a file created when the stand-in starts;
+// programs are). ZV_STANDIN_TIMES names a file that each run of the real
+// archiver appends a line to: its command and the milliseconds it took (for
+// bench/packer_run.sh). ZV_STANDIN_MARK names a file created when the stand-in starts;
 // ZV_STANDIN_HELD one created once the file is held, and ZV_STANDIN_RELEASE
 // one whose appearance ends the hold.
 #include <cstdio>
@@ -38,14 +40,24 @@ const char* setting(const char* name, const char* fallback) {
     return value && *value ? value : fallback;
 }
 
+void appendTime(const char* command, uint32_t milliseconds) {
+    const char* times = std::getenv("ZV_STANDIN_TIMES");
+    std::FILE* file = times && *times ? std::fopen(times, "a") : nullptr;
+    if (!file) return;
+    std::fprintf(file, "%s %u\n", command, static_cast<unsigned>(milliseconds));
+    std::fclose(file);
+}
+
 int runReal(int argc, char** argv) {
     std::vector<const char*> arguments(argv + 1, argv + argc);
     uint32_t exitCode = 0;
+    const uint32_t start = platform::tickCount();
     if (!platform::runProgram(setting("ZV_REAL_ARCHIVER", "7za-real"), arguments.data(),
                               static_cast<int>(arguments.size()), false, &exitCode)) {
         std::fprintf(stderr, "archiver stand-in: the real archiver did not start\n");
         return 2;
     }
+    appendTime(argc > 1 ? argv[1] : "-", platform::tickCount() - start);
     return static_cast<int>(exitCode);
 }
 
