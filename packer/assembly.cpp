@@ -517,7 +517,17 @@ bool archiveRun(PackerRun* run, const RunPlan& plan, bool tunnel,
         copyBounded(run->failureMessage, sizeof run->failureMessage, said);
         return false;
     }
-    return end == ArchiverEnd::clean || replaceManifest(run);
+    if (end == ArchiverEnd::clean || replaceManifest(run)) return true;
+    // Everything is in the archive, verified, and its folders are gone: a
+    // manifest that could not be replaced leaves the bundle as it is.
+    char line[sizeof run->failureMessage + 160];
+    formatText(line, sizeof line,
+               "Aviso: o manifesto de %s.zip nao pode ser substituido pelo que traz o aviso do "
+               "7za (%s); o arquivo esta completo e verificado.\n",
+               run->archive.archiveName, run->failureMessage);
+    platform::consoleWrite(line);
+    run->failureMessage[0] = '\0';
+    return true;
 }
 
 bool assembleInWorkFolder(PackerRun* run) {

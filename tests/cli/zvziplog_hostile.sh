@@ -503,6 +503,15 @@ manifest_rows "$archive" compactador | grep "	7za a " >"$work/adds"
 check "warning archiver: the manifest names its one run with exit code 1" $?
 manifest_rows "$archive" "relatorio 7za" | grep -q "WARNING: aviso do substituto"
 check "warning archiver: the manifest holds its report" $?
+# When the second run, which replaces the manifest, fails, the bundle stands:
+# it was verified before its folders went.
+reset_desktop
+rm -f "$work/warned"
+row "archiver that warns, then fails" 0 - ZV_STANDIN=warn ZV_STANDIN_EXIT=2 ZV_STANDIN_MARK="$(winpath "$work/warned")" ZV_REAL_ARCHIVER="$(winpath "$real_archiver")"
+python3 "$here/check_archive.py" "$machine" "$user" 161118 160820 >/dev/null
+check "warning archiver that then fails: the whole archive" $?
+tr -d '\r' <"$work/out" | grep -q "^Aviso: o manifesto de log_ZVSERV_12_log_ZVCli_777.zip nao pode ser substituido"
+check "warning archiver that then fails: the console says the manifest stayed" $?
 
 # Two runs at once: the second touches nothing, the first packs everything.
 reset_desktop

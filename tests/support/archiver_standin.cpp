@@ -9,8 +9,10 @@
 //            (ZV_STANDIN_MARK is not there yet), reports progress on its
 //            output twice a second for ZV_STANDIN_SECONDS, then runs the real
 //            archiver; other runs go to the real archiver at once;
-//   warn     for "a", runs the real archiver and, when it succeeded, prints
-//            a warning and exits 1, as an archiver that could not read a file;
+//   warn     for the first "a" of a run, runs the real archiver and, when it
+//            succeeded, prints a warning and exits 1, as an archiver that
+//            could not read a file; a later "a" exits ZV_STANDIN_EXIT at once
+//            when that is set, and goes to the real archiver otherwise;
 //   stall    for "a", begins the archive's temporary file (<archive>.tmp) as
 //            an archiver updating it does, then hangs for ZV_STANDIN_SECONDS;
 //   hold     is no archiver: holds the file named by its first argument open
@@ -135,7 +137,9 @@ int main(int argc, char** argv) {
         return std::atoi(setting("ZV_STANDIN_EXIT", "0"));
     }
     if (mode == "stall" && adding) return stall(archiveArgument(argc, argv), seconds);
-    if (mode == "warn" && adding) {
+    if (mode == "warn" && adding && !firstRun && std::getenv("ZV_STANDIN_EXIT"))
+        return std::atoi(setting("ZV_STANDIN_EXIT", "0"));
+    if (mode == "warn" && adding && firstRun) {
         const int real = runReal(argc, argv);
         if (real != 0) return real;
         std::printf("WARNING: aviso do substituto\n");
