@@ -8,8 +8,8 @@
 #   - the archiver's seconds: every 7za run the packer made (timed by the
 #     test stand-in, tests/support/archiver_standin.cpp, put in front of the
 #     real archiver), beside one `7za a` and one `7za t` of the same files
-#     (the archive's contents, extracted) with the same switches, and their
-#     ratio;
+#     (the archive's contents, extracted) with the same switches, timed by
+#     the same stand-in, and their ratio;
 #   - the longest silence on the console (its output a pipe, as a log
 #     takes it: progress then comes as lines of their own), and the line
 #     that ended it.
@@ -56,7 +56,9 @@ done
 
 work="$PWD/build/release/packer-run"
 machine="$work/machine-$megabytes"
-user=suporte
+# Wine's user: the sample machine's Desktop is then the one Wine uses (a
+# profile Wine makes itself links its Desktop to the Linux home).
+user=$(id -un)
 if [ ! -f "$machine/ready" ]; then
   echo "Making the machine in $machine..." >&2
   rm -rf "$machine"
@@ -67,9 +69,10 @@ if [ ! -f "$machine/ready" ]; then
     $((megabytes * 1000000 / 360))
   touch "$machine/ready"
 fi
-export WINEPREFIX="$machine"
+export WINEPREFIX="$machine" WINEDEBUG=-all
 c="$machine/drive_c"
 desktop="$c/users/$user/Desktop"
+[ -d "$desktop" ] && [ ! -L "$desktop" ] || { echo "no Desktop folder at $desktop" >&2; exit 1; }
 # The run's folder: the program, the stand-in as its 7za, the real archiver
 # beside it, and no BenchMark. Windows looks beside the program first.
 run="$c/bench-run"
@@ -84,11 +87,11 @@ if [ -n "$wine" ]; then
   # One Wine server for every run, started before the clocks.
   /usr/lib/wine/wineserver -p 2>/dev/null || true
   export ZV_REAL_ARCHIVER='C:\bench-run\7za-real.exe' ZV_STANDIN_TIMES='C:\bench-run\archiver-times.txt'
-  archiver() { $wine "$run/7za-real.exe" "$@"; }
+  archiver() { ZV_STANDIN_TIMES='C:\bench-run\base-times.txt' $wine "$run/7za.exe" "$@"; }
   place() { echo "C:\\${1#"$c/"}" | tr / '\\'; }
 else
   export ZV_REAL_ARCHIVER='C:\bench-run\7za-real' ZV_STANDIN_TIMES="$times_file"
-  archiver() { "$run/7za-real" "$@"; }
+  archiver() { ZV_STANDIN_TIMES="$run/base-times.txt" "$run/7za" "$@"; }
   place() { echo "$1"; }
 fi
 
@@ -137,11 +140,11 @@ for number in $(seq 1 "$runs"); do
   7za x -o"$base/files" "$zip" >/dev/null
   sources=()
   for entry in "$base/files"/*; do sources+=("$(place "$entry")"); done
-  one=$(date +%s%N)
+  # Through the stand-in too, so that both are timed alike.
+  rm -f "$run/base-times.txt"
   archiver a -bsp1 -ssw -spd -mx1 -- "$(place "$base/one.zip")" "${sources[@]}" >/dev/null
-  archiver t -pZVZipLog -- "$(place "$base/one.zip")" >/dev/null
-  two=$(date +%s%N)
-  once=$(seconds "$one" "$two")
+  archiver t -bsp1 -pZVZipLog -- "$(place "$base/one.zip")" >/dev/null
+  once=$(awk '{ s += $2 } END { printf "%.1f", s / 1000 }' "$run/base-times.txt")
   ratio=$(awk -v a="$archiving" -v o="$once" 'BEGIN { printf "%.2f", a / o }')
   rm -rf "$base"
   echo "run $number: $total s; archiver $archiving s ($runs_made) against $once s for one" \
