@@ -11,7 +11,7 @@ const char* const tunnelPackageName = "Log_Tubrix";
 RunPlan planRun(const ComponentFolders& found, const PackageFolders& packages) {
     RunPlan plan;
     const bool server = found.components & componentServer;
-    // Reserved, so that the pointers in archived stay valid.
+    // Reserved, so that the pointers in archived stay valid as it fills.
     plan.packages.reserve(3);
     if (found.components & componentClient)
         plan.packages.push_back({PackageSource::client, PackagePlace::ownFolder, "cliente",

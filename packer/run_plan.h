@@ -36,6 +36,13 @@ enum class ArchiveStart {
 };
 
 struct RunPlan {
+    RunPlan() = default;
+    // Moved, never copied: archived points into packages.
+    RunPlan(RunPlan&&) = default;
+    RunPlan& operator=(RunPlan&&) = default;
+    RunPlan(const RunPlan&) = delete;
+    RunPlan& operator=(const RunPlan&) = delete;
+
     // In the order they are filled and recorded: client, server, tunnel.
     std::vector<PlannedPackage> packages;
     // The packages of a folder of their own, in the order they go into the
