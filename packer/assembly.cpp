@@ -256,25 +256,36 @@ bool commandFor(PackerRun* run, const std::vector<ArchiveItem>& items, ArchiverC
 }
 
 // The benchmark's result file of today, or of the next day when the benchmark
-// started after midnight, is archived and deleted with the packages. False
-// when there is none to archive.
-bool takeBenchmarkResult(PackerRun* run, char* result) {
-    if (!findBenchmarkResult(run->results, result)) return false;
+// started after midnight, archived and deleted with the packages, and its
+// row for the manifest.
+struct BenchmarkResult {
+    char path[pathCapacity];
+    uint64_t size;
+    uint32_t crc;
+    int64_t lastWrite;
+};
+
+// False when there is none to archive.
+bool takeBenchmarkResult(PackerRun* run, BenchmarkResult* result) {
+    if (!findBenchmarkResult(run->results, result->path)) return false;
     // The result is archived from where BenchMark left it, through no filter
     // of ours: its CRC and size are read once, here, just before the archiver
     // takes it. One that cannot be read stays where it is, and the manifest
     // says why.
-    uint32_t crc = 0;
-    uint64_t size = 0;
-    if (!fileCrc32(result, &crc, &size)) {
+    if (!fileCrc32(result->path, &result->crc, &result->size)) {
         const uint32_t error = platform::lastError();
-        run->manifest.notTaken(result, omissionFor(error), error);
+        run->manifest.notTaken(result->path, omissionFor(error), error);
         return false;
     }
     platform::FileInfo info;
-    const int64_t lastWrite = platform::fileInfo(result, &info) ? info.lastWriteTime : 0;
-    run->manifest.taken(result, size, crc, lastWrite, result);
+    result->lastWrite = platform::fileInfo(result->path, &info) ? info.lastWriteTime : 0;
     return true;
+}
+
+// Its row, once it is archived (or in the manifest that goes in with it): a
+// failed run leaves it where it was, and the manifests it keeps say nothing of it.
+void recordBenchmarkResult(Manifest* manifest, const BenchmarkResult& result) {
+    manifest->taken(result.path, result.size, result.crc, result.lastWrite, result.path);
 }
 
 // The first free name of ZVZipLog_Manifesto_Log_Tubrix.txt, ..._Log_Tubrix2.txt, ...
@@ -471,15 +482,30 @@ void reportEarlierArchive(const PackerRun& run, uint32_t entries) {
 }
 
 // The packages of a folder of their own in the plan's order (the tunnel's
-// only when it found logs), then the BenchMark result into result.
+// only when it found logs), then the BenchMark result when there is one
+// (*withResult).
 std::vector<ArchiveItem> itemsToArchive(PackerRun* run, const RunPlan& plan, bool tunnel,
-                                        char* result) {
+                                        BenchmarkResult* result, bool* withResult) {
     std::vector<ArchiveItem> items;
     for (const PlannedPackage* package : plan.archived)
         if (package->source != PackageSource::tunnel || tunnel)
             items.push_back({package->folder, ItemKind::folder});
-    if (takeBenchmarkResult(run, result)) items.push_back({result, ItemKind::file});
+    *withResult = takeBenchmarkResult(run, result);
+    if (*withResult) items.push_back({result->path, ItemKind::file});
     return items;
+}
+
+// After the archiver's warning everything is in the archive, verified, and
+// its folders are gone: a manifest that could not be replaced leaves the
+// bundle as it is, and the console says so.
+void keepManifestAhead(PackerRun* run) {
+    char line[sizeof run->failureMessage + 160];
+    formatText(line, sizeof line,
+               "Aviso: o manifesto de %s.zip nao pode ser substituido pelo que traz o aviso do "
+               "7za (%s); o arquivo esta completo e verificado.\n",
+               run->archive.archiveName, run->failureMessage);
+    platform::consoleWrite(line);
+    run->failureMessage[0] = '\0';
 }
 
 // Everything the run packs goes into the archive in one archiver run, the
@@ -491,42 +517,35 @@ bool archiveRun(PackerRun* run, const RunPlan& plan, bool tunnel,
                 std::optional<uint32_t> earlierEntries) {
     if (tunnel && plan.start == ArchiveStart::anewWithTunnelLogs)
         deleteArchive(run->archive.archiveBase);
-    char result[pathCapacity];
+    BenchmarkResult result;
+    bool withResult = false;
     char manifest[pathCapacity];
-    std::vector<ArchiveItem> items = itemsToArchive(run, plan, tunnel, result);
+    std::vector<ArchiveItem> items = itemsToArchive(run, plan, tunnel, &result, &withResult);
     items.push_back({manifest, ItemKind::file});
     ArchiverCommand command;
     if (!formatPath(manifest, "%s\\%s", run->archive.workFolder, manifestName) ||
         !commandFor(run, items, &command))
         return keepManifest(*run, plan);
     Manifest ahead = run->manifest;
+    if (withResult) recordBenchmarkResult(&ahead, result);
     const std::vector<const char*> arguments = argumentsOf(command);
     ahead.archiverRunAhead(arguments.data(), static_cast<int>(arguments.size()));
     // A manifest that cannot be written leaves the archive without it, as the box says.
     const bool written = writeManifest(run, ahead, manifest);
     char said[sizeof run->failureMessage];
     copyBounded(said, sizeof said, run->failureMessage);
-    if (!written) {
-        items.pop_back();
-        if (!commandFor(run, items, &command)) return keepManifest(*run, plan);
-    }
+    if (!written) items.pop_back();
     ArchiverEnd end = ArchiverEnd::clean;
-    if (!archiveAndDelete(run, command, items, &end)) return keepManifest(*run, plan);
+    if ((!written && !commandFor(run, items, &command)) ||
+        !archiveAndDelete(run, command, items, &end))
+        return keepManifest(*run, plan);
+    if (withResult) recordBenchmarkResult(&run->manifest, result);
     if (earlierEntries) reportEarlierArchive(*run, *earlierEntries);
     if (!written) {
         copyBounded(run->failureMessage, sizeof run->failureMessage, said);
         return false;
     }
-    if (end == ArchiverEnd::clean || replaceManifest(run)) return true;
-    // Everything is in the archive, verified, and its folders are gone: a
-    // manifest that could not be replaced leaves the bundle as it is.
-    char line[sizeof run->failureMessage + 160];
-    formatText(line, sizeof line,
-               "Aviso: o manifesto de %s.zip nao pode ser substituido pelo que traz o aviso do "
-               "7za (%s); o arquivo esta completo e verificado.\n",
-               run->archive.archiveName, run->failureMessage);
-    platform::consoleWrite(line);
-    run->failureMessage[0] = '\0';
+    if (end == ArchiverEnd::warned && !replaceManifest(run)) keepManifestAhead(run);
     return true;
 }
 
