@@ -152,7 +152,7 @@ CatalogueAnswer SqliteStore::logDays(const CatalogueFilter& filter,
                           (std::string("SELECT component, package, day, files, bytes FROM log_day "
                                        "JOIN (SELECT sha256 AS owner, shop, machine FROM bundle) "
                                        "ON owner = sha256 WHERE (?5 = '' OR sha256 = ?5) AND") +
-                           filterSql + " ORDER BY sha256, package, day")
+                           filterSql + " ORDER BY sha256, component, package, day")
                               .c_str());
     bindFilter(query, filter);
     query.bind(5, filter.sha256);
