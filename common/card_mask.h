@@ -65,8 +65,9 @@ struct CardMaskCounts {
 constexpr int cardMaskNoByte = -1;
 
 // How many bytes before a buffer the scan looks back at: a field name and its
-// separators before a PAN, in UTF-16 two bytes each.
-constexpr size_t cardMaskLookBehind = 64;
+// separators before a PAN, and the start of a dump's line (its offset), in
+// UTF-16 two bytes each.
+constexpr size_t cardMaskLookBehind = 256;
 
 // One stream's scan between buffers.
 struct CardMaskStream {

@@ -1036,6 +1036,24 @@ const Finding findings[] = {
     // into one run of hex digits on the masked copy, read from other nibbles.
     {"B5018700123992^X^111188B5078601870000123"s, ""s, 1, {300}, "4111111111111111"},
     {"B50786018700123992^X^1111c101439009370555555"s, ""s, 1, {300}, "4111111111111111"},
+    // A dump's line start looked for further back than a buffer's look-behind.
+    {""s,
+     "0010: O\x82\xfc"
+     "bEAN 412997221/4111.1911\xe4"
+     "1121.1111 4111  1111  .1\x01\x01&\x01\x01"
+     "av275111 4111.1111.1111.1111 4111 3450678986\x0d\x0a"
+     "57:4111000123456789 valor=12.\x16\x16\x16\x16\x16\x16\x16\x16\x00"
+     "1120 411q 1111 1\xc5"
+     "341`7Ey\xfd\x7f\x00\x00"
+     "111111114\x00"
+     "1\x00"
+     "D25122010000\xb3"
+     "000?512000000F\x00"
+     "1\x00"
+     "1"s,
+     249,
+     {18},
+     "378282246310005"},
 };
 
 TEST(CardMaskFindings, KeepEveryPropertyOfAMaskedCopy) {

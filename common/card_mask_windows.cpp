@@ -191,13 +191,16 @@ bool isClear(const Sequence& sequence, const Window& w) {
 }
 
 // Whether the line that holds p begins with a dump's offset and a colon
-// ("00000010: "), as xxd writes its lines.
+// ("00000010: "), as xxd writes its lines, no further back than the scan
+// sees before any buffer.
 bool isOnOffsetLine(const Scan& scan, ptrdiff_t p) {
     constexpr size_t longestLine = 80;
+    static_assert(2 * longestLine + 2 <= cardMaskLookBehind);
     Char c = charFrom(scan, p);
-    for (size_t n = 0; n < longestLine; ++n) {
+    for (size_t n = 0;; ++n) {
         const Char before = charBefore(scan, c.at);
         if (before.c < 0 || isLineEnd(before.c)) break;
+        if (n == longestLine) return false;
         c = before;
     }
     size_t digits = 0;
