@@ -9,8 +9,9 @@
 namespace cardmask {
 namespace {
 
-// Between a field name and its value: "pan=", "pan: ", "\"pan\":\"", "<pan>".
-constexpr size_t mostSeparators = 3;
+// Between a field name and its value: "pan=", "pan: ", "\"pan\": \"",
+// "\"pan\" : \"", "<pan>".
+constexpr size_t mostSeparators = 5;
 bool isValueSeparator(int c) {
     return c == '=' || c == ':' || c == '"' || c == '\'' || c == ' ' || c == '>' || c == '\t';
 }

@@ -1032,6 +1032,10 @@ const Finding findings[] = {
      117,
      {37},
      "6362970000457013"},
+    // A masked track's separators turned into '*' glued what stood beside it
+    // into one run of hex digits on the masked copy, read from other nibbles.
+    {"B5018700123992^X^111188B5078601870000123"s, ""s, 1, {300}, "4111111111111111"},
+    {"B50786018700123992^X^1111c101439009370555555"s, ""s, 1, {300}, "4111111111111111"},
 };
 
 TEST(CardMaskFindings, KeepEveryPropertyOfAMaskedCopy) {

@@ -181,17 +181,22 @@ ViewEnd readColumn(const Scan& scan, Char c, Segment& segment, size_t first, Cha
     if (!isLineEnd(c.c) && c.c != cardMaskNoByte) return ViewEnd::ends;
     const size_t count = segment.count - first;
     size_t from = n >= count ? n - count : 0;
+    // The line's bytes and its column are parted by two blanks, and c is past
+    // a third when the column begins with the blank a byte shows.
+    size_t blankFirst = n + 1 == count ? 1 : 0;
     size_t bar = 0;
     while (bar < n && shown[bar] == ' ') ++bar;
     if (bar < n && shown[bar] == '|') {
         from = bar + 1;
+        blankFirst = 0;
         if (n < from + count) return ViewEnd::ends;
     }
-    for (size_t i = 0; i < count && from + i < n; ++i) {
+    for (size_t i = blankFirst; i < count && from + i - blankFirst < n; ++i) {
         ShownByte& byte = segment.bytes[first + i];
         const int high = byte.nibbles[0], low = byte.nibbles[1];
-        if (high >= 0 && high < 16 && low >= 0 && low < 16 && high * 16 + low == shown[from + i])
-            byte.column = at[from + i];
+        const size_t k = from + i - blankFirst;
+        if (high >= 0 && high < 16 && low >= 0 && low < 16 && high * 16 + low == shown[k])
+            byte.column = at[k];
     }
     if (isLineEnd(c.c)) return nextLine(scan, c, next);
     return c.c == cardMaskNoByte ? ViewEnd::endsAtStreamEnd : ViewEnd::ends;

@@ -8,7 +8,8 @@
 // month 01 to 12. Its end: for track 1 begun with '%', the '?' that ends it
 // after track 1 characters only; otherwise the end of the digits after the
 // YYMM, never past the longest track (ISO/IEC 7813: 76 characters from the
-// 'B' on track 1, 37 from the PAN on track 2). Sentinels stay as they are.
+// 'B' on track 1, 37 from the PAN on track 2). Sentinels and field separators
+// stay as they are.
 #include <cstddef>
 
 #include "common/card_mask_scan.h"
@@ -48,11 +49,14 @@ Outcome digitsEnd(const Scan& scan, Char c, size_t used, size_t limit, Char* end
     return Outcome::masked;
 }
 
-// Masks from the PAN's seventh digit to end.
+// Masks from the PAN's seventh digit to end. The field separators stay: a
+// masked copy then breaks where the track did, so that what stood beside it
+// reads the same when the copy is masked again.
 Outcome maskThrough(Scan& scan, const Sequence& sequence, const Group& pan, Char end,
                     CardMaskCounts& counts) {
     Char c{sequence.digitAt[pan.firstDigit + panKeptLeading], 0};
-    for (c = charFrom(scan, c.at); c.at < end.at; c = charAfter(scan, c)) scan.data[c.at] = '*';
+    for (c = charFrom(scan, c.at); c.at < end.at; c = charAfter(scan, c))
+        if (c.c != '^' && c.c != '=') scan.data[c.at] = '*';
     ++counts.tracks;
     return Outcome::masked;
 }

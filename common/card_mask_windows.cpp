@@ -38,8 +38,9 @@ bool isFraction(const Joint& joint, const Group& after) {
 }
 
 // What stands before a window's first group. A 'B' alone is track 1's format
-// code: a PAN after it only as a track, or after the track's '%'.
-enum class Left { clear, name, identifier, fraction, formatCode, sentinelCode };
+// code: a PAN after it is masked as its track when a track follows, and as a
+// number when none does.
+enum class Left { clear, name, identifier, fraction };
 
 Left leftOf(const Scan& scan, const Sequence& sequence, size_t g) {
     if (g > 0)
@@ -48,9 +49,9 @@ Left leftOf(const Scan& scan, const Sequence& sequence, size_t g) {
     const ptrdiff_t start = sequence.groups[0].start;
     const Char c = charBefore(scan, start);
     if (isLetter(c.c) && glued(scan, c, charFrom(scan, start))) {
-        if (isNameBefore(scan, start)) return Left::name;
-        if (isFormatCode(scan, c))
-            return charBefore(scan, c.at).c == '%' ? Left::sentinelCode : Left::formatCode;
+        // A card field name glued before: its accented form too ("cart\xE3o").
+        if (isNameBefore(scan, start) || hasCardContext(scan, start)) return Left::name;
+        if (isFormatCode(scan, c)) return Left::clear;
         return Left::identifier;
     }
     const Joint point{JointKind::plain, c.c};
@@ -161,13 +162,25 @@ bool isWrittenShape(const Sequence& sequence, const Window& w) {
     return !lineEnd || w.last - w.first == 1 || regular;
 }
 
+// A decimal point within the window: a number's one point, the others of its
+// joints blanks or the other mark (thousands). Two points, or a point among
+// other joints, are separators of a number written so.
 bool hasFractionWithin(const Sequence& sequence, const Window& w, int* point) {
+    size_t points = 0;
     for (size_t g = w.first + 1; g <= w.last; ++g)
         if (isFraction(sequence.groups[g].before, sequence.groups[g])) {
             *point = sequence.groups[g].before.only;
-            return true;
+            ++points;
         }
-    return false;
+    if (points != 1) return false;
+    const int thousands = *point == '.' ? ',' : '.';
+    for (size_t g = w.first + 1; g <= w.last; ++g) {
+        const Joint& joint = sequence.groups[g].before;
+        if (joint.only == *point) continue;
+        if (joint.kind != JointKind::plain || (joint.only != ' ' && joint.only != thousands))
+            return false;
+    }
+    return true;
 }
 
 // Whether none of the window's groups holds a masked digit.
@@ -177,11 +190,52 @@ bool isClear(const Sequence& sequence, const Window& w) {
     return true;
 }
 
+// Whether the line that holds p begins with a dump's offset and a colon
+// ("00000010: "), as xxd writes its lines.
+bool isOnOffsetLine(const Scan& scan, ptrdiff_t p) {
+    constexpr size_t longestLine = 80;
+    Char c = charFrom(scan, p);
+    for (size_t n = 0; n < longestLine; ++n) {
+        const Char before = charBefore(scan, c.at);
+        if (before.c < 0 || isLineEnd(before.c)) break;
+        c = before;
+    }
+    size_t digits = 0;
+    for (; digits <= 8 && (isDigit(c.c) || isHexLetter(c.c)); ++digits) c = charAfter(scan, c);
+    return digits >= 4 && digits <= 8 && c.c == ':' && charAfter(scan, c).c == ' ';
+}
+
+// The hex digits of the token that holds group g: its digits and the hex
+// letters glued before and after them.
+size_t hexTokenLength(const Scan& scan, const Group& group) {
+    size_t length = group.digits;
+    Char c = charFrom(scan, group.start);
+    for (Char b = charBefore(scan, c.at); isHexLetter(b.c) && glued(scan, b, c);
+         c = b, b = charBefore(scan, b.at))
+        ++length;
+    c = charBefore(scan, group.end);
+    for (Char a = charAfter(scan, c); isHexLetter(a.c) && glued(scan, c, a);
+         c = a, a = charAfter(scan, a))
+        ++length;
+    return length;
+}
+
+// On such a line, tokens of four hex digits are a dump's pairs of bytes,
+// read as bytes by the hex views: their digits make no written number.
+bool isDumpWords(const Scan& scan, const Sequence& sequence, const Window& w) {
+    if (w.first == w.last) return false;
+    for (size_t g = w.first; g <= w.last; ++g)
+        if (hexTokenLength(scan, sequence.groups[g]) != 4) return false;
+    return isOnOffsetLine(scan, sequence.groups[w.first].start);
+}
+
 // Whether the window's groups may make one number, its left edge aside.
 bool isShaped(const Scan& scan, const Sequence& sequence, const Window& w, Left left,
               Reach reach = Reach::whole) {
     if (!isClear(sequence, w)) return false;
-    if (!isPairWindow(scan, sequence, w, reach) && !isWrittenShape(sequence, w)) return false;
+    if (!isPairWindow(scan, sequence, w, reach) &&
+        (!isWrittenShape(sequence, w) || isDumpWords(scan, sequence, w)))
+        return false;
     int point = 0;
     if (hasFractionWithin(sequence, w, &point) && !jointsAre(sequence, w, point)) return false;
     if (left == Left::fraction && !jointsAre(sequence, w, sequence.groups[w.first].before.only))
@@ -378,7 +432,6 @@ bool decideGroup(Scan& scan, const Sequence& sequence, Keys& keys, size_t g, Car
             keptOne = true;
             continue;
         }
-        if (left == Left::formatCode) continue;
         maskWindow(scan, sequence, w, counts);
         return false;
     }
@@ -452,7 +505,7 @@ bool followsFieldTwo(const Sequence& sequence, size_t g) {
 // Whether the skipped digits before a cut's digits state a length that
 // holds them: track 2's (21 to 37 characters), a PAN field's after its field
 // number, a TLV length byte after its tag's letter ("5A09"), or tag 57 glued
-// to its length byte ("5713").
+// to its length byte ("5713"), also further into a run of digits.
 bool statesCutLength(const Scan& scan, const Sequence& sequence, size_t g, size_t skip,
                      size_t digits) {
     const size_t first = sequence.groups[g].firstDigit;
@@ -460,9 +513,7 @@ bool statesCutLength(const Scan& scan, const Sequence& sequence, size_t g, size_
     if (!isDigit(length[0]) || !isDigit(length[1])) return false;
     const auto decimal = static_cast<size_t>((length[0] - '0') * 10 + (length[1] - '0'));
     const auto bytes = static_cast<size_t>((length[0] - '0') * 16 + (length[1] - '0'));
-    if (skip == 4)
-        return sequence.digits[first] == '5' && sequence.digits[first + 1] == '7' &&
-               2 * bytes >= digits;
+    if (skip >= 4) return length[-2] == '5' && length[-1] == '7' && 2 * bytes >= digits;
     if (decimal >= 21 && decimal <= track2DataChars && decimal >= digits) return true;
     if (decimal >= digits && decimal <= cardNumberMaxDigits && followsFieldTwo(sequence, g))
         return true;
@@ -476,9 +527,13 @@ bool statesCutLength(const Scan& scan, const Sequence& sequence, size_t g, size_
 // a card number.
 size_t cutStart(const Scan& scan, const Sequence& sequence, size_t g) {
     constexpr size_t fewestCut = 7;
+    // Tag 57 and its length glued inside a run of hex digits that shows
+    // digits only ("8202198057126448683"): as far into the run as a few
+    // elements before it reach.
+    constexpr size_t farthestTag = 64;
     const size_t first = sequence.groups[g].firstDigit;
     // What a length states is glued before the digits, in their own group.
-    for (size_t skip = 0; skip <= 4 && skip < sequence.groups[g].digits; skip += 2) {
+    for (size_t skip = 0; skip <= farthestTag && skip < sequence.groups[g].digits; skip += 2) {
         const size_t from = first + skip;
         const size_t digits = sequence.digitCount - from;
         // A track's data may run on past a PAN's longest.

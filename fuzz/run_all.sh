@@ -141,6 +141,12 @@ wait
 status=0
 for target in "${targets[@]}"; do
     cat "$build/results/$target" 2>/dev/null || { echo "$target: no result"; status=1; }
-    grep -q 'findings 0$' "$build/results/$target" 2>/dev/null || status=1
+    if ! grep -q 'findings 0$' "$build/results/$target" 2>/dev/null; then
+        status=1
+        # What the run said about it, so that a machine's own log is not
+        # the only place it can be read.
+        grep -a -E '^(==[0-9]+== ?ERROR|SUMMARY|MS:|Base64:|artifact_prefix|property check failed)' \
+            "$build/findings/$target/last-run.log" 2>/dev/null | head -12 | sed 's/^/    /'
+    fi
 done
 exit $status

@@ -676,8 +676,8 @@ TEST_F(HistoryExportMasking, AColumnOfTheFewestDigitsOfACardNumberIsStillMasked)
     ASSERT_EQ(line.size(), static_cast<size_t>(historyColumnCount));
     EXPECT_EQ(line[12], "422222***2222");
     EXPECT_EQ(line[25], "CARTAO 422222***2222 OK");
-    // From the PAN's seventh digit to the end sentinel: 7 digits and 18 more.
-    EXPECT_EQ(line[34], "%B422222" + std::string(25, '*') + "?");
+    // From the PAN's seventh digit to the end sentinel, its separators kept.
+    EXPECT_EQ(line[34], "%B422222*******^*********^*******?");
     EXPECT_EQ(line[35], visa13.substr(1));
     EXPECT_EQ(line[36], "LOJA 12 PDV 3456 OP 789");
     EXPECT_EQ(counts.numbers, 2u);

@@ -380,7 +380,7 @@ z = zipfile.ZipFile(sys.argv[1])
 everything = b"".join(z.read(name) for name in z.namelist())
 clear = [pan for pan in (b"4111111111111111", b"5555555555554444") if pan in everything]
 log = z.read("log_ZVSERV_12/Log/ZVServ_161118.log")
-masked = b"cartao=411111******1111 ok" in log and b";555555" + b"*" * 31 + b"?" in log
+masked = b"cartao=411111******1111 ok" in log and b";555555" + b"*" * 10 + b"=" + b"*" * 20 + b"?" in log
 sys.exit(1 if clear or not masked else 0)
 EOF2
 check "card numbers: the archive holds them masked only" $?
