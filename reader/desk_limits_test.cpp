@@ -53,7 +53,6 @@ TEST(DeskLimits, TheJumpRuleKeepsItsStartingValueWhereTheFileGivesNone) {
     EXPECT_EQ(rule.baselineDays, 7);
     EXPECT_EQ(rule.leastRecords, JumpRule{}.leastRecords);
     EXPECT_EQ(rule.leastSharePercent, 20);
-
 }
 
 }  // namespace
