@@ -29,6 +29,7 @@ struct CatalogueBundle {
     int64_t fileTime = 0;  // the bundle file's last write, seconds since 1970 (UTC)
     BundleKind kind = BundleKind::whole;
     uint64_t cardNumbers = 0;  // numbers and tracks found in clear
+    int64_t catalogued = 0;    // when the desk stored it, seconds since 1970 (UTC)
 
     std::string bundleName;  // the file's name (not kept for a card-bearing bundle)
     std::string shop, machine;
@@ -128,3 +129,34 @@ struct CatalogueRecord {
     std::vector<CatalogueLogDay> logDays;
     std::vector<CatalogueTransaction> transactions;
 };
+
+// The records the summary's count meets, gathered through its sink: only
+// those it counts (the period's) are kept.
+class RecordCollector {
+  public:
+    TransactionSink sink();
+    struct Met {
+        const std::string* entry;
+        TransactionFacts facts;
+    };
+    const std::vector<Met>& met() const { return met_; }
+
+  private:
+    static void record(void* context, const TransactionFacts& facts);
+    std::vector<Met> met_;
+};
+
+// The bundle file's own facts, taken when it was opened.
+struct BundleFileFacts {
+    uint64_t size = 0;
+    int64_t fileTime = 0;
+};
+
+// What the catalogue keeps of a bundle, by the rules above. summary must be
+// made with no limits (DeskLimits{}), so that its flags are those no limit decides.
+CatalogueRecord catalogueRecordOf(const Bundle& bundle, const Verification& verification,
+                                  const BundleSummary& summary, const RecordCollector& collected,
+                                  const BundleFileFacts& file);
+
+// A network's name as the desk matches it: trimmed, Windows-1252 letters in lower case.
+std::string networkKeyOf(const std::string& name);

@@ -80,7 +80,7 @@ CREATE INDEX day_count_by_day ON day_count (shop, machine, day);
 CREATE TABLE log_day (
   sha256 TEXT NOT NULL, component TEXT NOT NULL, package TEXT NOT NULL, day INTEGER NOT NULL,
   files INTEGER NOT NULL, bytes INTEGER NOT NULL,
-  PRIMARY KEY (sha256, package, day)) WITHOUT ROWID;
+  PRIMARY KEY (sha256, component, package, day)) WITHOUT ROWID;
 CREATE TABLE record (
   sha256 TEXT NOT NULL, position INTEGER NOT NULL,
   component TEXT NOT NULL, day INTEGER NOT NULL, second_of_day INTEGER NOT NULL,
