@@ -6,9 +6,12 @@
 
 #include "common/paths.h"
 #include "desk/catalogue_location.h"
+#include "desk/compared_bundle.h"
+#include "desk/comparison_text.h"
 #include "desk/fleet_page.h"
 #include "desk/fleet_text.h"
 #include "desk/network_text.h"
+#include "desk/shop_text.h"
 #include "desk/view_rows.h"
 #include "platform/platform.h"
 #include "reader/page_file.h"
@@ -160,6 +163,78 @@ int fleetCommand(const ViewArguments& arguments) {
     return readerStatusWhole;
 }
 
+// "<servidor>[/<computador>]": the shop, and one of its machines when given.
+int shopCommand(const ViewArguments& arguments) {
+    const std::string named = arguments.positional[1];
+    const size_t slash = named.find('/');
+    CatalogueFilter filter;
+    filter.shop = named.substr(0, slash);
+    if (slash != std::string::npos) filter.machine = named.substr(slash + 1);
+    OpenedView opened;
+    if (!openView(arguments.catalogue, &opened)) return readerStatusUnreadable;
+    ShopRows rows;
+    const CatalogueAnswer answer =
+        readShopRows(*opened.store, filter, readProgramDeskLimits(), &rows);
+    if (!answer.ok()) return unusable(answer);
+    if (rows.bundles.empty() || filter.shop.empty()) {
+        sayError("nenhum pacote da loja " + named + " no cat\xE1logo.");
+        return readerStatusFailed;
+    }
+    const ShopView view = shopView(rows, filter.shop, filter.machine);
+    show(arguments.format == ViewFormat::tsv ? shopTsv(view) : shopConsoleText(view));
+    return readerStatusWhole;
+}
+
+bool isSha256(const std::string& text) {
+    if (text.size() != 64) return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+            return false;
+    return true;
+}
+
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'F' ? c + 32 : c);
+    return text;
+}
+
+// One side: a SHA-256 from the catalogue, or a bundle file read as catalogar
+// would read it. A ReaderStatus.
+int readSide(const char* argument, CatalogueStore* store, ComparedBundle* side) {
+    const DeskLimits limits = readProgramDeskLimits();
+    char path[pathCapacity];
+    if (!platform::pathFromArgument(argument, path, sizeof path)) {
+        sayError("caminho longo demais.");
+        return readerStatusUnreadable;
+    }
+    const bool isFile = platform::fileAttributes(path) != platform::invalidFileAttributes;
+    if (isFile || !isSha256(argument)) return readComparedFile(path, limits, side);
+    if (!store) {
+        sayError(std::string(argument) + ": um SHA-256 s\xF3 \xE9 achado com --catalogo.");
+        return readerStatusFailed;
+    }
+    bool found = false;
+    const CatalogueAnswer answer =
+        readComparedBundle(*store, lowerCase(argument), limits, side, &found);
+    if (!answer.ok()) return unusable(answer);
+    if (found) return readerStatusWhole;
+    sayError("nenhum pacote " + lowerCase(argument) + " no cat\xE1logo.");
+    return readerStatusFailed;
+}
+
+int comparisonCommand(const ViewArguments& arguments) {
+    OpenedView opened;
+    if (arguments.catalogue && !openView(arguments.catalogue, &opened))
+        return readerStatusUnreadable;
+    ComparedBundle sides[2];
+    for (int at = 0; at < 2; ++at) {
+        const int status = readSide(arguments.positional[at], opened.store.get(), &sides[at]);
+        if (status != readerStatusWhole) return status;
+    }
+    show(comparisonConsoleText(compareBundles(sides[0], sides[1])));
+    return readerStatusWhole;
+}
+
 }  // namespace
 
 bool isViewCommand(const char* command) {
@@ -172,5 +247,7 @@ int runViewCommand(const char* command, const char* const* arguments, int count)
     if (!isViewCommand(command) || !parseView(command, arguments, count, &parsed)) return -1;
     if (is(command, "frota")) return fleetCommand(parsed);
     if (is(command, "redes")) return networkCommand(parsed);
+    if (is(command, "loja")) return shopCommand(parsed);
+    if (is(command, "comparar")) return comparisonCommand(parsed);
     return -1;
 }

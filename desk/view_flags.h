@@ -9,6 +9,8 @@
 #include "reader/desk_limits.h"
 #include "reader/summary.h"
 
+// From a bundle's stored flags and its own day counts.
+std::vector<SummaryFlag> drawnFlags(const CatalogueRecord& record, const DeskLimits& limits);
 CatalogueAnswer drawnFlagsOf(CatalogueStore& store, const CatalogueBundle& bundle,
                              const DeskLimits& limits, std::vector<SummaryFlag>* flags);
 
