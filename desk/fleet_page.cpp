@@ -79,21 +79,25 @@ std::vector<std::string> countTexts(const std::vector<NamedCount>& counts) {
     return texts;
 }
 
-void gradeChart(const FleetView& view, Page& page) {
-    BarChart chart;
-    chart.title = "Notas do BenchMark: m\xE1quinas por nota";
-    chart.xTitle = "nota";
-    chart.yTitle = "m\xE1quinas";
-    for (int grade = 1; grade <= 10; ++grade) chart.labels.push_back(to_string(grade));
-    static const char* const colors[3] = {"#4a7ab5", "#d08a2e", "#5a9e5a"};
-    for (int kind = 0; kind < 3; ++kind) {
-        ChartSeries series{gradeName(kind), colors[kind], {}, SeriesLook::plain};
-        for (int grade = 1; grade <= 10; ++grade) series.values.push_back(view.grades[kind][grade]);
-        chart.series.push_back(series);
-    }
+// One chart per grade: how many machines' newest bundles gave each grade.
+void gradeCharts(const FleetView& view, Page& page) {
     page.raw("<section id=\"notas\">");
     page.element("h2", "Notas do BenchMark");
-    page.raw(barChartSvg(chart) + barChartTable(chart) + "</section>\n");
+    static const char* const colors[3] = {"#4a7ab5", "#d08a2e", "#5a9e5a"};
+    for (int kind = 0; kind < 3; ++kind) {
+        BarChart chart;
+        chart.title = std::string("Nota de ") + gradeName(kind) + ": m\xE1quinas por nota";
+        chart.xTitle = std::string("nota de ") + gradeName(kind);
+        chart.yTitle = "m\xE1quinas";
+        ChartSeries series{gradeName(kind), colors[kind], {}, SeriesLook::plain};
+        for (int grade = 1; grade <= 10; ++grade) {
+            chart.labels.push_back(to_string(grade));
+            series.values.push_back(view.grades[kind][grade]);
+        }
+        chart.series.push_back(series);
+        page.raw(barChartSvg(chart) + barChartTable(chart));
+    }
+    page.raw("</section>\n");
 }
 
 std::vector<std::string> clockTexts(const FleetView& view) {
@@ -135,7 +139,7 @@ std::string fleetPageHtml(const FleetView& view) {
                 "es do kit",
                 countTexts(view.kitVersions));
     listSection(page, "sistemas", "Sistemas", countTexts(view.systems));
-    gradeChart(view, page);
+    gradeCharts(view, page);
     listSection(page, "relogios", "Rel\xF3gios que parecem errados", clockTexts(view));
     page.raw("</body></html>\n");
     return page.html;
