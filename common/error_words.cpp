@@ -44,6 +44,13 @@ const ErrorWords known[] = {
     {platform::errorDirectory, "nome de pasta invalido"},
     {platform::errorIoDevice, "erro de leitura ou gravacao no dispositivo"},
     {platform::errorCantResolveFilename, "o nome nao pode ser resolvido (atalho em ciclo)"},
+    {platform::errorHttpTimeout, "o servidor nao respondeu a tempo"},
+    {platform::errorHttpNameNotResolved, "nome do servidor nao encontrado"},
+    {platform::errorHttpCancelled, "troca interrompida"},
+    {platform::errorHttpCannotConnect, "conexao recusada ou servidor fora do ar"},
+    {platform::errorHttpConnectionError, "a conexao caiu"},
+    {platform::errorHttpInvalidServerResponse, "resposta invalida do servidor"},
+    {platform::errorHttpSecureFailure, "falha de TLS (certificado ou conexao segura)"},
     {platform::errorCryptFailure, "falha da biblioteca de criptografia do sistema"},
 };
 

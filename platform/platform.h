@@ -348,6 +348,15 @@ struct FileIdentity {
 };
 bool fileIdentity(const char* path, FileIdentity* identity);
 
+// Whether a file that holds a secret is kept from every other user. POSIX:
+// it is owned by the user running the program and its mode gives the group
+// and others nothing. Windows: the file is only asked to exist as a file; its
+// access list is not read, so it is trusted to the folder it lies in (a
+// user's profile folder is open only to that user and the administrators).
+// False with the last error set when the file cannot be looked at.
+enum class FilePrivacy { userOnly, openToOthers };
+bool filePrivacy(const char* path, FilePrivacy* privacy);
+
 // _access(path, 6): the file exists and its permissions allow reading and writing.
 bool canReadAndWrite(const char* path);
 
@@ -660,6 +669,75 @@ bool diskFreeBytes(const char* folder, uint64_t* freeBytes);
 
 // GlobalMemoryStatusEx: total and available physical memory in bytes.
 bool memoryStatus(uint64_t* totalPhysical, uint64_t* availablePhysical);
+
+// ---- HTTP --------------------------------------------------------------------
+
+// What an exchange that failed leaves as the last error: WinHTTP's numbers,
+// which the POSIX layer gives for libcurl's reasons too.
+enum : uint32_t {
+    errorHttpTimeout = 12002,
+    errorHttpNameNotResolved = 12007,
+    // The sink asked to stop.
+    errorHttpCancelled = 12017,
+    errorHttpCannotConnect = 12029,
+    // The connection broke or was reset while the exchange went on.
+    errorHttpConnectionError = 12030,
+    errorHttpInvalidServerResponse = 12152,
+    errorHttpSecureFailure = 12175,
+};
+
+enum class HttpScheme { http, https };
+
+struct HttpHeader {
+    const char* name;
+    const char* value;
+};
+
+// A piece of the request's body. The body is the pieces one after the other,
+// sent with their summed length as Content-Length, never chunked.
+struct HttpBodyPiece {
+    const char* data;
+    size_t size;
+};
+
+// An answer header the caller wants to see: name is given, and when the
+// answer has it, present is set and value holds it (cut to fit, terminated).
+struct HttpAnswerHeader {
+    const char* name;
+    bool present;
+    char value[128];
+};
+
+// The answer's body as it arrives, piece by piece; returning false stops the
+// exchange (errorHttpCancelled).
+struct HttpSink {
+    void* context;
+    bool (*take)(void* context, const char* data, size_t size);
+};
+
+struct HttpRequest {
+    const char* method = "POST";
+    HttpScheme scheme = HttpScheme::http;
+    const char* host = nullptr;
+    uint16_t port = 0;
+    // The path and query, already percent-encoded: "/?query=SELECT%201".
+    const char* target = "/";
+    const HttpHeader* headers = nullptr;
+    size_t headerCount = 0;
+    const HttpBodyPiece* body = nullptr;
+    size_t bodyPieceCount = 0;
+    // For connecting, and for each wait for the server to send or take more.
+    uint32_t timeoutMilliseconds = 30000;
+    HttpSink sink = {nullptr, nullptr};
+    HttpAnswerHeader* answerHeaders = nullptr;
+    size_t answerHeaderCount = 0;
+};
+
+// One request and its whole answer, over https with the server's certificate
+// and name checked. True when an answer came whole, whatever its status,
+// which *status holds; false with the last error set to one of the numbers
+// above (or errorNotEnoughMemory) when none did, or it broke off.
+bool httpExchange(const HttpRequest& request, uint32_t* status);
 
 // ---- Checksums ---------------------------------------------------------------
 

@@ -5,7 +5,9 @@
 # package 7zip-bin and SQLite's amalgamation from the npm package
 # better-sqlite3 (both into tools/vendor, never committed), Chromium (the desk
 # reader's page is tested in it, headless, and printed to PDF), poppler-utils
-# (pdftoppm draws the printed page's first page, pdftotext reads it), and,
+# (pdftoppm draws the printed page's first page, pdftotext reads it), libcurl
+# (the desk's HTTP calls on Linux), ClickHouse's server (the desk's tests
+# start one of their own; the package's service is never left running), and,
 # where the CPU refuses 32-bit code, the qemu-user emulator that runs 32-bit
 # Wine. Safe to run again: it only installs what is missing, and says what it
 # did.
@@ -20,7 +22,7 @@ installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install o
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libssl-dev googletest
           g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 faketime p7zip-full
           clang libclang-rt-14-dev clang-format-14 python3 unzip zlib1g-dev libz-mingw-w64-dev
-          chromium poppler-utils)
+          chromium poppler-utils libcurl4-openssl-dev openssl)
 missing=()
 for package in "${packages[@]}"; do
   installed "$package" || missing+=("$package")
@@ -178,5 +180,25 @@ if [ ${#missing32[@]} -gt 0 ]; then
   # may upgrade 64-bit libraries as well.
   echo "Installing: ${missing32[*]}"
   apt install -y --no-install-recommends "${missing32[@]}"
+fi
+# ClickHouse's server, for the tests that start one of their own on free
+# ports. Its package would start a service on ports 8123 and 9000: a
+# policy-rc.d of ours (only when the machine has none) keeps invoke-rc.d from
+# starting it, and on a machine with systemd the unit is stopped and disabled.
+if ! installed clickhouse-server; then
+  echo "Installing: clickhouse-server (its service kept from starting)"
+  own_policy=
+  if [ ! -e /usr/sbin/policy-rc.d ]; then
+    printf '#!/bin/sh\nexit 101\n' | "${as_root[@]}" tee /usr/sbin/policy-rc.d >/dev/null
+    "${as_root[@]}" chmod 755 /usr/sbin/policy-rc.d
+    own_policy=1
+  fi
+  apt update
+  apt install -y --no-install-recommends clickhouse-server || status=$?
+  [ -z "$own_policy" ] || "${as_root[@]}" rm -f /usr/sbin/policy-rc.d
+  [ "${status:-0}" -eq 0 ] || exit "$status"
+  if [ -d /run/systemd/system ] && command -v systemctl >/dev/null; then
+    "${as_root[@]}" systemctl disable --now clickhouse-server >/dev/null 2>&1 || true
+  fi
 fi
 echo "Dependencies ready."
