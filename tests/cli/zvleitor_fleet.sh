@@ -156,11 +156,9 @@ check "the page holds no outside address" $?
 chromium=${CHROMIUM:-$(command -v chromium || command -v chromium-browser || true)}
 require "Chromium is here (tools/install-deps.sh installs it, or set CHROMIUM)" \
   "$([ -n "$chromium" ] && [ -x "$chromium" ]; echo $?)"
-browser=("$chromium" --headless --disable-gpu --disable-quic --no-first-run
-         --disable-background-networking --disable-component-update --disable-sync)
-[ "$(id -u)" -eq 0 ] && browser+=(--no-sandbox)
-timeout 120 "${browser[@]}" --user-data-dir="$(mktemp -d "$work/chromium.XXXXXX")" --dump-dom \
-  "file://$page" >"$work/dom" 2>"$work/chromium.err"
+headless_browser "$chromium"
+timeout 120 "${browser[@]}" --user-data-dir="$(profile)" --dump-dom "file://$page" >"$work/dom" \
+  2>"$work/chromium.err"
 require "Chromium renders the page" "$([ -s "$work/dom" ]; echo $?)"
 # The page is drawn with the limits as they are now: frota's second answer.
 python3 - "$work/frota2" "$work/dom" <<'PYTHON'
@@ -194,7 +192,7 @@ PYTHON
 check "the rendered page shows frota's figures and shops, worst first" $?
 mkdir -p "$(dirname "$screenshot")"
 rm -f "$screenshot"
-timeout 120 "${browser[@]}" --user-data-dir="$(mktemp -d "$work/chromium.XXXXXX")" --hide-scrollbars \
+timeout 120 "${browser[@]}" --user-data-dir="$(profile)" --hide-scrollbars \
   --window-size=1000,2000 --screenshot="$screenshot" "file://$page" >/dev/null 2>>"$work/chromium.err"
 check "a screenshot of the page is kept as $screenshot" "$([ -s "$screenshot" ]; echo $?)"
 finish
