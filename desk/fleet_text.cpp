@@ -39,9 +39,11 @@ void writeWorst(const FleetView& view, ViewLines& out) {
 void writeGrades(const FleetView& view, ViewLines& out) {
     out.heading("Notas do BenchMark (m\xE1quinas por nota, da 1 \xE0 10; sem nota):");
     for (int kind = 0; kind < 3; ++kind) {
-        std::string line = std::string(gradeName(kind)) + ":";
-        for (int grade = 1; grade <= 10; ++grade) line += " " + to_string(view.grades[kind][grade]);
-        out.add(1, line + "; " + to_string(view.grades[kind][0]));
+        std::vector<std::string> counts;
+        for (int grade = 1; grade <= 10; ++grade)
+            counts.push_back(to_string(view.grades[kind][grade]));
+        out.add(1, std::string(gradeName(kind)) + ": " + joined(counts, " ") + "; " +
+                       to_string(view.grades[kind][0]));
     }
 }
 
@@ -85,12 +87,10 @@ std::string fleetTsv(const FleetView& view) {
     std::string text = tsvRow(
         {"loja", "fim_mais_recente", "em_silencio", "falhas", "avisos", "alertas", "motivos"});
     for (const ShopTrouble& shop : view.worst) {
-        std::string reasons;
-        for (const ShopReason& reason : shop.reasons)
-            reasons += (reasons.empty() ? "" : "; ") + reason.text;
-        text += tsvRow({shop.shop, shop.newestEnd < 0 ? "" : readerDayText(shop.newestEnd),
-                        shop.silent ? "sim" : "nao", to_string(shop.failures),
-                        to_string(shop.warnings), to_string(shop.flags), reasons});
+        text +=
+            tsvRow({shop.shop, shop.newestEnd < 0 ? "" : readerDayText(shop.newestEnd),
+                    shop.silent ? "sim" : "nao", to_string(shop.failures), to_string(shop.warnings),
+                    to_string(shop.flags), joined(reasonTexts(shop), "; ")});
     }
     return text;
 }

@@ -87,7 +87,7 @@ TEST(FleetView, TheDaysAskedDecideWhoIsSilent) {
 TEST(FleetText, LongListsEndInHowManyMoreAndTsvKeepsEveryShop) {
     FleetRows rows;
     for (int shop = 0; shop < 14; ++shop)
-        rows.bundles.push_back(bundle(("s" + std::to_string(shop)).c_str(),
+        rows.bundles.push_back(bundle((std::to_string(shop) + "s").c_str(),
                                       std::to_string(100 + shop).c_str(), "PDV", today - 30));
     const FleetView view = fleetView(rows, today, 7);
     const std::string console = fleetConsoleText(view);

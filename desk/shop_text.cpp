@@ -31,9 +31,8 @@ std::string dayLine(const ShopDay& day) {
     for (int statusClass = 0; statusClass < 4; ++statusClass)
         line += std::string(statusClass ? "," : "") + " " + transactionClassName(statusClass) +
                 " " + to_string(day.byClass[statusClass]);
-    line += "; logs " + to_string(day.logFiles) + " arquivo(s), " + sizeText(day.logBytes) + "; de";
-    for (size_t at = 0; at < day.owners.size(); ++at) line += (at ? ", " : " ") + day.owners[at];
-    return line;
+    return line + "; logs " + to_string(day.logFiles) + " arquivo(s), " + sizeText(day.logBytes) +
+           "; de " + joined(day.owners, ", ");
 }
 
 std::string spanLine(const char* what, const SpanFigures& span) {
@@ -72,12 +71,10 @@ std::string shopTsv(const ShopView& view) {
     std::string text = tsvRow({"dia", "pendentes", "confirmadas", "desfeitas_ou_falha", "em_curso",
                                "arquivos_de_log", "bytes_de_log", "donos"});
     for (const ShopDay& day : view.days) {
-        std::string owners;
-        for (const std::string& owner : day.owners) owners += (owners.empty() ? "" : ", ") + owner;
         text +=
             tsvRow({readerDayText(day.day), to_string(day.byClass[0]), to_string(day.byClass[1]),
                     to_string(day.byClass[2]), to_string(day.byClass[3]), to_string(day.logFiles),
-                    to_string(day.logBytes), owners});
+                    to_string(day.logBytes), joined(day.owners, ", ")});
     }
     return text;
 }

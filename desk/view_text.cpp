@@ -25,10 +25,19 @@ std::string tsvField(const std::string& text) {
     return field;
 }
 
+std::string joined(const std::vector<std::string>& items, const char* separator) {
+    std::string text;
+    for (size_t at = 0; at < items.size(); ++at) {
+        if (at) text += separator;
+        text += items[at];
+    }
+    return text;
+}
+
 std::string tsvRow(const std::vector<std::string>& fields) {
-    std::string row;
-    for (size_t at = 0; at < fields.size(); ++at) row += (at ? "\t" : "") + tsvField(fields[at]);
-    return row + "\n";
+    std::vector<std::string> shown;
+    for (const std::string& field : fields) shown.push_back(tsvField(field));
+    return joined(shown, "\t") + "\n";
 }
 
 std::string percentText(uint64_t part, uint64_t whole) {

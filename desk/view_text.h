@@ -17,6 +17,9 @@ struct ViewLines {
 // The most items of a long list a console view shows.
 constexpr size_t viewListMost = 10;
 
+// The items with separator between them.
+std::string joined(const std::vector<std::string>& items, const char* separator);
+
 // A TSV field: tabs and line ends become blanks.
 std::string tsvField(const std::string& text);
 // Fields joined by tabs, ending in "\n".
