@@ -104,7 +104,7 @@ check "frota's low-grade flags are resumo's ($(wc -l <"$work/low.resumo") of the
   "$([ -s "$work/low.resumo" ] && cmp -s "$work/low.resumo" "$work/low.frota"; echo $?)"
 grep -q 'identificador vazio (XXXX)' "$work/frota"
 check "frota flags the shop keyed by its computer's name" $?
-! grep -q -F '4111111111111111' "$work/frota" "$work/catalogar" && ! grep -a -q -F '4111111111111111' "$work/cat.db"
+! grep -q -F '4111111111111111' "$work/frota" "$work/catalogar" && ! grep -a -q -F '4111111111111111' "$work"/cat.db*
 check "the card number is nowhere in the catalogue or the views" $?
 
 # redes: 18/11's records are those of the bundles whose period holds that day.
