@@ -102,8 +102,10 @@ void selectIntoPackage() {
 }
 
 void archivePackage() {
-    uint64_t added = 0;
-    runArchiver(&archive, "C:\\Package", &added, &manifest);
+    ArchiverCommand command;
+    ArchiverAdd added;
+    if (addCommand(&archive, {"C:\\Package"}, &command))
+        runArchiver(&archive, command, &added, &manifest);
 }
 
 // A fresh package filled with the period's logs, for the steps after the copy.

@@ -140,7 +140,8 @@ struct ArchiverLimits {
     uint32_t stallSeconds;
     const char* const* written;  // the files it may write
     int writtenCount;
-    const char* label = nullptr;  // what it adds, for its progress line
+    const char* label = nullptr;  // what it adds or tests, for its progress line
+    const char* doing = "compactado";
 };
 
 // The last percent the archiver's report shows (-bsp1 writes one as it
@@ -172,10 +173,11 @@ int lastPercent(const char* report) {
     return -1;
 }
 
-// The adding run's progress line: what it adds and its percent.
+// The run's progress line: what it adds or tests, and its percent.
 struct ArchiverProgress {
     const char* report;
     const char* label;
+    const char* doing;
     ProgressLine line;
 };
 void showArchiverProgress(void* context) {
@@ -183,7 +185,7 @@ void showArchiverProgress(void* context) {
     const int percent = lastPercent(progress.report);
     if (percent < 0) return;
     char text[pathCapacity + 48];
-    formatText(text, sizeof text, "  %s: %d%% compactado", progress.label, percent);
+    formatText(text, sizeof text, "  %s: %d%% %s", progress.label, percent, progress.doing);
     progress.line.show(text);
 }
 
@@ -206,7 +208,7 @@ bool startArchiver(const char* const* arguments, int count, const ArchiverLimits
     run.watchedFileCount = limits.writtenCount;
     // Its report goes into the manifest; the console gets the packer's own lines.
     run.outputFile = captured ? report : nullptr;
-    ArchiverProgress progress = {report, limits.label, {}};
+    ArchiverProgress progress = {report, limits.label, limits.doing, {}};
     if (captured && limits.label) {
         run.progress = showArchiverProgress;
         run.progressContext = &progress;
@@ -315,12 +317,14 @@ bool testFile(ArchiveNames* names, const char* path, Manifest* manifest) {
         setFailure(names, "caminho longo demais");
         return false;
     }
-    const char* arguments[] = {"t", testPassword, "--", text};
+    // -bsp1: its percent goes into its report, for the progress line.
+    const char* arguments[] = {"t", "-bsp1", testPassword, "--", text};
     auto test = [&] {
         if (!readable(path) && isHeldError(platform::lastError())) return false;
         uint32_t exitCode = 0;
-        const ArchiverLimits limits = {archiverTestSeconds(bytesBelow(path)), 0, nullptr, 0};
-        if (startArchiver(arguments, 4, limits, &exitCode, names, manifest) && exitCode == 0) {
+        const ArchiverLimits limits = {archiverTestSeconds(bytesBelow(path)), 0,        nullptr, 0,
+                                       nameAfterLastSeparator(path),          "testado"};
+        if (startArchiver(arguments, 5, limits, &exitCode, names, manifest) && exitCode == 0) {
             names->archiverFailure[0] = '\0';
             return true;
         }
@@ -467,34 +471,56 @@ void recordArchiverLimits(Manifest* manifest) {
     manifest->archiverLimits(line);
 }
 
-bool runArchiver(ArchiveNames* archiveNames, const char* path, uint64_t* bytesAdded,
-                 Manifest* manifest) {
+bool addCommand(ArchiveNames* names, const std::vector<const char*>& sources,
+                ArchiverCommand* command) {
     char archive[pathCapacity];
-    char pathAbsolute[pathCapacity];
-    char archiveText[pathCapacity * 4];
-    char pathText[pathCapacity * 4];
-    archiveNames->archiverFailure[0] = '\0';
-    // Absolute paths, -spd (no wildcards in names) and "--" (no switches after
-    // it): nothing in a folder name can change what the archiver does.
-    if (!archiveArgument(*archiveNames, archive, archiveText, sizeof archiveText) ||
-        !absolutePath(path, pathAbsolute) ||
-        !platform::nativePath(pathAbsolute, pathText, sizeof pathText)) {
-        setFailure(archiveNames, "caminho longo demais");
-        return false;
-    }
+    char text[pathCapacity * 4];
     // -bsp1: its progress goes into its report, whose growth shows it at work.
     // -mx1: Deflate's fastest level. On a package's mix of logs, history files
     // and exports it archived 500 MB 3.5 to 4.8 times as fast as the default
     // level, for an archive 14% larger (bench/archiver_settings.sh); the
     // archiving was most of a run's wait. The archiver's own thread count (one
     // a core) stays: fewer threads were only slower.
-    const char* arguments[] = {"a", "-bsp1", "-ssw", "-spd", "-mx1", "--", archiveText, pathText};
-    uint32_t exitCode = 0;
+    command->arguments = {"a", "-bsp1", "-ssw", "-spd", "-mx1", "--"};
+    command->sources = sources;
+    // Absolute paths, -spd (no wildcards in names) and "--" (no switches, nor
+    // list files, after it): nothing in a folder name can change what the
+    // archiver does. Each source goes in under its own name at the root.
+    bool formed = archiveArgument(*names, archive, text, sizeof text);
+    if (formed) command->arguments.push_back(text);
+    for (const char* source : sources) {
+        char absolute[pathCapacity];
+        formed = formed && absolutePath(source, absolute) &&
+                 platform::nativePath(absolute, text, sizeof text);
+        if (formed) command->arguments.push_back(text);
+    }
+    if (!formed) setFailure(names, "caminho longo demais");
+    return formed;
+}
+
+std::vector<const char*> argumentsOf(const ArchiverCommand& command) {
+    std::vector<const char*> arguments;
+    for (const std::string& argument : command.arguments) arguments.push_back(argument.c_str());
+    return arguments;
+}
+
+bool runArchiver(ArchiveNames* archiveNames, const ArchiverCommand& command, ArchiverAdd* added,
+                 Manifest* manifest) {
+    char archive[pathCapacity];
+    archiveNames->archiverFailure[0] = '\0';
     archiveNames->temporaryRemoved = false;
+    *added = ArchiverAdd{};
+    if (!formatPath(archive, "%s.zip", archiveNames->archiveBase)) {
+        setFailure(archiveNames, "caminho longo demais");
+        return false;
+    }
     // An archive that exists is read and written anew along with what is
     // added, which may not compress: the disk must hold both.
-    *bytesAdded = bytesBelow(path);
-    const uint64_t bytesToRead = *bytesAdded + bytesBelow(archive);
+    for (const char* source : command.sources) {
+        added->sourceBytes.push_back(bytesBelow(source));
+        added->bytes += added->sourceBytes.back();
+    }
+    const uint64_t bytesToRead = added->bytes + bytesBelow(archive);
     const bool existed = platform::fileAttributes(archive) != platform::invalidFileAttributes;
     if (!roomForArchive(archiveNames, bytesToRead)) return false;
     removeEarlierTemporaries(archiveNames);
@@ -504,14 +530,25 @@ bool runArchiver(ArchiveNames* archiveNames, const char* path, uint64_t* bytesAd
     TemporaryNames temporaries;
     nameTemporaries(*archiveNames, &temporaries);
     const char* const inPlace[] = {archive};
+    char label[pathCapacity + 8];
+    if (command.sources.size() == 1)
+        copyBounded(label, sizeof label, nameAfterLastSeparator(command.sources[0]));
+    else
+        formatText(label, sizeof label, "%s.zip", archiveNames->archiveName);
     const ArchiverLimits limits = {0, archiverStallSeconds(),
                                    existed ? temporaries.watched : inPlace,
-                                   existed ? temporaries.count : 1, nameAfterLastSeparator(path)};
-    const bool started = startArchiver(arguments, 8, limits, &exitCode, archiveNames, manifest);
+                                   existed ? temporaries.count : 1, label};
+    const std::vector<const char*> arguments = argumentsOf(command);
+    uint32_t exitCode = 0;
+    const bool started = startArchiver(arguments.data(), static_cast<int>(arguments.size()), limits,
+                                       &exitCode, archiveNames, manifest);
     // Its temporary file goes only when the archive it would replace is whole.
     if (existed && (!started || exitCode >= 2)) {
         const TemporaryOutcome settled = settleTemporary(archiveNames, manifest);
-        if (settled == TemporaryOutcome::placed) return true;
+        if (settled == TemporaryOutcome::placed) {
+            added->end = ArchiverEnd::warned;
+            return true;
+        }
         if (settled == TemporaryOutcome::keptBeside) return false;
     }
     if (!started) return false;
@@ -525,6 +562,7 @@ bool runArchiver(ArchiveNames* archiveNames, const char* path, uint64_t* bytesAd
                    "o 7za terminou com o erro %u", exitCode);
         return false;
     }
+    if (exitCode != 0) added->end = ArchiverEnd::warned;
     // Whatever the exit code says, an archive that is not there holds nothing:
     // the folders must not be deleted on the archiver's word alone.
     uint32_t made = platform::fileAttributes(archive);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "packer/run.h"
 
@@ -26,13 +28,36 @@ uint32_t archiverTestSeconds(uint64_t archiveBytes);
 // manifest, and on the console a ZVZIPLOG_ARCHIVER_TIMEOUT that is ignored.
 void recordArchiverLimits(Manifest* manifest);
 
-// Adds the folder or file at path to the archive archiveBase.zip;
-// *bytesAdded gets the bytes of what it adds. False, with archiverFailure
-// set, when the archiver could not start, failed or stalled. The archiver's
-// temporary file of the archive (archiveBase.zip.tmp), left by an earlier
-// run or by this one's failure, is deleted and said on the console
-// (temporaryRemoved then). The run and its report go into the manifest.
-bool runArchiver(ArchiveNames* archive, const char* path, uint64_t* bytesAdded, Manifest* manifest);
+// One adding run of the archiver: what it adds (folders and files, each
+// under its own name at the archive's root, in this order) and the
+// arguments formed of them.
+struct ArchiverCommand {
+    std::vector<const char*> sources;
+    std::vector<std::string> arguments;
+};
+// False, with archiverFailure set, when a path does not fit.
+bool addCommand(ArchiveNames* archive, const std::vector<const char*>& sources,
+                ArchiverCommand* command);
+// The arguments as the manifest and the process start take them; valid while command is.
+std::vector<const char*> argumentsOf(const ArchiverCommand& command);
+
+// How an adding run that succeeded ended: clean (exit code 0), or warned
+// (exit code 1, or a temporary file the packer put in place after a failure).
+enum class ArchiverEnd { clean, warned };
+struct ArchiverAdd {
+    uint64_t bytes = 0;                 // what it added
+    std::vector<uint64_t> sourceBytes;  // of each source, in the command's order
+    ArchiverEnd end = ArchiverEnd::clean;
+};
+
+// Adds the command's sources to the archive archiveBase.zip in one run, the
+// archive rewritten once. False, with archiverFailure set, when the
+// archiver could not start, failed or stalled. The archiver's temporary
+// file of the archive (archiveBase.zip.tmp), left by an earlier run or by
+// this one's failure, is deleted and said on the console (temporaryRemoved
+// then). The run and its report go into the manifest.
+bool runArchiver(ArchiveNames* archive, const ArchiverCommand& command, ArchiverAdd* added,
+                 Manifest* manifest);
 
 // The archiver's test of archiveBase.zip. False, with archiverFailure set,
 // when it could not start, did not finish, or found the archive unsound (an

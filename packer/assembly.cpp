@@ -23,6 +23,7 @@
 #include "packer/manifest.h"
 #include "packer/package_folders.h"
 #include "packer/progress_line.h"
+#include "packer/run_plan.h"
 #include "packer/selection.h"
 #include "packer/work_folder.h"
 #include "platform/platform.h"
@@ -122,8 +123,11 @@ void exportServerHistory(PackerRun* run, const char* packageData, const char* so
 }
 
 // Fills one component's package folder; true when its logs of the period were found.
-bool fillPackage(PackerRun* run, const char* dataDir, ComponentKind kind, const char* packageDir,
-                 const char* label) {
+bool fillPackage(PackerRun* run, const PlannedPackage& package) {
+    const char* dataDir = package.dataDir;
+    const char* packageDir = package.folder;
+    const ComponentKind kind =
+        package.source == PackageSource::server ? ComponentKind::server : ComponentKind::client;
     const CopyRecords records = {run->manifest, run->copies};
     char sourceLog[pathCapacity];
     char packageLog[pathCapacity];
@@ -141,7 +145,7 @@ bool fillPackage(PackerRun* run, const char* dataDir, ComponentKind kind, const 
         run->manifest.notTaken(sourceLog, Omission::folderMissing, platform::lastError());
     else if (!(logAttributes & platform::fileAttributeDirectory))
         run->manifest.notTaken(sourceLog, Omission::folderMissing, platform::errorDirectory);
-    run->copies.startProgress(label);
+    run->copies.startProgress(package.label);
     platform::createDirectory(packageLog);
     platform::createDirectory(packageData);
     bool logs = selectPeriodLogs(records, sourceLog, kind, packageLog, run->period) != 0;
@@ -153,18 +157,35 @@ bool fillPackage(PackerRun* run, const char* dataDir, ComponentKind kind, const 
     return logs;
 }
 
+// What one archiver run adds: a package folder, or a file (the BenchMark
+// result, the manifest).
+enum class ItemKind { folder, file };
+struct ArchiveItem {
+    const char* path;
+    ItemKind kind;
+};
+
+// Whether the archive holds the item as the run wrote it: a folder with
+// every file the run wrote below it, a file with its size as it is now.
+bool holdsItem(const PackerRun& run, const ArchiveContents& contents, const ArchiveItem& item) {
+    platform::FileInfo info;
+    const uint32_t attributes = platform::fileAttributes(item.path);
+    // A folder that is gone was never archived as what it held.
+    if (item.kind == ItemKind::folder)
+        return attributes != platform::invalidFileAttributes &&
+               (attributes & platform::fileAttributeDirectory) &&
+               archiveHoldsWritten(contents, item.path, run.copies.written());
+    return platform::fileInfo(item.path, &info) &&
+           contents.holds(nameAfterLastSeparator(item.path), info.size);
+}
+
 // After the archiver said it succeeded: the archiver tests the archive, and
-// the packer reads its directory back for every file it wrote into the
-// folder, with the size it wrote (for a file: the file as it is now).
-bool verifyArchive(PackerRun* run, const char* path, bool isFolder, ArchiveContents* contents) {
+// the packer reads its directory back once for every item of the run.
+bool verifyArchive(PackerRun* run, const std::vector<ArchiveItem>& items,
+                   ArchiveContents* contents) {
     char archive[pathCapacity];
     if (!testArchive(&run->archive, &run->manifest) ||
         !formatPath(archive, "%s.zip", run->archive.archiveBase))
-        return false;
-    // A folder that is gone was never archived as what it held.
-    const uint32_t attributes = platform::fileAttributes(path);
-    if (isFolder && (attributes == platform::invalidFileAttributes ||
-                     !(attributes & platform::fileAttributeDirectory)))
         return false;
     // Another program may be looking at the new archive: its hold is waited out.
     auto read = [&] {
@@ -176,11 +197,9 @@ bool verifyArchive(PackerRun* run, const char* path, bool isFolder, ArchiveConte
             sayHeld(&run->archive, archive, platform::lastError());
         return false;
     }
-    platform::FileInfo info;
-    if (!isFolder)
-        return platform::fileInfo(path, &info) &&
-               contents->holds(nameAfterLastSeparator(path), info.size);
-    return archiveHoldsWritten(*contents, path, run->copies.written());
+    for (const ArchiveItem& item : items)
+        if (!holdsItem(*run, *contents, item)) return false;
+    return true;
 }
 
 void failVerification(PackerRun* run) {
@@ -192,54 +211,81 @@ void failVerification(PackerRun* run) {
                run->archive.archiverFailure[0] ? ")" : "");
 }
 
-// Archives a folder or file and deletes it once the archive is known to hold
-// it; on failure it stays and the run ends.
-bool archiveAndDelete(PackerRun* run, const char* path, bool isFolder) {
-    uint64_t bytes = 0;
-    if (!runArchiver(&run->archive, path, &bytes, &run->manifest)) {
+// One line of the packer's own per item; the archiver's report is in the manifest.
+void sayArchived(const ArchiveItem& item, uint64_t bytes) {
+    char line[pathCapacity + 64];
+    std::snprintf(line, sizeof line, "  %s: %llu KB adicionados ao arquivo, verificado\n",
+                  nameAfterLastSeparator(item.path),
+                  static_cast<unsigned long long>((bytes + 1023) / 1024));
+    platform::consoleWrite(line);
+}
+
+// Archives the items in one archiver run and deletes them once the archive
+// is known to hold them; on failure they stay and the run ends. *end says
+// whether the archiver warned.
+bool archiveAndDelete(PackerRun* run, const ArchiverCommand& command,
+                      const std::vector<ArchiveItem>& items, ArchiverEnd* end) {
+    ArchiverAdd added;
+    if (!runArchiver(&run->archive, command, &added, &run->manifest)) {
         failArchiving(run);
         return false;
     }
-    // One line of the packer's own per step; the archiver's report is in the manifest.
-    char line[pathCapacity + 64];
-    std::snprintf(line, sizeof line, "  %s: %llu KB adicionados ao arquivo",
-                  nameAfterLastSeparator(path),
-                  static_cast<unsigned long long>((bytes + 1023) / 1024));
-    platform::consoleWrite(line);
+    *end = added.end;
     ArchiveContents contents;
-    if (!verifyArchive(run, path, isFolder, &contents)) {
-        platform::consoleWrite("\n");
+    if (!verifyArchive(run, items, &contents)) {
         failVerification(run);
         return false;
     }
-    platform::consoleWrite(", verificado\n");
-    if (isFolder)
-        deleteArchivedTree(path, contents);
-    else
-        platform::deleteFile(path);
+    for (size_t i = 0; i < items.size(); ++i) {
+        sayArchived(items[i], added.sourceBytes[i]);
+        if (items[i].kind == ItemKind::folder)
+            deleteArchivedTree(items[i].path, contents);
+        else
+            platform::deleteFile(items[i].path);
+    }
     return true;
 }
 
+// The command that adds the items, with failureMessage set when a path does not fit.
+bool commandFor(PackerRun* run, const std::vector<ArchiveItem>& items, ArchiverCommand* command) {
+    std::vector<const char*> sources;
+    for (const ArchiveItem& item : items) sources.push_back(item.path);
+    if (addCommand(&run->archive, sources, command)) return true;
+    failArchiving(run);
+    return false;
+}
+
 // The benchmark's result file of today, or of the next day when the benchmark
-// started after midnight, goes into the archive and is deleted.
-bool archiveBenchmarkResult(PackerRun* run) {
-    char result[pathCapacity];
-    if (!findBenchmarkResult(run->results, result)) return true;
+// started after midnight, archived and deleted with the packages, and its
+// row for the manifest.
+struct BenchmarkResult {
+    char path[pathCapacity];
+    uint64_t size;
+    uint32_t crc;
+    int64_t lastWrite;
+};
+
+// False when there is none to archive.
+bool takeBenchmarkResult(PackerRun* run, BenchmarkResult* result) {
+    if (!findBenchmarkResult(run->results, result->path)) return false;
     // The result is archived from where BenchMark left it, through no filter
     // of ours: its CRC and size are read once, here, just before the archiver
     // takes it. One that cannot be read stays where it is, and the manifest
     // says why.
-    uint32_t crc = 0;
-    uint64_t size = 0;
-    if (!fileCrc32(result, &crc, &size)) {
+    if (!fileCrc32(result->path, &result->crc, &result->size)) {
         const uint32_t error = platform::lastError();
-        run->manifest.notTaken(result, omissionFor(error), error);
-        return true;
+        run->manifest.notTaken(result->path, omissionFor(error), error);
+        return false;
     }
     platform::FileInfo info;
-    const int64_t lastWrite = platform::fileInfo(result, &info) ? info.lastWriteTime : 0;
-    run->manifest.taken(result, size, crc, lastWrite, result);
-    return archiveAndDelete(run, result, false);
+    result->lastWrite = platform::fileInfo(result->path, &info) ? info.lastWriteTime : 0;
+    return true;
+}
+
+// Its row, once it is archived (or in the manifest that goes in with it): a
+// failed run leaves it where it was, and the manifests it keeps say nothing of it.
+void recordBenchmarkResult(Manifest* manifest, const BenchmarkResult& result) {
+    manifest->taken(result.path, result.size, result.crc, result.lastWrite, result.path);
 }
 
 // The first free name of ZVZipLog_Manifesto_Log_Tubrix.txt, ..._Log_Tubrix2.txt, ...
@@ -267,18 +313,15 @@ void dropTunnelPackage(const PackerRun& run) {
 
 // A run that stops with package folders left writes what it did into each,
 // so that the user can send the manifest. Always false, for the caller's return.
-bool keepManifest(const PackerRun& run) {
-    const uint32_t components = run.found.components;
-    const PackageFolders& packages = run.packages;
-    if ((components & componentTubrix) && !(components & componentServer)) dropTunnelPackage(run);
-    const char* kept[] = {
-        (components & componentServer) ? packages.serverPackageDir : "",
-        (components & componentClient) ? packages.clientPackageDir : "",
-    };
-    for (const char* folder : kept) {
+bool keepManifest(const PackerRun& run, const RunPlan& plan) {
+    for (const PlannedPackage* package : plan.archived) {
+        if (package->source == PackageSource::tunnel) {
+            dropTunnelPackage(run);
+            continue;
+        }
+        const char* folder = package->folder;
         char path[pathCapacity];
-        uint32_t attributes =
-            folder[0] ? platform::fileAttributes(folder) : platform::invalidFileAttributes;
+        uint32_t attributes = platform::fileAttributes(folder);
         if (attributes == platform::invalidFileAttributes ||
             !(attributes & platform::fileAttributeDirectory))
             continue;
@@ -289,22 +332,33 @@ bool keepManifest(const PackerRun& run) {
     return false;
 }
 
-// The manifest goes last, at the archive's root; it cannot name its own run.
-// It is written in the run's own folder: a file of that name on the Desktop
-// is the user's, and is neither written over nor deleted.
-bool archiveManifest(PackerRun* run) {
+// The manifest is written in the run's own folder: a file of that name on the
+// Desktop is the user's, and is neither written over nor deleted. manifest
+// is the record to write (the run's, or a copy with more rows). False, with
+// failureMessage set, when it could not be written.
+bool writeManifest(PackerRun* run, const Manifest& manifest, char* path) {
+    auto write = [&] { return manifest.write(path); };
+    if (formatPath(path, "%s\\%s", run->archive.workFolder, manifestName) &&
+        retryWhileHeld(write, run->archive.retrySleep))
+        return true;
+    platform::deleteFile(path);
+    formatText(run->failureMessage, sizeof run->failureMessage,
+               "N\xE3o foi possivel gravar o manifesto %s: o arquivo %s.zip ficou sem ele. "
+               "Verifique o espa\xE7o livre no disco e execute de novo.",
+               manifestName, run->archive.archiveName);
+    return false;
+}
+
+// After a run that warned: the manifest in the archive named that run as
+// if it ended cleanly, so it is replaced by one with the run as it ended and
+// its report. It cannot name its own run.
+bool replaceManifest(PackerRun* run) {
     char path[pathCapacity];
-    auto write = [&] { return run->manifest.write(path); };
-    if (!formatPath(path, "%s\\%s", run->archive.workFolder, manifestName) ||
-        !retryWhileHeld(write, run->archive.retrySleep)) {
-        platform::deleteFile(path);
-        formatText(run->failureMessage, sizeof run->failureMessage,
-                   "N\xE3o foi possivel gravar o manifesto %s: o arquivo %s.zip ficou sem ele. "
-                   "Verifique o espa\xE7o livre no disco e execute de novo.",
-                   manifestName, run->archive.archiveName);
-        return false;
-    }
-    return archiveAndDelete(run, path, false);
+    const std::vector<ArchiveItem> items = {{path, ItemKind::file}};
+    ArchiverCommand command;
+    ArchiverEnd end = ArchiverEnd::clean;
+    return writeManifest(run, run->manifest, path) && commandFor(run, items, &command) &&
+           archiveAndDelete(run, command, items, &end);
 }
 
 // The folder where the run writes its manifest, made before anything else so
@@ -328,31 +382,18 @@ bool historyExportFolder(const PackageFolders& packages, char* folder) {
 
 namespace {
 
-// archiveName after the package names, archiveBase on the Desktop. False with
-// failureMessage set when there is no Desktop or a name does not fit.
-bool nameArchive(PackerRun* run, char* desktop) {
-    const uint32_t components = run->found.components;
-    const PackageFolders& packages = run->packages;
-    char* archiveName = run->archive.archiveName;
-    bool server = components & componentServer;
-    bool client = components & componentClient;
-    bool named;
-    if (server && client)
-        named = formatPath(archiveName, "%s_%s", packages.serverPackageName,
-                           packages.clientPackageName);
-    else if (server)
-        named = formatPath(archiveName, "%s", packages.serverPackageName);
-    else if (client)
-        named = formatPath(archiveName, "%s", packages.clientPackageName);
-    else
-        named = formatPath(archiveName, "Log_Tubrix");  // the tunnel alone: named after its folder
-
+// archiveName after the package names, archiveBase on the Desktop. False
+// with failureMessage set when there is no Desktop or a name does not fit.
+bool nameArchive(PackerRun* run, const RunPlan& plan, char* desktop) {
+    const std::string name = archiveNameOf(plan);
+    const bool named = formatPath(run->archive.archiveName, "%s", name.c_str());
     if (!readDesktopPath(desktop)) {
         fail(run, noDesktop);
         return false;
     }
     char archive[pathCapacity];
-    if (!named || !formatPath(run->archive.archiveBase, "%s\\%s", desktop, archiveName) ||
+    if (!named ||
+        !formatPath(run->archive.archiveBase, "%s\\%s", desktop, run->archive.archiveName) ||
         !formatPath(archive, "%s.zip", run->archive.archiveBase)) {
         fail(run, namesTooLongMessage);
         return false;
@@ -385,23 +426,10 @@ bool checkArchiveName(PackerRun* run) {
 
 // Each component found, and the package folders whose contents the manifest
 // names by their entry in the archive.
-void recordComponents(PackerRun* run) {
-    const uint32_t components = run->found.components;
-    const PackageFolders& packages = run->packages;
-    Manifest& manifest = run->manifest;
-    bool server = components & componentServer;
-    if (components & componentClient) {
-        manifest.component("cliente", run->found.clientDataDir, packages.clientPackageName);
-        manifest.packageRoot(packages.clientPackageDir);
-    }
-    if (server) {
-        manifest.component("servidor", run->found.serverDataDir, packages.serverPackageName);
-        manifest.packageRoot(packages.serverPackageDir);
-    }
-    if (components & componentTubrix) {
-        manifest.component("Tubrix", run->found.tubrixDataDir,
-                           server ? packages.serverPackageName : "Log_Tubrix");
-        if (!server) manifest.packageRoot(packages.tubrixPackageDir);
+void recordComponents(PackerRun* run, const RunPlan& plan) {
+    for (const PlannedPackage& package : plan.packages) {
+        run->manifest.component(package.component, package.dataDir, package.packageName);
+        if (package.place == PackagePlace::ownFolder) run->manifest.packageRoot(package.folder);
     }
 }
 
@@ -411,34 +439,24 @@ struct Filled {
     bool tunnel;  // the tunnel's logs
 };
 
-Filled fillPackages(PackerRun* run) {
-    const uint32_t components = run->found.components;
-    const PackageFolders& packages = run->packages;
+Filled fillPackages(PackerRun* run, const RunPlan& plan) {
     Filled filled = {false, false};
-    if (components & componentClient)
-        filled.logs = fillPackage(run, run->found.clientDataDir, ComponentKind::client,
-                                  packages.clientPackageDir, "Cliente");
-    if (components & componentServer)
-        filled.logs = fillPackage(run, run->found.serverDataDir, ComponentKind::server,
-                                  packages.serverPackageDir, "Servidor") ||
-                      filled.logs;
-    if (components & componentTubrix) {
-        run->copies.startProgress("Tubrix");
-        filled.tunnel = copyTubrixLogs({run->manifest, run->copies}, run->found.tubrixDataDir,
-                                       packages.tubrixPackageDir) != 0;
+    for (const PlannedPackage& package : plan.packages) {
+        if (package.source != PackageSource::tunnel) {
+            filled.logs = fillPackage(run, package) || filled.logs;
+            continue;
+        }
+        run->copies.startProgress(package.label);
+        filled.tunnel =
+            copyTubrixLogs({run->manifest, run->copies}, package.dataDir, package.folder) != 0;
         run->copies.endProgress();
     }
     return filled;
 }
 
 // Partial packages would only keep the disk full: they go, and the box says why.
-bool dropPartialPackages(PackerRun* run) {
-    const uint32_t components = run->found.components;
-    const PackageFolders& packages = run->packages;
-    bool server = components & componentServer;
-    if ((components & componentTubrix) && !server) deleteTree(packages.tubrixPackageDir);
-    if (server) deleteTree(packages.serverPackageDir);
-    if (components & componentClient) deleteTree(packages.clientPackageDir);
+bool dropPartialPackages(PackerRun* run, const RunPlan& plan) {
+    for (const PlannedPackage* package : plan.archived) deleteTree(package->folder);
     fail(run, diskFull);
     return false;
 }
@@ -463,21 +481,71 @@ void reportEarlierArchive(const PackerRun& run, uint32_t entries) {
     platform::consoleWrite(line);
 }
 
-// The tunnel's own package (without a server), the server's and the client's,
-// each into the archive and deleted. False, with the manifest kept in the
-// folders left, when one could not be archived.
-bool archivePackages(PackerRun* run, bool tunnel) {
-    const uint32_t components = run->found.components;
-    const PackageFolders& packages = run->packages;
-    bool server = components & componentServer;
-    if (tunnel && !server) {
+// The packages of a folder of their own in the plan's order (the tunnel's
+// only when it found logs), then the BenchMark result when there is one
+// (*withResult).
+std::vector<ArchiveItem> itemsToArchive(PackerRun* run, const RunPlan& plan, bool tunnel,
+                                        BenchmarkResult* result, bool* withResult) {
+    std::vector<ArchiveItem> items;
+    for (const PlannedPackage* package : plan.archived)
+        if (package->source != PackageSource::tunnel || tunnel)
+            items.push_back({package->folder, ItemKind::folder});
+    *withResult = takeBenchmarkResult(run, result);
+    if (*withResult) items.push_back({result->path, ItemKind::file});
+    return items;
+}
+
+// After the archiver's warning everything is in the archive, verified, and
+// its folders are gone: a manifest that could not be replaced leaves the
+// bundle as it is, and the console says so.
+void keepManifestAhead(PackerRun* run) {
+    char line[sizeof run->failureMessage + 160];
+    formatText(line, sizeof line,
+               "Aviso: o manifesto de %s.zip nao pode ser substituido pelo que traz o aviso do "
+               "7za (%s); o arquivo esta completo e verificado.\n",
+               run->archive.archiveName, run->failureMessage);
+    platform::consoleWrite(line);
+    run->failureMessage[0] = '\0';
+}
+
+// Everything the run packs goes into the archive in one archiver run, the
+// manifest with it, so that the archive is rewritten once. The manifest,
+// written before the run, names the run as ending cleanly; when it warns, a
+// second run replaces the manifest. False, with the manifest kept in the
+// folders left, when the packages could not be archived.
+bool archiveRun(PackerRun* run, const RunPlan& plan, bool tunnel,
+                std::optional<uint32_t> earlierEntries) {
+    if (tunnel && plan.start == ArchiveStart::anewWithTunnelLogs)
         deleteArchive(run->archive.archiveBase);
-        if (!archiveAndDelete(run, packages.tubrixPackageDir, true)) return keepManifest(*run);
+    BenchmarkResult result;
+    bool withResult = false;
+    char manifest[pathCapacity];
+    std::vector<ArchiveItem> items = itemsToArchive(run, plan, tunnel, &result, &withResult);
+    items.push_back({manifest, ItemKind::file});
+    ArchiverCommand command;
+    if (!formatPath(manifest, "%s\\%s", run->archive.workFolder, manifestName) ||
+        !commandFor(run, items, &command))
+        return keepManifest(*run, plan);
+    Manifest ahead = run->manifest;
+    if (withResult) recordBenchmarkResult(&ahead, result);
+    const std::vector<const char*> arguments = argumentsOf(command);
+    ahead.archiverRunAhead(arguments.data(), static_cast<int>(arguments.size()));
+    // A manifest that cannot be written leaves the archive without it, as the box says.
+    const bool written = writeManifest(run, ahead, manifest);
+    char said[sizeof run->failureMessage];
+    copyBounded(said, sizeof said, run->failureMessage);
+    if (!written) items.pop_back();
+    ArchiverEnd end = ArchiverEnd::clean;
+    if ((!written && !commandFor(run, items, &command)) ||
+        !archiveAndDelete(run, command, items, &end))
+        return keepManifest(*run, plan);
+    if (withResult) recordBenchmarkResult(&run->manifest, result);
+    if (earlierEntries) reportEarlierArchive(*run, *earlierEntries);
+    if (!written) {
+        copyBounded(run->failureMessage, sizeof run->failureMessage, said);
+        return false;
     }
-    if (server && !archiveAndDelete(run, packages.serverPackageDir, true))
-        return keepManifest(*run);
-    if ((components & componentClient) && !archiveAndDelete(run, packages.clientPackageDir, true))
-        return keepManifest(*run);
+    if (end == ArchiverEnd::warned && !replaceManifest(run)) keepManifestAhead(run);
     return true;
 }
 
@@ -485,8 +553,9 @@ bool assembleInWorkFolder(PackerRun* run) {
     // Every name is formed before anything is made, so a name that does not
     // fit ends the run with nothing created or deleted.
     if (!namePackageFolders(run)) return false;
+    const RunPlan plan = planRun(run->found, run->packages);
     char desktop[pathCapacity];
-    if (!nameArchive(run, desktop)) return false;
+    if (!nameArchive(run, plan, desktop)) return false;
     // Each assembly copies afresh: a full disk met before does not stop this one.
     run->copies = CopySession{};
     limitCopiesToDesktop(&run->copies, desktop);
@@ -494,23 +563,19 @@ bool assembleInWorkFolder(PackerRun* run) {
         !checkRoomForCopies(run, desktop, earlierArchiveRoom(run->archive)) ||
         !createNamedPackageFolders(run))
         return false;
-    recordComponents(run);
+    recordComponents(run, plan);
     recordArchiverLimits(&run->manifest);
 
-    Filled filled = fillPackages(run);
-    if (run->copies.hitFullDisk()) return dropPartialPackages(run);
-    // The tunnel's own archive is made anew (archivePackages); any other is added to.
-    const EarlierUse use = filled.tunnel && !(run->found.components & componentServer)
+    Filled filled = fillPackages(run, plan);
+    if (run->copies.hitFullDisk()) return dropPartialPackages(run, plan);
+    const EarlierUse use = filled.tunnel && plan.start == ArchiveStart::anewWithTunnelLogs
                                ? EarlierUse::replaced
                                : EarlierUse::added;
-    if (!saveEarlierArchive(run, use)) return keepManifest(*run);
+    if (!saveEarlierArchive(run, use)) return keepManifest(*run, plan);
     std::optional<uint32_t> earlierEntries;
     if (use == EarlierUse::added && addingToEarlierArchive(*run))
         earlierEntries = recordEarlierArchive(run);
-    if (!archivePackages(run, filled.tunnel)) return false;
-    if (!archiveBenchmarkResult(run)) return false;
-    if (earlierEntries) reportEarlierArchive(*run, *earlierEntries);
-    if (!archiveManifest(run)) return false;
+    if (!archiveRun(run, plan, filled.tunnel, earlierEntries)) return false;
 
     if (!filled.logs && !filled.tunnel) {
         fail(run, nothingFound);

@@ -12,7 +12,9 @@
 
 #include "common/bounded.h"
 #include "common/clock.h"
+#include "common/manifest_records.h"
 #include "common/paths.h"
+#include "common/zip_directory.h"
 #include "history/history_export.h"
 #include "packer/calendar.h"
 #include "packer/discovery.h"
@@ -195,6 +197,87 @@ TEST(Assembly, ComponentSets) {
         EXPECT_FALSE(machine.exists(machine.path("Tubrix\\Log_Tubrix")));
         EXPECT_EQ(machine.snapshot(machine.root(), "Desktop"), outside);
     }
+}
+
+// The manifest an archive holds, as its bytes.
+std::string archivedManifest(const std::string& archive) {
+    std::vector<ZipStoredEntry> entries;
+    std::string text;
+    if (!readZipStoredEntries(archive.c_str(), &entries)) return text;
+    platform::UniqueFile file(platform::createFile(archive.c_str(), platform::genericRead,
+                                                   platform::shareRead, platform::openExisting, 0));
+    auto collect = [](void* context, const char* data, size_t size) {
+        static_cast<std::string*>(context)->append(data, size);
+        return true;
+    };
+    for (const ZipStoredEntry& entry : entries)
+        if (entry.name == manifestName) readZipEntryData(file.get(), entry, collect, &text);
+    return text;
+}
+
+// The rows of a manifest's text that begin with start.
+std::vector<std::string> rowsStarting(const std::string& text, const std::string& start) {
+    std::vector<std::string> rows;
+    for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+        if (text.compare(at, start.size(), start) == 0) rows.push_back(text.substr(at, end - at));
+    return rows;
+}
+
+// Everything the run packs goes into an older archive in one archiver run:
+// the packages in their order, the BenchMark result and the manifest, which
+// names that run; the archive is rewritten once.
+TEST(Assembly, OneArchiverRunAddsEverythingWithTheManifest) {
+    Shop shop;
+    TestMachine& machine = shop.machine;
+    shop.install(componentServer | componentClient);
+    const std::string archive = shop.desktop + "\\log_ZVSERV_XXXX_log_ZVCli_777.zip";
+    machine.writeFile(archive, testsupport::storedZip("earlier.txt", "x"));
+    machine.writeFile(machine.path("run\\Resultado_Benchmark_161118.txt"), "resultado");
+    ::testing::internal::CaptureStdout();
+    const bool assembled = assemblePackages(&shop.run);
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(assembled) << shop.run.failureMessage;
+    const std::string text = archivedManifest(archive);
+    const std::vector<std::string> adds = rowsStarting(text, "compactador\t7za a ");
+    ASSERT_EQ(adds.size(), 1u) << text;
+    const std::string& add = adds[0];
+    const size_t server = add.find("log_ZVSERV_XXXX ");
+    const size_t client = add.find("log_ZVCli_777 ", server);
+    const size_t result = add.find("Resultado_Benchmark_161118.txt ", client);
+    const size_t manifest = add.find("ZVZipLog_Manifesto.txt\t", result);
+    EXPECT_TRUE(server != std::string::npos && client != std::string::npos &&
+                result != std::string::npos && manifest != std::string::npos)
+        << add;
+    EXPECT_EQ(add.substr(add.size() - 21), "\tcom este manifesto\t0") << add;
+    // The one run's test, and the run's own row, in the run's record.
+    const std::string written = machine.path("manifesto.txt");
+    ASSERT_TRUE(shop.run.manifest.write(written.c_str()));
+    EXPECT_EQ(rowsStarting(machine.readFile(written), "compactador\t7za a ").size(), 1u);
+    EXPECT_EQ(rowsStarting(machine.readFile(written), "compactador\t7za t ").size(), 1u);
+    for (const char* item : {"log_ZVSERV_XXXX", "log_ZVCli_777", "Resultado_Benchmark_161118.txt",
+                             "ZVZipLog_Manifesto.txt"})
+        EXPECT_NE(console.find(std::string("  ") + item + ": "), std::string::npos) << item;
+    EXPECT_TRUE(Shop::holds(shop.archived("log_ZVSERV_XXXX_log_ZVCli_777.zip"), "earlier.txt"));
+    EXPECT_FALSE(machine.exists(machine.path("run\\Resultado_Benchmark_161118.txt")));
+}
+
+// Each step that may take long shows its progress, as lines of their own
+// when the console is a file: the count, the older archive's copy and scan,
+// and the archive's SHA-256.
+TEST(Assembly, EachLongStepShowsItsProgress) {
+    Shop shop;
+    shop.install(componentServer);
+    shop.machine.writeFile(shop.desktop + "\\log_ZVSERV_XXXX.zip",
+                           testsupport::storedZip("earlier.txt", "x"));
+    ::testing::internal::CaptureStdout();
+    const bool assembled = assemblePackages(&shop.run);
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(assembled) << shop.run.failureMessage;
+    for (const char* line : {"\n  Contando: 1 nome(s) vistos, 0 arquivo(s), 0 MB\n",
+                             "\n  Guardando log_ZVSERV_XXXX.zip: 0 de 1 MB\n",
+                             "\n  Lendo log_ZVSERV_XXXX.zip: entrada 1 de 1\n",
+                             "\n  SHA-256 de log_ZVSERV_XXXX.zip: 0 de 1 MB\n"})
+        EXPECT_NE(console.find(line), std::string::npos) << line << console;
 }
 
 // Identifiers that end in dots or blanks name the folders and the archive as

@@ -48,6 +48,7 @@ bool checkRoomForCopies(PackerRun* run, const char* desktop, uint64_t earlierByt
     if (found.components & componentServer)
         countComponent(found.serverDataDir, ComponentKind::server, run->period, &total);
     if (found.components & componentTubrix) countTubrixLogs(found.tubrixDataDir, &total);
+    total.line.end();
 
     char line[128];
     std::snprintf(line, sizeof line, "Ser\xE3o copiados %u arquivo(s), %llu MB\n", total.files,

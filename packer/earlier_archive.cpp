@@ -14,6 +14,7 @@
 #include "common/zip_directory.h"
 #include "history/masked_files.h"
 #include "packer/manifest.h"
+#include "packer/progress_line.h"
 #include "platform/platform.h"
 
 namespace {
@@ -138,8 +139,9 @@ struct ArchiveVerdict {
     ManifestKit kit;  // read when it holds a card number
 };
 
-// The first entry that keeps the archive out of the bundle decides.
-ArchiveVerdict scanArchive(const char* path, const char* workFolder,
+// The first entry that keeps the archive out of the bundle decides. Its
+// progress line counts the entries read (name: the archive's, for the line).
+ArchiveVerdict scanArchive(const char* path, const char* workFolder, const char* name,
                            std::vector<ZipEntry>* listed) {
     std::vector<ZipStoredEntry> entries;
     if (!readZipStoredEntries(path, &entries)) return {EntryVerdict::unreadable, {}};
@@ -148,10 +150,16 @@ ArchiveVerdict scanArchive(const char* path, const char* workFolder,
         path, platform::genericRead, platform::shareRead, platform::openExisting, 0));
     if (!archive) return {EntryVerdict::unreadable, {}};
     ArchiveVerdict verdict;
-    for (const ZipStoredEntry& entry : entries) {
-        verdict.verdict = scanEntry(archive.get(), entry, workFolder);
+    ProgressLine line;
+    for (size_t read = 0; read < entries.size(); ++read) {
+        char text[pathCapacity + 64];
+        std::snprintf(text, sizeof text, "  Lendo %s.zip: entrada %zu de %zu", name, read + 1,
+                      entries.size());
+        line.show(text);
+        verdict.verdict = scanEntry(archive.get(), entries[read], workFolder);
         if (verdict.verdict != EntryVerdict::clean) break;
     }
+    line.end();
     if (verdict.verdict == EntryVerdict::holdsCards)
         verdict.kit = kitOfArchive(archive.get(), entries);
     return verdict;
@@ -212,6 +220,38 @@ bool setAside(PackerRun* run, const ArchiveVerdict& verdict) {
     return true;
 }
 
+// The older archive's copy as it goes, for its progress line.
+struct CopyProgress {
+    const char* name;  // the archive's
+    uint64_t total;
+    uint64_t copied;
+    ProgressLine line;
+};
+
+size_t countCopied(void* context, char*, size_t size, platform::CopyEnd) {
+    CopyProgress& progress = *static_cast<CopyProgress*>(context);
+    progress.copied += size;
+    char text[pathCapacity + 64];
+    std::snprintf(text, sizeof text, "  Guardando %s.zip: %llu de %llu MB", progress.name,
+                  static_cast<unsigned long long>(progress.copied >> 20),
+                  static_cast<unsigned long long>((progress.total + (1 << 20) - 1) >> 20));
+    progress.line.show(text);
+    return size;  // the bytes pass unchanged
+}
+
+// The copy of archive to copy, byte for byte, with a progress line: a large
+// archive on a slow disk takes its time. False with the last error set.
+bool copyShowingProgress(const char* archive, const char* copy, const char* name, uint64_t total) {
+    CopyProgress progress = {name, total, 0, {}};
+    uint64_t written = 0;
+    const bool copied =
+        platform::copyFileThrough(archive, copy, {&progress, countCopied, 0}, &written);
+    const uint32_t error = platform::lastError();
+    progress.line.end();
+    platform::setLastError(error);
+    return copied;
+}
+
 // Puts path back as the archive; false when it could not.
 bool putBack(const char* archive, const char* path) {
     if (platform::fileAttributes(archive) != platform::invalidFileAttributes &&
@@ -243,14 +283,14 @@ bool saveEarlierArchive(PackerRun* run, EarlierUse use) {
     if (!archivePath(run->archive, archive) || !isOrdinaryFile(archive)) return true;
     // Its copy and scan take as long as a copy of its bytes, and more.
     platform::FileInfo info;
+    const uint64_t size = platform::fileInfo(archive, &info) ? info.size : 0;
     char line[pathCapacity + 96];
     std::snprintf(line, sizeof line, "Guardando e lendo o arquivo anterior %s.zip (%llu MB)...\n",
                   run->archive.archiveName,
-                  static_cast<unsigned long long>(
-                      platform::fileInfo(archive, &info) ? (info.size + (1 << 20) - 1) >> 20 : 0));
+                  static_cast<unsigned long long>((size + (1 << 20) - 1) >> 20));
     platform::consoleWrite(line);
     if (!formatPath(earlier.savedCopy, "%s\\anterior.zip", run->archive.workFolder) ||
-        !platform::copyFile(archive, earlier.savedCopy, true)) {
+        !copyShowingProgress(archive, earlier.savedCopy, run->archive.archiveName, size)) {
         const uint32_t error = platform::lastError();
         platform::deleteFile(earlier.savedCopy);
         earlier.savedCopy[0] = '\0';
@@ -263,8 +303,8 @@ bool saveEarlierArchive(PackerRun* run, EarlierUse use) {
     earlier.state = EarlierArchiveState::kept;
     // An archive the run replaces never joins the bundle: only its copy matters.
     if (use == EarlierUse::replaced) return true;
-    const ArchiveVerdict verdict =
-        scanArchive(earlier.savedCopy, run->archive.workFolder, &earlier.entries);
+    const ArchiveVerdict verdict = scanArchive(earlier.savedCopy, run->archive.workFolder,
+                                               run->archive.archiveName, &earlier.entries);
     return verdict.verdict == EntryVerdict::clean || setAside(run, verdict);
 }
 

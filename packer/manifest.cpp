@@ -258,6 +258,11 @@ void Manifest::archiverRun(const char* const* arguments, int count, int64_t exit
                       exitCode < 0 ? "nao iniciado" : "", exitCode < 0 ? "" : number(exitCode)});
 }
 
+void Manifest::archiverRunAhead(const char* const* arguments, int count) {
+    archiverRun(arguments, count, 0);
+    lines_.back().detail = "com este manifesto";
+}
+
 void Manifest::clock(const char* text) {
     runLine(manifestRun::clock, text);
 }

@@ -90,6 +90,10 @@ class Manifest {
                        const char* ending);
     // One archiver run: its arguments and exit code (-1 when it did not start).
     void archiverRun(const char* const* arguments, int count, int64_t exitCode);
+    // The run that adds the manifest itself, entered before it starts, with
+    // exit code 0: the manifest stays in the archive only when that run ends
+    // so; otherwise a second run replaces it with the run as it ended.
+    void archiverRunAhead(const char* const* arguments, int count);
     // The archiver's limits the run uses, and a setting of them that it ignored.
     void archiverLimits(const char* text);
     // A clock that looks wrong, and why it looks so.

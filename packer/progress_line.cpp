@@ -8,9 +8,10 @@
 namespace {
 
 // A person reads a line in place a few times a second; a log gets one every
-// few seconds.
+// few seconds, often enough that it never goes 5 s without a line while a
+// step is at work.
 constexpr uint32_t terminalInterval = 250;
-constexpr uint32_t logInterval = 5000;
+constexpr uint32_t logInterval = 4000;
 
 }  // namespace
 

@@ -36,6 +36,15 @@ struct CopyFolders {
     platform::FolderHandle package;
 };
 
+// A folder of many thousand logs on a slow disk takes its time to list.
+void showCount(CopyTotal* total) {
+    char text[96];
+    std::snprintf(text, sizeof text, "  Contando: %u nome(s) vistos, %u arquivo(s), %llu MB",
+                  total->looked, total->files,
+                  static_cast<unsigned long long>((total->bytes + (1 << 20) - 1) >> 20));
+    total->line.show(text);
+}
+
 void countEntry(const char* prefix, const platform::FindData& found, CopyTotal* total) {
     if ((found.attributes & platform::fileAttributeDirectory) ||
         (found.attributes & platform::fileAttributeDevice) || found.size > total->largest ||
@@ -43,6 +52,7 @@ void countEntry(const char* prefix, const platform::FindData& found, CopyTotal* 
         return;
     ++total->files;
     total->bytes += found.size;
+    showCount(total);
     if (found.lastWriteTime > total->newestWrite) {
         total->newestWrite = found.lastWriteTime;
         total->newestWritten = std::string(prefix) + found.name;
@@ -59,6 +69,8 @@ struct NameLook {
 bool takesInPeriod(const void* context, const char* name) {
     const NameLook& look = *static_cast<const NameLook*>(context);
     if (look.total) {
+        ++look.total->looked;
+        showCount(look.total);
         const uint32_t date = latestNameDate(name);
         if (date > look.total->latestNamed) {
             look.total->latestNamed = date;

@@ -98,6 +98,9 @@ struct CopyTotal {
     uint32_t latestNamed = 0;
     std::string latestNamedFile;
     std::unordered_set<std::string> counted;
+    // The count's progress: names looked at, and what is counted so far.
+    uint32_t looked = 0;
+    ProgressLine line;
 };
 void countPeriodLogs(const char* sourceFolder, ComponentKind kind, const CollectionPeriod& period,
                      CopyTotal* total);

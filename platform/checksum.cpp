@@ -21,13 +21,15 @@ void writeHex(const unsigned char* digest, char* text) {
     text[2 * Sha256::digestSize] = '\0';
 }
 
-bool hashFile(FileHandle file, Sha256& hash) {
+bool hashFile(FileHandle file, Sha256& hash, const ReadProgress& progress) {
     std::unique_ptr<unsigned char[]> buffer(new unsigned char[readChunk]);
-    for (;;) {
+    for (uint64_t total = 0;;) {
         uint32_t done = 0;
         if (!readFile(file, buffer.get(), readChunk, &done)) return false;
         if (done == 0) return true;
         if (!hash.add(buffer.get(), done)) return false;
+        total += done;
+        if (progress.read) progress.read(progress.context, total);
     }
 }
 
@@ -35,12 +37,13 @@ bool hashFile(FileHandle file, Sha256& hash) {
 
 static_assert(sha256TextSize == 2 * Sha256::digestSize + 1);
 
-bool fileSha256(const char* path, char text[sha256TextSize]) {
+bool fileSha256(const char* path, char text[sha256TextSize], const ReadProgress& progress) {
     UniqueFile file(createFile(path, genericRead, shareRead, openExisting, 0));
     if (!file) return false;
     Sha256 hash;
     unsigned char digest[Sha256::digestSize];
-    if (!hash.started() || !hashFile(file.get(), hash) || !hash.finish(digest)) return false;
+    if (!hash.started() || !hashFile(file.get(), hash, progress) || !hash.finish(digest))
+        return false;
     writeHex(digest, text);
     return true;
 }

@@ -481,8 +481,8 @@ struct ProgramRun {
     const char* outputFile = nullptr;
     // The program's current folder (a Windows path); the caller's own when null.
     const char* workingFolder = nullptr;
-    // Called at each look at the watched files (about every quarter second)
-    // while the program runs with a stall limit, for a progress line.
+    // Called about every quarter second while the program runs (at each look
+    // at the watched files, when it has a stall limit), for a progress line.
     void* progressContext = nullptr;
     void (*progress)(void* context) = nullptr;
     // After this many milliseconds the program is ended: on POSIX with every
@@ -748,6 +748,11 @@ bool httpExchange(const HttpRequest& request, uint32_t* status);
 constexpr unsigned sha256TextSize = 65;
 // NTE_FAIL: the crypto library failed for a reason of its own.
 constexpr uint32_t errorCryptFailure = 0x80090020u;
-bool fileSha256(const char* path, char text[sha256TextSize]);
+// Told, as a long read goes on, how many bytes it has read so far.
+struct ReadProgress {
+    void* context = nullptr;
+    void (*read)(void* context, uint64_t bytesRead) = nullptr;
+};
+bool fileSha256(const char* path, char text[sha256TextSize], const ReadProgress& progress = {});
 
 }  // namespace platform

@@ -176,6 +176,7 @@ class ProgressWatch {
     void tell() const {
         if (progress_) progress_(progressContext_);
     }
+    bool tells() const { return progress_ != nullptr; }
 
     // True when some watched file changed size since the last look.
     bool changed() {
@@ -202,7 +203,7 @@ enum class Wait { ended, timedOut, stalled, failed };
 
 // Waits for the child until a limit of the run; ended with its status when it ended.
 Wait waitWithin(pid_t child, const ProgramRun& run, ProgressWatch* watch, int* status) {
-    if (run.timeLimit == noTimeLimit && run.stallLimit == noTimeLimit) {
+    if (run.timeLimit == noTimeLimit && run.stallLimit == noTimeLimit && !watch->tells()) {
         while (waitpid(child, status, 0) < 0)
             if (errno != EINTR) return Wait::failed;
         return Wait::ended;
@@ -217,10 +218,10 @@ Wait waitWithin(pid_t child, const ProgramRun& run, ProgressWatch* watch, int* s
         if (done < 0 && errno != EINTR) return Wait::failed;
         const int64_t now = monotonicMilliseconds();
         if (run.timeLimit != noTimeLimit && now - start >= run.timeLimit) return Wait::timedOut;
-        if (run.stallLimit != noTimeLimit && now - lastLook >= lookInterval) {
+        if (now - lastLook >= lookInterval) {
             lastLook = now;
             watch->tell();
-            if (watch->changed())
+            if (run.stallLimit == noTimeLimit || watch->changed())
                 lastProgress = now;
             else if (now - lastProgress >= run.stallLimit)
                 return Wait::stalled;

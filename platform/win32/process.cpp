@@ -147,6 +147,7 @@ class ProgressWatch {
     void tell() const {
         if (progress_) progress_(progressContext_);
     }
+    bool tells() const { return progress_ != nullptr; }
 
     // True when some watched file changed size since the last look.
     bool changed() {
@@ -194,7 +195,7 @@ platform::RunOutcome waitOutcome(DWORD result, platform::RunOutcome timeout) {
 
 // Waits for the process within the limits; finished when it ended.
 platform::RunOutcome waitWithin(HANDLE process, const RunLimits& limits, ProgressWatch* watch) {
-    if (limits.stallLimit == infinite)
+    if (limits.stallLimit == infinite && !watch->tells())
         return waitOutcome(WaitForSingleObject(process, limits.timeLimit),
                            platform::RunOutcome::timedOut);
     // The tick count wraps after 49 days: differences of it do not.
@@ -212,7 +213,7 @@ platform::RunOutcome waitWithin(HANDLE process, const RunLimits& limits, Progres
         if (waited != platform::RunOutcome::timedOut) return waited;
         const DWORD now = platform::tickCount();
         watch->tell();
-        if (watch->changed())
+        if (limits.stallLimit == infinite || watch->changed())
             lastProgress = now;
         else if (now - lastProgress >= limits.stallLimit)
             return platform::RunOutcome::stalled;

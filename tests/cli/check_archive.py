@@ -113,9 +113,12 @@ with zipfile.ZipFile(archive) as z:
         kinds = set(row[0] for row in rows[1:])
         check({b"execucao", b"componente", b"compactador", b"exportacao", b"rede"} <= kinds,
               "manifest record kinds")
-        # Every run that adds passes the packer's switches, its fastest Deflate level among them.
+        # One run adds everything, the manifest with it (a second run, which
+        # replaces the manifest after a warning, cannot name itself), with the
+        # packer's switches, its fastest Deflate level among them.
         adds = [row[1] for row in rows[1:] if row[0] == b"compactador" and row[1].startswith(b"7za a ")]
-        check(adds and all(add.startswith(b"7za a -bsp1 -ssw -spd -mx1 -- ") for add in adds),
+        check(len(adds) == 1 and adds[0].startswith(b"7za a -bsp1 -ssw -spd -mx1 -- ")
+              and adds[0].endswith(manifest.encode("cp1252")),
               "manifest archiver runs: %r" % adds)
         facts = dict((row[1], row[5]) for row in rows[1:] if row[0] == b"execucao")
         check(re.fullmatch(rb"\d+\.\d+\.\d+", facts.get(b"versao do kit", b"")) is not None,

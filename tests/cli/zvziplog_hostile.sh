@@ -471,7 +471,7 @@ cp "$standin" "$run/$(basename "$real_archiver" | sed 's/-real//')"
 row "archiver that writes a corrupt archive" 1 "Não foi possivel verificar o arquivo log_ZVSERV_12_log_ZVCli_777.zip" ZV_STANDIN=garbage ZV_REAL_ARCHIVER="$(winpath "$real_archiver")"
 [ -f "$desktop/log_ZVSERV_12/Log/ZVServ_161118.log" ] && [ -d "$desktop/log_ZVCli_777/Log" ]
 check "corrupt archive: both package folders stay" $?
-manifest_rows "$desktop/log_ZVSERV_12/ZVZipLog_Manifesto.txt" compactador | grep -q "	7za t -pZVZipLog -- "
+manifest_rows "$desktop/log_ZVSERV_12/ZVZipLog_Manifesto.txt" compactador | grep -q "	7za t -bsp1 -pZVZipLog -- "
 check "corrupt archive: the kept folder's manifest names the archiver's test" $?
 
 # The same archiver over an older archive of the same name: that archive
@@ -492,6 +492,26 @@ reset_desktop
 row "archiver that says done without doing it" 1 "o 7za não criou o arquivo" ZV_STANDIN=lie ZV_REAL_ARCHIVER="$(winpath "$real_archiver")"
 [ -d "$desktop/log_ZVSERV_12/Log" ] && [ -d "$desktop/log_ZVCli_777/Log" ]
 check "lying archiver: both package folders stay" $?
+
+# An archiver that warns: the archive stands, and the manifest that went in
+# with the run (naming it as ending cleanly) is replaced by one that gives
+# the run's exit code and report.
+reset_desktop
+row "archiver that warns" 0 - ZV_STANDIN=warn ZV_REAL_ARCHIVER="$(winpath "$real_archiver")"
+manifest_rows "$archive" compactador | grep "	7za a " >"$work/adds"
+[ "$(wc -l <"$work/adds")" -eq 1 ] && grep -q "ZVZipLog_Manifesto.txt		[^	]*			1$" "$work/adds"
+check "warning archiver: the manifest names its one run with exit code 1" $?
+manifest_rows "$archive" "relatorio 7za" | grep -q "WARNING: aviso do substituto"
+check "warning archiver: the manifest holds its report" $?
+# When the second run, which replaces the manifest, fails, the bundle stands:
+# it was verified before its folders went.
+reset_desktop
+rm -f "$work/warned"
+row "archiver that warns, then fails" 0 - ZV_STANDIN=warn ZV_STANDIN_EXIT=2 ZV_STANDIN_MARK="$(winpath "$work/warned")" ZV_REAL_ARCHIVER="$(winpath "$real_archiver")"
+python3 "$here/check_archive.py" "$machine" "$user" 161118 160820 >/dev/null
+check "warning archiver that then fails: the whole archive" $?
+tr -d '\r' <"$work/out" | grep -q "^Aviso: o manifesto de log_ZVSERV_12_log_ZVCli_777.zip nao pode ser substituido"
+check "warning archiver that then fails: the console says the manifest stayed" $?
 
 # Two runs at once: the second touches nothing, the first packs everything.
 reset_desktop
@@ -531,7 +551,7 @@ row "slow archiver that keeps making progress" 0 - ZV_STANDIN=trickle ZV_STANDIN
 manifest_rows "$archive" execucao | grep -q "^execucao	limites 7za	.*ZVZIPLOG_ARCHIVER_TIMEOUT=$stretch: $stretch s sem progresso ao adicionar, $stretch s no teste	$"
 check "slow archiver: the manifest names the limits used" $?
 # Its output a file, not a console: progress comes as lines of their own.
-tr -d '\r' <"$work/out" | grep -q "^  log_ZVSERV_12: [0-9]*% compactado$" &&
+tr -d '\r' <"$work/out" | grep -q "^  log_ZVSERV_12_log_ZVCli_777.zip: [0-9]*% compactado$" &&
   tr -d '\r' <"$work/out" | grep -q "^  Servidor: [0-9]* arquivo(s), [0-9]* KB copiados - [0-9]* de [0-9]* MB$"
 check "slow archiver: the archiver's percent and the copy's MB as progress lines" $?
 

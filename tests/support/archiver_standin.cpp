@@ -9,6 +9,10 @@
 //            (ZV_STANDIN_MARK is not there yet), reports progress on its
 //            output twice a second for ZV_STANDIN_SECONDS, then runs the real
 //            archiver; other runs go to the real archiver at once;
+//   warn     for the first "a" of a run, runs the real archiver and, when it
+//            succeeded, prints a warning and exits 1, as an archiver that
+//            could not read a file; a later "a" exits ZV_STANDIN_EXIT at once
+//            when that is set, and goes to the real archiver otherwise;
 //   stall    for "a", begins the archive's temporary file (<archive>.tmp) as
 //            an archiver updating it does, then hangs for ZV_STANDIN_SECONDS;
 //   hold     is no archiver: holds the file named by its first argument open
@@ -18,7 +22,9 @@
 //            that is not there yet is waited for (up to ten minutes) and held
 //            as soon as it appears, as a scanner holds each new file.
 // The real archiver is ZV_REAL_ARCHIVER (default "7za-real", looked for where
-// programs are). ZV_STANDIN_MARK names a file created when the stand-in starts;
+// programs are). ZV_STANDIN_TIMES names a file that each run of the real
+// archiver appends a line to: its command and the milliseconds it took (for
+// bench/packer_run.sh). ZV_STANDIN_MARK names a file created when the stand-in starts;
 // ZV_STANDIN_HELD one created once the file is held, and ZV_STANDIN_RELEASE
 // one whose appearance ends the hold.
 #include <cstdio>
@@ -36,14 +42,24 @@ const char* setting(const char* name, const char* fallback) {
     return value && *value ? value : fallback;
 }
 
+void appendTime(const char* command, uint32_t milliseconds) {
+    const char* times = std::getenv("ZV_STANDIN_TIMES");
+    std::FILE* file = times && *times ? std::fopen(times, "a") : nullptr;
+    if (!file) return;
+    std::fprintf(file, "%s %u\n", command, static_cast<unsigned>(milliseconds));
+    std::fclose(file);
+}
+
 int runReal(int argc, char** argv) {
     std::vector<const char*> arguments(argv + 1, argv + argc);
     uint32_t exitCode = 0;
+    const uint32_t start = platform::tickCount();
     if (!platform::runProgram(setting("ZV_REAL_ARCHIVER", "7za-real"), arguments.data(),
                               static_cast<int>(arguments.size()), false, &exitCode)) {
         std::fprintf(stderr, "archiver stand-in: the real archiver did not start\n");
         return 2;
     }
+    appendTime(argc > 1 ? argv[1] : "-", platform::tickCount() - start);
     return static_cast<int>(exitCode);
 }
 
@@ -121,6 +137,14 @@ int main(int argc, char** argv) {
         return std::atoi(setting("ZV_STANDIN_EXIT", "0"));
     }
     if (mode == "stall" && adding) return stall(archiveArgument(argc, argv), seconds);
+    if (mode == "warn" && adding && !firstRun && std::getenv("ZV_STANDIN_EXIT"))
+        return std::atoi(setting("ZV_STANDIN_EXIT", "0"));
+    if (mode == "warn" && adding && firstRun) {
+        const int real = runReal(argc, argv);
+        if (real != 0) return real;
+        std::printf("WARNING: aviso do substituto\n");
+        return 1;
+    }
     if (mode == "trickle" && adding && firstRun) trickle(seconds);
     if (mode == "slow") platform::sleepMilliseconds(1000u * seconds);
     return runReal(argc, argv);
