@@ -67,7 +67,7 @@ rows = open(work + "/loja.tsv", encoding="utf-8").read().splitlines()
 failed = 0
 shas = {}
 for line in open(work + "/catalogar", encoding="utf-8"):
-    found = re.match(r".*/([^/]+)\.zip: catalogado \(([0-9a-f]{64})\)", line)
+    found = re.match(r".*[/\\]([^/\\]+)\.zip: catalogado \(([0-9a-f]{64})\)", line)
     if found:
         shas[found.group(2)[:12]] = found.group(1)
 for row in rows[1:]:
