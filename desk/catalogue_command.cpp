@@ -5,6 +5,7 @@
 
 #include "common/paths.h"
 #include "desk/bundle_ingest.h"
+#include "desk/catalogue_location.h"
 #include "desk/catalogue_store.h"
 #include "platform/platform.h"
 #include "reader/page_file.h"
@@ -20,22 +21,6 @@ void say(const std::string& text) {
 
 void sayError(const std::string& text) {
     platform::consoleWriteError(("ZVLeitor: " + text + "\n").c_str());
-}
-
-bool isClickHouse(const std::string& location) {
-    return location.rfind("clickhouse://", 0) == 0 || location.rfind("clickhouse+https://", 0) == 0;
-}
-
-// The catalogue's location: a ClickHouse address as typed, or a file's Windows path.
-bool catalogueLocation(const char* argument, std::string* location) {
-    if (isClickHouse(argument)) {
-        *location = argument;
-        return true;
-    }
-    char path[pathCapacity];
-    if (!platform::pathFromArgument(argument, path, sizeof path)) return false;
-    *location = path;
-    return true;
 }
 
 // The *.zip of a folder, by name.

@@ -29,6 +29,19 @@ DeskLimit readLimit(const char* path, const char* section, const char* key) {
     return limit;
 }
 
+void readRuleValue(const char* path, const char* key, int64_t* value) {
+    const DeskLimit limit = readLimit(path, "Redes", key);
+    if (limit.known) *value = limit.value;
+}
+
+// The Windows path of the settings file beside the program; false when none fits.
+bool programSettingsPath(char* path, uint32_t capacity) {
+    char folder[pathCapacity];
+    const uint32_t length = platform::programFolder(folder, sizeof folder);
+    return length > 0 && length < sizeof folder && capacity >= pathCapacity &&
+           formatPath(path, "%s\\%s", folder, deskLimitsFileName);
+}
+
 }  // namespace
 
 DeskLimits readDeskLimits(const char* path) {
@@ -49,11 +62,25 @@ DeskLimits readDeskLimits(const char* path) {
 }
 
 DeskLimits readProgramDeskLimits() {
-    char folder[pathCapacity];
     char path[pathCapacity];
-    const uint32_t length = platform::programFolder(folder, sizeof folder);
-    if (length == 0 || length >= sizeof folder ||
-        !formatPath(path, "%s\\%s", folder, deskLimitsFileName))
-        return DeskLimits{};
+    if (!programSettingsPath(path, sizeof path)) return DeskLimits{};
     return readDeskLimits(path);
+}
+
+JumpRule readJumpRule(const char* path) {
+    JumpRule rule;
+    readRuleValue(path, "MinimoRegistros", &rule.leastRecords);
+    readRuleValue(path, "MinimoPontosAcima", &rule.leastPoints);
+    readRuleValue(path, "MinimoVezesBase", &rule.leastTimes);
+    readRuleValue(path, "DiasBase", &rule.baselineDays);
+    readRuleValue(path, "MinimoRegistrosBase", &rule.baselineLeastRecords);
+    readRuleValue(path, "MinimoLojas", &rule.leastShops);
+    readRuleValue(path, "MinimoPercentualLojas", &rule.leastSharePercent);
+    return rule;
+}
+
+DeskSettings readProgramDeskSettings() {
+    char path[pathCapacity];
+    if (!programSettingsPath(path, sizeof path)) return DeskSettings{};
+    return {readDeskLimits(path), readJumpRule(path)};
 }

@@ -22,6 +22,31 @@ struct DeskLimits {
     DeskLimit failedPercent;
 };
 
+// The rule by which the desk tells a network's fault from a shop's. A
+// shop-network-day jumps when it has at least leastRecords records and its
+// failure rate is at least leastPoints percentage points above, and at least
+// leastTimes times, the same shop and network's rate over the baselineDays
+// before it, a baseline that counts only with at least baselineLeastRecords
+// records. A network is flagged on a day when at least leastShops shops jump
+// and they are at least leastSharePercent of its shops active that day.
+// Unlike the limits above, a value missing from the file is its starting
+// value: the rule is there on every desk.
+struct JumpRule {
+    int64_t leastRecords = 20;
+    int64_t leastPoints = 10;
+    int64_t leastTimes = 2;
+    int64_t baselineDays = 30;
+    int64_t baselineLeastRecords = 100;
+    int64_t leastShops = 3;
+    int64_t leastSharePercent = 20;
+};
+
+// The thresholds and the jump rule of one settings file.
+struct DeskSettings {
+    DeskLimits limits;
+    JumpRule jumps;
+};
+
 // The file's name beside the program.
 extern const char* const deskLimitsFileName;
 
@@ -29,3 +54,7 @@ extern const char* const deskLimitsFileName;
 DeskLimits readDeskLimits(const char* path);
 // The thresholds of the file beside the running program.
 DeskLimits readProgramDeskLimits();
+
+JumpRule readJumpRule(const char* path);
+// The settings file beside the running program, limits and rule alike.
+DeskSettings readProgramDeskSettings();

@@ -44,4 +44,15 @@ TEST(DeskLimits, TheShippedFileGivesEveryThreshold) {
     EXPECT_TRUE(limits.failedPercent.known);
 }
 
+TEST(DeskLimits, TheJumpRuleKeepsItsStartingValueWhereTheFileGivesNone) {
+    TestMachine machine;
+    const std::string path = machine.path("ZVLeitor.ini");
+    machine.writeFile(path, "[Redes]\r\nMinimoLojas=5\r\nMinimoRegistros=vinte\r\nDiasBase=7\r\n");
+    const JumpRule rule = readJumpRule(path.c_str());
+    EXPECT_EQ(rule.leastShops, 5);
+    EXPECT_EQ(rule.baselineDays, 7);
+    EXPECT_EQ(rule.leastRecords, JumpRule{}.leastRecords);
+    EXPECT_EQ(rule.leastSharePercent, 20);
+}
+
 }  // namespace

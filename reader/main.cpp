@@ -3,6 +3,7 @@
 
 #include "common/paths.h"
 #include "desk/catalogue_command.h"
+#include "desk/view_commands.h"
 #include "platform/platform.h"
 #include "reader/commands.h"
 #include "reader/reader_status.h"
@@ -27,6 +28,18 @@ const char* const usage =
     "      um arquivo que \xE9 criado na primeira vez; um pacote j\xE1 guardado n\xE3o muda.\n"
     "  esquecer <cat\xE1logo> <sha256>\n"
     "      Tira do cat\xE1logo o pacote desse SHA-256.\n"
+    "  frota <cat\xE1logo> [--dias N] [--tsv] [-o <pagina.html>] [--substituir]\n"
+    "      As lojas, as piores primeiro: as que enviaram nos \xFAltimos N dias (7), as em\n"
+    "      sil\xEAncio, as com falhas ou alertas, os alertas de rede, vers\xF5"
+    "es, notas e\n"
+    "      rel\xF3gios; com -o, como uma p\xE1gina HTML que abre sem internet.\n"
+    "  loja <cat\xE1logo> <servidor>[/<computador>] [--tsv]\n"
+    "      A linha do tempo de uma loja (ou de uma das suas m\xE1quinas).\n"
+    "  redes <cat\xE1logo> [--dias N] [--tsv]\n"
+    "      Por rede e dia (30): transa\xE7\xF5"
+    "es, taxa de falha, lojas afetadas e alertas.\n"
+    "  comparar [--catalogo <cat\xE1logo>] <pacote.zip | sha256> <pacote.zip | sha256>\n"
+    "      Dois pacotes de uma loja, pelo que mudou.\n"
     "\n"
     "Os limites dos alertas (notas do BenchMark e outros) ficam em ZVLeitor.ini, ao\n"
     "lado do programa.\n"
@@ -43,7 +56,10 @@ const char* const usage =
     "catalogar e esquecer: 0 tudo guardado; 1 algum pacote n\xE3o confere ou n\xE3o p\xF4"
     "de ser\n"
     "guardado (esquecer: o pacote n\xE3o estava no cat\xE1logo); 2 o cat\xE1logo n\xE3o "
-    "pode ser usado.\n";
+    "pode ser usado.\n"
+    "frota, loja, redes e comparar: 0 mostrado; 1 a p\xE1gina n\xE3o p\xF4"
+    "de ser gravada ou um\n"
+    "pacote n\xE3o foi achado; 2 o cat\xE1logo n\xE3o pode ser usado.\n";
 
 struct Arguments {
     const char* command = nullptr;
@@ -118,6 +134,12 @@ int main(int argc, char** argv) {
     if (argc == 1 || (argc == 2 && is(argv[1], "--ajuda"))) {
         platform::consoleWrite(usage);
         return readerStatusWhole;
+    }
+    if (isViewCommand(argv[1])) {
+        platform::watchForStop();
+        const int status = runViewCommand(argv[1], argv + 2, argc - 2);
+        if (status < 0) platform::consoleWriteError(usage);
+        return status < 0 ? readerStatusUnreadable : statusAtEnd(status);
     }
     const bool catalogue = isCatalogueCommand(argv[1]);
     Arguments arguments;

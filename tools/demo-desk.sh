@@ -53,6 +53,6 @@ cat "$demo/catalogar.out"
 list_fleet
 echo
 "$reader" frota "$catalogue"
-"$reader" frota "$catalogue" -o "$page"
+"$reader" frota "$catalogue" -o "$page" --substituir
 echo
 echo "The fleet's page: $page"

@@ -87,3 +87,13 @@ product_snapshot() {
   (cd "$c" && find Zelvo Welmar \( -type f -o -type l \) -exec sha256sum {} + | sort
    find Zelvo Welmar -printf '%p %m\n' | sort)
 }
+
+# headless_browser <chromium>: sets browser to Chromium run headless, with
+# nothing of its own fetched, and profile to a command giving a fresh profile
+# folder in the work folder.
+headless_browser() {
+  browser=("$1" --headless --disable-gpu --disable-quic --no-first-run
+           --disable-background-networking --disable-component-update --disable-sync)
+  [ "$(id -u)" -eq 0 ] && browser+=(--no-sandbox)
+  profile() { mktemp -d "$work/chromium.XXXXXX"; }
+}

@@ -100,10 +100,7 @@ check "the page holds no outside address" $?
 grep -q "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none';" "$page"
 check "the page forbids every outside request" $?
 
-browser=("$chromium" --headless --disable-gpu --disable-quic --no-first-run
-         --disable-background-networking --disable-component-update --disable-sync)
-[ "$(id -u)" -eq 0 ] && browser+=(--no-sandbox)
-profile() { mktemp -d "$work/chromium.XXXXXX"; }
+headless_browser "$chromium"
 timeout 120 "${browser[@]}" --user-data-dir="$(profile)" --dump-dom "file://$page" >"$work/dom" 2>"$work/chromium.err"
 require "Chromium renders the page (status $?)" $([ -s "$work/dom" ]; echo $?)
 python3 - "$work/resumo" "$work/dom" <<'PYTHON'
