@@ -385,6 +385,8 @@ uint32_t fileSize(FileHandle file);
 bool setFilePointerEx(FileHandle file, int64_t distance, uint32_t method, uint64_t* position);
 bool fileSizeEx(FileHandle file, uint64_t* size);
 bool flushFile(FileHandle file);
+// SetEndOfFile: the file ends at the handle's position (shorter or longer).
+bool setEndOfFile(FileHandle file);
 bool closeFile(FileHandle file);
 
 // An open file that closes itself. The destructor keeps the last error as it

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "common/paths.h"
+#include "desk/catalogue_command.h"
 #include "platform/platform.h"
 #include "reader/commands.h"
 #include "reader/reader_status.h"
@@ -21,6 +22,11 @@ const char* const usage =
     "      do pacote (<pacote>.html). Um arquivo que j\xE1 existe s\xF3 \xE9 substitu\xED"
     "do com\n"
     "      --substituir.\n"
+    "  catalogar <cat\xE1logo> <pacote.zip | pasta>...\n"
+    "      Guarda cada pacote (de uma pasta, todos os seus *.zip) no cat\xE1logo da mesa,\n"
+    "      um arquivo que \xE9 criado na primeira vez; um pacote j\xE1 guardado n\xE3o muda.\n"
+    "  esquecer <cat\xE1logo> <sha256>\n"
+    "      Tira do cat\xE1logo o pacote desse SHA-256.\n"
     "\n"
     "Os limites dos alertas (notas do BenchMark e outros) ficam em ZVLeitor.ini, ao\n"
     "lado do programa.\n"
@@ -33,7 +39,11 @@ const char* const usage =
     "o manifesto, comprimida por um m\xE9todo ou cifrada de um modo que o kit nunca\n"
     "usa; a execu\xE7\xE3o interrompida);\n"
     "2 o arquivo n\xE3o \xE9 um zip leg\xEDvel ou o seu manifesto n\xE3o p\xF4"
-    "de ser lido.\n";
+    "de ser lido.\n"
+    "catalogar e esquecer: 0 tudo guardado; 1 algum pacote n\xE3o confere ou n\xE3o p\xF4"
+    "de ser\n"
+    "guardado (esquecer: o pacote n\xE3o estava no cat\xE1logo); 2 o cat\xE1logo n\xE3o "
+    "pode ser usado.\n";
 
 struct Arguments {
     const char* command = nullptr;
@@ -82,11 +92,28 @@ int run(const Arguments& arguments) {
 
 }  // namespace
 
+// catalogar and esquecer take a catalogue and their own arguments; -1 for another command.
+int runCatalogueCommand(int argc, char** argv) {
+    if (is(argv[1], "catalogar") && argc >= 4)
+        return catalogueBundlesCommand(argv[2], argv + 3, argc - 3);
+    if (is(argv[1], "esquecer") && argc == 4) return forgetBundleCommand(argv[2], argv[3]);
+    return -1;
+}
+
 int main(int argc, char** argv) {
     platform::prepareProcess();
     if (argc == 1 || (argc == 2 && is(argv[1], "--ajuda"))) {
         platform::consoleWrite(usage);
         return readerStatusWhole;
+    }
+    if (is(argv[1], "catalogar") || is(argv[1], "esquecer")) {
+        platform::watchForStop();
+        const int status = runCatalogueCommand(argc, argv);
+        if (status < 0) platform::consoleWriteError(usage);
+        if (status < 0 || !platform::stopRequested())
+            return status < 0 ? readerStatusUnreadable : status;
+        platform::consoleWriteError("ZVLeitor: interrompido; a pasta de trabalho foi removida.\n");
+        return readerStatusFailed;
     }
     Arguments arguments;
     if (!parse(argc, argv, &arguments)) {

@@ -79,3 +79,9 @@ bool defaultPagePath(const char* bundlePath, char* page, uint32_t capacity) {
     std::memcpy(page, path.c_str(), path.size() + 1);
     return true;
 }
+
+bool outputIsTheBundle(const char* outputPath, const char* bundlePath) {
+    platform::FileIdentity output{}, bundle{};
+    return platform::fileIdentity(outputPath, &output) &&
+           platform::fileIdentity(bundlePath, &bundle) && output == bundle;
+}

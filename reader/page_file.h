@@ -21,3 +21,9 @@ PageWriting writePageFile(const char* path, const std::string& bytes, ReplaceExi
 // Where the page goes when no path is given: beside the bundle, its name
 // without ".zip" and with ".html". False when that does not fit a path.
 bool defaultPagePath(const char* bundlePath, char* page, uint32_t capacity);
+
+// Whether an output (a page, a catalogue) would be written over a bundle
+// read: the files are compared, not their names, so another spelling, a link
+// or another case of the name is caught too. An output that does not exist
+// yet is never the bundle.
+bool outputIsTheBundle(const char* outputPath, const char* bundlePath);

@@ -5,15 +5,11 @@
 #include "history/history_export.h"
 #include "reader/date_flags.h"
 #include "reader/failed_entries.h"
+#include "reader/limit_flags.h"
 #include "reader/shown_text.h"
 #include "reader/summary_manifest.h"
 
 namespace {
-
-const char* const gradeNames[3] = {"criptografia", "escrita", "leitura"};
-
-// The export's status classes (transaction_counts.h).
-constexpr int pendingClass = 0, failedClass = 2;
 
 void flag(BundleSummary& summary, const char* about, const std::string& text) {
     summary.flags.push_back({FlagWeight::flag, about, text});
@@ -82,42 +78,7 @@ void addBenchmarkFlags(BundleSummary& summary) {
         flag(summary, "BenchMark", "resultado ileg\xEDvel (" + benchmark.why + ")");
         return;
     }
-    const DeskLimits& limits = summary.limits;
-    for (int kind = 0; kind < 3; ++kind)
-        if (limits.grades[kind].known && benchmark.grades[kind] < limits.grades[kind].value)
-            flag(summary, "BenchMark",
-                 std::string("nota de ") + gradeNames[kind] + " " +
-                     std::to_string(static_cast<uint64_t>(benchmark.grades[kind])) +
-                     ", abaixo do m\xEDnimo " +
-                     std::to_string(static_cast<uint64_t>(limits.grades[kind].value)));
-    if (limits.diskFreeMegabytes.known && benchmark.diskFreeMegabytes >= 0 &&
-        benchmark.diskFreeMegabytes < limits.diskFreeMegabytes.value)
-        flag(summary, "BenchMark",
-             "espa\xE7o livre em disco " +
-                 std::to_string(static_cast<uint64_t>(benchmark.diskFreeMegabytes)) +
-                 " MB, abaixo do m\xEDnimo " +
-                 std::to_string(static_cast<uint64_t>(limits.diskFreeMegabytes.value)) + " MB");
-    if (limits.memoryFreeMegabytes.known && benchmark.memoryFreeMegabytes >= 0 &&
-        benchmark.memoryFreeMegabytes < limits.memoryFreeMegabytes.value)
-        flag(summary, "BenchMark",
-             "mem\xF3ria livre " +
-                 std::to_string(static_cast<uint64_t>(benchmark.memoryFreeMegabytes)) +
-                 " MB, abaixo do m\xEDnimo " +
-                 std::to_string(static_cast<uint64_t>(limits.memoryFreeMegabytes.value)) + " MB");
-}
-
-// The share that failed, the statuses counted, and the pending ones apart.
-std::string failedFlagText(const BundleSummary& summary, uint64_t most) {
-    const uint64_t counted = summary.transactions.counted;
-    std::string text = std::to_string(summary.failed * 100 / counted) +
-                       "% com falha ou desfeitas (m\xE1ximo " + std::to_string(most) +
-                       "%), pelos status ";
-    for (size_t at = 0; at < summary.failedStatuses.size(); ++at)
-        text += (at ? ", " : "") + summary.failedStatuses[at].name + ": " +
-                std::to_string(summary.failedStatuses[at].count);
-    if (summary.pending > 0)
-        text += "; pendentes, contadas \xE0 parte: " + std::to_string(summary.pending);
-    return text;
+    addBenchmarkLimitFlags(limitFiguresOf(summary), summary.limits, &summary.flags);
 }
 
 void addTransactionFlags(BundleSummary& summary) {
@@ -134,13 +95,7 @@ void addTransactionFlags(BundleSummary& summary) {
              std::to_string(summary.daysWithoutRecords) +
                  " dia(s) do per\xEDodo sem transa\xE7\xE3o: " +
                  daysText(daysWithoutRecords(summary)));
-    const DeskLimit& limit = summary.limits.failedPercent;
-    if (limit.known && counts.counted > 0 &&
-        summary.failed * 100 > static_cast<uint64_t>(limit.value) * counts.counted)
-        flag(summary,
-             "transa\xE7\xF5"
-             "es",
-             failedFlagText(summary, static_cast<uint64_t>(limit.value)));
+    addFailedShareFlag(limitFiguresOf(summary), summary.limits, &summary.flags);
 }
 
 void addLogFlags(BundleSummary& summary) {
@@ -172,12 +127,6 @@ void summarizeTransactions(const Bundle& bundle, BundleSummary& summary) {
         const char* text = statusText(static_cast<unsigned>(index));
         NamedCount status{std::to_string(index) + " (" + text + ")", counts.perStatus[index]};
         statuses.push_back(status);
-        const int kind = statusClass(static_cast<unsigned>(index));
-        if (kind == failedClass) {
-            summary.failedStatuses.push_back(status);
-            summary.failed += status.count;
-        }
-        if (kind == pendingClass) summary.pending += status.count;
         if (std::string(text) != "ok") {
             notOk.push_back(status);
             summary.notOk += status.count;
@@ -186,7 +135,10 @@ void summarizeTransactions(const Bundle& bundle, BundleSummary& summary) {
     summary.networks = mostFirst(networks, networks.size());
     summary.statuses = mostFirst(statuses, statuses.size());
     summary.topNotOk = mostFirst(notOk, 10);
-    summary.failedStatuses = mostFirst(summary.failedStatuses, summary.failedStatuses.size());
+    const StatusClassCounts classes = statusClassCounts(counts.perStatus);
+    summary.failedStatuses = classes.failedStatuses;
+    summary.failed = classes.failed;
+    summary.pending = classes.pending;
     for (const auto& day : counts.perDay) {
         uint64_t records = 0;
         for (uint64_t each : day) records += each;
@@ -219,6 +171,7 @@ void showBundleTexts(BundleSummary& summary) {
     for (OmissionGroup& group : contents.omissions) {
         group.reason = shownText(group.reason);
         showAll(group.first);
+        showAll(group.paths);
     }
     for (ArchiverRun& archiver : contents.archiverProblems)
         for (std::string* text : {&archiver.exitCode, &archiver.arguments})
@@ -249,7 +202,7 @@ std::string verdictText(int status, uint32_t failures, uint32_t warnings) {
 }
 
 BundleSummary summarizeBundle(const Bundle& bundle, const Verification& verification,
-                              const DeskLimits& limits) {
+                              const DeskLimits& limits, const TransactionSink* sink) {
     BundleSummary summary;
     summary.bundleName = baseName(bundle.path);
     summary.status = verification.status;
@@ -262,7 +215,7 @@ BundleSummary summarizeBundle(const Bundle& bundle, const Verification& verifica
         summary.contents = contentsOf(bundle.manifest);
     }
     summary.benchmark = readBundleBenchmark(bundle);
-    summary.transactions = countTransactions(bundle, verification, summary.period);
+    summary.transactions = countTransactions(bundle, verification, summary.period, sink);
     summarizeTransactions(bundle, summary);
     summary.logs =
         countLogs(bundle.manifest.records, summary.period, failedEntriesOf(bundle, verification));

@@ -37,7 +37,8 @@ struct RunFacts {
 struct OmissionGroup {
     std::string reason;
     uint64_t count = 0;
-    std::vector<std::string> first;  // the first few paths
+    std::vector<std::string> first;       // the first few paths, as shown
+    std::vector<std::string> paths = {};  // every path, in the manifest's order
 };
 
 struct ArchiverRun {
@@ -93,8 +94,9 @@ struct BundleSummary {
 // The most paths shown for a reason that left files out.
 constexpr size_t omissionNamesShown = 3;
 
+// sink, when given, meets every history record as it is counted.
 BundleSummary summarizeBundle(const Bundle& bundle, const Verification& verification,
-                              const DeskLimits& limits);
+                              const DeskLimits& limits, const TransactionSink* sink = nullptr);
 
 // "Pacote inteiro" or "Pacote com problemas", with the failures and warnings.
 std::string verdictText(int status, uint32_t failures, uint32_t warnings);

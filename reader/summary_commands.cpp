@@ -37,17 +37,8 @@ int summarize(const char* path, BundleSummary* summary) {
     return -1;
 }
 
-// Whether the page would be written over the bundle itself: the files are
-// compared, not their names, so another spelling, a link or another case of
-// the name is caught too. A page that does not exist yet is never the bundle.
-bool pageIsTheBundle(const char* pagePath, const char* bundlePath) {
-    platform::FileIdentity page{}, bundle{};
-    return platform::fileIdentity(pagePath, &page) && platform::fileIdentity(bundlePath, &bundle) &&
-           page == bundle;
-}
-
 bool refusedAsTheBundle(const char* pagePath, const char* bundlePath) {
-    if (!pageIsTheBundle(pagePath, bundlePath)) return false;
+    if (!outputIsTheBundle(pagePath, bundlePath)) return false;
     sayError(shownPath(pagePath) + " \xE9 o pr\xF3prio pacote; a p\xE1gina precisa de outro nome.");
     return true;
 }

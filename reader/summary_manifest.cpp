@@ -49,9 +49,10 @@ void addOmission(const ManifestRecord& record, BundleContents* contents) {
         if (group.reason != record.detail) continue;
         ++group.count;
         if (group.first.size() < omissionNamesShown) group.first.push_back(record.entry);
+        group.paths.push_back(record.entry);
         return;
     }
-    contents->omissions.push_back({record.detail, 1, {record.entry}});
+    contents->omissions.push_back({record.detail, 1, {record.entry}, {record.entry}});
 }
 
 void addArchiverRun(const ManifestRecord& record, BundleContents* contents) {

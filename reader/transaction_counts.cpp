@@ -12,29 +12,60 @@ struct Walk {
     HistoryReader& reader;
     const ReaderPeriod& period;
     TransactionCounts& counts;
+    const std::string& entry;
+    const TransactionSink* sink;
 };
 
-// The record's day number and hour, from tag 69 as the export reads it.
-bool recordTime(HistoryReader& reader, int64_t* day, int* hour) {
+// The record's day number and time of day, from tag 69 as the export reads it.
+bool recordTime(HistoryReader& reader, int64_t* day, int* hour, int32_t* secondOfDay) {
     HistoryDateTime when{};
     if (readDateTime(reader, 69, &when) != historyOk) return false;
     const int year = 1900 + when.years;
     if (!isReaderDay(year, when.month, when.day) || when.hour > 23) return false;
     *day = readerDayNumber({year, when.month, when.day});
     *hour = when.hour;
+    *secondOfDay = when.hour * 3600 + when.minute * 60 + when.second;
     return true;
 }
 
-void countRecord(void* context, const uint8_t* header, unsigned) {
+// Tag 4's amount in cents: one to twelve digits, or -1.
+int64_t recordAmount(HistoryReader& reader) {
+    char text[16];
+    if (readText(reader, 4, text, sizeof text) != historyOk || text[0] == '\0') return -1;
+    int64_t cents = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9' || c - text >= 12) return -1;
+        cents = cents * 10 + (*c - '0');
+    }
+    return cents;
+}
+
+void tellSink(Walk& walk, const uint8_t* header, unsigned terminal, TransactionFacts facts) {
+    if (!walk.sink || !walk.sink->record) return;
+    facts.entry = &walk.entry;
+    facts.terminal = terminal;
+    facts.network = historyNetworkIndex(header);
+    facts.status = historyStatusCode(header);
+    facts.amountCents = recordAmount(walk.reader);
+    uint32_t sequence = 0;
+    if (readNumber(walk.reader, 8, &sequence) == historyOk) facts.sequence = sequence;
+    walk.sink->record(walk.sink->context, facts);
+}
+
+void countRecord(void* context, const uint8_t* header, unsigned terminal) {
     Walk& walk = *static_cast<Walk*>(context);
     TransactionCounts& counts = walk.counts;
     ++counts.records;
+    TransactionFacts facts;
     int64_t day = 0;
     int hour = -1;
-    const bool dated = recordTime(walk.reader, &day, &hour);
+    const bool dated = recordTime(walk.reader, &day, &hour, &facts.secondOfDay);
+    facts.dated = dated;
+    facts.day = day;
     if (!dated) ++counts.undated;
     if (dated) widenDays(&counts.datedDays, day);
     if (walk.period.known) {
+        if (!dated || !walk.period.holds(day)) tellSink(walk, header, terminal, facts);
         if (!dated) return;
         if (!walk.period.holds(day)) {
             ++counts.outsidePeriod;
@@ -43,6 +74,8 @@ void countRecord(void* context, const uint8_t* header, unsigned) {
         }
         ++counts.inPeriod;
     }
+    facts.counting = RecordCounting::counted;
+    tellSink(walk, header, terminal, facts);
     const uint8_t status = historyStatusCode(header);
     const int statusKind = statusClass(status);
     ++counts.counted;
@@ -66,8 +99,8 @@ unsigned historyTerminalOf(const std::string& entry) {
 }
 
 void countHistoryFile(const char* path, const std::string& entry, unsigned terminal,
-                      const ReaderPeriod& period, HistoryReader& reader,
-                      TransactionCounts* counts) {
+                      const ReaderPeriod& period, HistoryReader& reader, TransactionCounts* counts,
+                      const TransactionSink* sink) {
     if (period.known && counts->perDay.size() != period.days())
         counts->perDay.resize(period.days());
     platform::UniqueFile file(platform::createFile(path, platform::genericRead, platform::shareRead,
@@ -81,7 +114,7 @@ void countHistoryFile(const char* path, const std::string& entry, unsigned termi
                                       "de ser aberto");
         return;
     }
-    Walk walk{reader, period, *counts};
+    Walk walk{reader, period, *counts, entry, sink};
     const HistoryWalkOutcome outcome =
         walkHistoryFile(reader, file.get(), terminal, countRecord, &walk);
     if (!outcome.damaged) return;
@@ -91,7 +124,7 @@ void countHistoryFile(const char* path, const std::string& entry, unsigned termi
 }
 
 TransactionCounts countTransactions(const Bundle& bundle, const Verification& verification,
-                                    const ReaderPeriod& period) {
+                                    const ReaderPeriod& period, const TransactionSink* sink) {
     TransactionCounts counts;
     if (period.known) counts.perDay.resize(period.days());
     // The reader holds a record of up to 16 KB: on the heap, not the stack.
@@ -101,7 +134,7 @@ TransactionCounts countTransactions(const Bundle& bundle, const Verification& ve
         if (history.entry >= bundle.names.size()) continue;
         const std::string& entry = bundle.names[history.entry];
         countHistoryFile(history.path.c_str(), entry, historyTerminalOf(entry), period, *reader,
-                         &counts);
+                         &counts, sink);
     }
     return counts;
 }

@@ -38,13 +38,35 @@ struct TransactionCounts {
     uint64_t perStatus[256] = {};
 };
 
-// Adds one history file's records (a file of the work folder).
-void countHistoryFile(const char* path, const std::string& entry, unsigned terminal,
-                      const ReaderPeriod& period, HistoryReader& reader, TransactionCounts* counts);
+// One record as the count met it, for whoever keeps records one by one (the
+// desk's catalogue): what it is, never what identifies a card.
+enum class RecordCounting { counted, notCounted };  // as TransactionCounts::counted does
+struct TransactionFacts {
+    const std::string* entry = nullptr;  // the history file's entry name
+    unsigned terminal = 0;
+    RecordCounting counting = RecordCounting::notCounted;
+    bool dated = false;  // day and secondOfDay mean something
+    int64_t day = 0;
+    int32_t secondOfDay = 0;
+    uint8_t network = 0, status = 0;
+    int64_t amountCents = -1;  // tag 4's 12 digits; -1 when it has none that read
+    int64_t sequence = -1;     // tag 8, "num. sequencial"; -1 when it has none
+};
+// Called for every record read, in the order of the walk; context is the caller's.
+struct TransactionSink {
+    void* context = nullptr;
+    void (*record)(void* context, const TransactionFacts& facts) = nullptr;
+};
 
-// Every history file the verification wrote out.
+// Adds one history file's records (a file of the work folder); sink may be null.
+void countHistoryFile(const char* path, const std::string& entry, unsigned terminal,
+                      const ReaderPeriod& period, HistoryReader& reader, TransactionCounts* counts,
+                      const TransactionSink* sink = nullptr);
+
+// Every history file the verification wrote out; sink may be null.
 TransactionCounts countTransactions(const Bundle& bundle, const Verification& verification,
-                                    const ReaderPeriod& period);
+                                    const ReaderPeriod& period,
+                                    const TransactionSink* sink = nullptr);
 
 // The terminal of a history file's entry name ("<folder>/term_07.hst"), or 0.
 unsigned historyTerminalOf(const std::string& entry);

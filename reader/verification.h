@@ -31,6 +31,9 @@ struct Verification {
     int status = 0;                // a ReaderStatus
     std::string sha256;            // the bundle's, 64 lowercase hex digits; empty when unread
     std::vector<CheckLine> lines;  // failures first, then warnings, then what held
+    // Card numbers and tracks found in clear in entries, and names and
+    // comments that hold one: the desk keeps nothing else of such a bundle.
+    uint64_t cardNumbers = 0;
     std::vector<ExtractedHistory> histories;
 };
 

@@ -93,6 +93,7 @@ bool entryLines(const std::string& name, const ZipStoredEntry& entry, const Entr
              std::to_string(entry.compressedSize) +
              " comprimidos, o que o deflate n\xE3o produz; n\xE3o foi descompactada");
     if (check.read && check.data != ZipDataError::none) fail(dataProblem(check.data));
+    verification->cardNumbers += check.cards.numbers + check.cards.tracks;
     if (check.cards.numbers + check.cards.tracks > 0)
         fail("n\xFAmero de cart\xE3o em claro a partir da posi\xE7\xE3o " +
              std::to_string(check.firstCard) + " (" + std::to_string(check.cards.numbers) +
@@ -115,6 +116,7 @@ std::string alsoRead(const FormatFindings& findings) {
 void checkEntryLines(const Bundle& bundle, const std::vector<EntryCheck>& checks,
                      const FormatFindings& findings, Verification* verification) {
     uint64_t whole = 0;
+    verification->cardNumbers += findings.textsWithCards;
     const std::string olderRules = olderRulesClause(bundle);
     for (size_t at = 0; at < checks.size(); ++at)
         if (entryLines(bundle.names[at], bundle.entries[at], checks[at], olderRules, verification))

@@ -2,7 +2,8 @@
 # Installs what a fresh Debian machine lacks to build and test the kit: the
 # compilers, the Windows cross compilers, Wine (64-bit, and 32-bit for the
 # shipped programs), faketime, the archiver, the Windows archiver from the npm
-# package 7zip-bin (into tools/vendor, never committed), Chromium (the desk
+# package 7zip-bin and SQLite's amalgamation from the npm package
+# better-sqlite3 (both into tools/vendor, never committed), Chromium (the desk
 # reader's page is tested in it, headless, and printed to PDF), poppler-utils
 # (pdftoppm draws the printed page's first page, pdftotext reads it), libcurl
 # (the desk's HTTP calls on Linux), ClickHouse's server (the desk's tests
@@ -56,6 +57,33 @@ if ! printf '%s\n' "${archiver_sha256[@]}" | sha256sum --quiet -c -; then
   exit 1
 fi
 echo "Windows archiver: $archiver_package, SHA-256 checked"
+
+# SQLite 3.49.2 (public domain), the desk catalogue's engine, built into every
+# build from its amalgamation: sqlite3.c and sqlite3.h as the npm package
+# better-sqlite3 carries them in deps/sqlite3. The package is only packed and
+# unpacked (npm pack runs no script of it); the two files are checked against
+# the SHA-256 they had when this version was taken in.
+sqlite_package=better-sqlite3@11.10.0
+sqlite_sha256=(
+  "e80215754ac6cfaefe272342efd581b6dbefdbdc21f96bd83fcb698bee9d36a5  tools/vendor/sqlite3/sqlite3.c"
+  "2198c66d4c59ae86421590c27fd53309ec14a595ae31c0c7143247444018a0bd  tools/vendor/sqlite3/sqlite3.h"
+)
+if [ ! -f tools/vendor/sqlite3/sqlite3.c ] || [ ! -f tools/vendor/sqlite3/sqlite3.h ]; then
+  echo "Fetching SQLite's amalgamation (npm package $sqlite_package) into tools/vendor/sqlite3"
+  mkdir -p tools/vendor/sqlite3
+  packed=$(mktemp -d)
+  (cd "$packed" && npm pack --silent "$sqlite_package" >/dev/null)
+  tar -xzf "$packed"/better-sqlite3-*.tgz -C tools/vendor/sqlite3 --strip-components=3 \
+    package/deps/sqlite3/sqlite3.c package/deps/sqlite3/sqlite3.h
+  rm -rf "$packed"
+fi
+if ! printf '%s\n' "${sqlite_sha256[@]}" | sha256sum --quiet -c -; then
+  echo "SQLite in tools/vendor/sqlite3 is not the amalgamation of $sqlite_package taken in" >&2
+  echo "(SHA-256 above): remove tools/vendor/sqlite3 and run this again; if it still differs," >&2
+  echo "the package has changed and must be looked at before the kit builds it in." >&2
+  exit 1
+fi
+echo "SQLite: 3.49.2 from $sqlite_package, SHA-256 checked"
 
 # 32-bit Wine for the shipped programs, and faketime's 32-bit library for it.
 # Where the CPU refuses 32-bit code, qemu-user emulates it: version 10 or

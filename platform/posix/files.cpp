@@ -282,6 +282,20 @@ bool flushFile(FileHandle file) {
     return fsync(open->fd) == 0 || failWithErrno();
 }
 
+bool setEndOfFile(FileHandle file) {
+    OpenFile* open = fromHandle(file);
+    if (!open) {
+        setLastError(errorInvalidHandle);
+        return false;
+    }
+    if (!open->writable) {
+        setLastError(errorAccessDenied);
+        return false;
+    }
+    const off_t at = lseek(open->fd, 0, SEEK_CUR);
+    return (at >= 0 && ftruncate(open->fd, at) == 0) || failWithErrno();
+}
+
 bool closeFile(FileHandle file) {
     OpenFile* open = fromHandle(file);
     if (!open) {

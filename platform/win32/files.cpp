@@ -62,6 +62,7 @@ ZV_IMPORT BOOL ZV_WINAPI SetFilePointerEx(HANDLE file, LARGE_INTEGER distance,
                                           LARGE_INTEGER* position, DWORD method);
 ZV_IMPORT BOOL ZV_WINAPI GetFileSizeEx(HANDLE file, LARGE_INTEGER* size);
 ZV_IMPORT BOOL ZV_WINAPI FlushFileBuffers(HANDLE file);
+ZV_IMPORT BOOL ZV_WINAPI SetEndOfFile(HANDLE file);
 ZV_IMPORT BOOL ZV_WINAPI GetFileInformationByHandle(HANDLE file, Win32FileInformation* information);
 ZV_IMPORT BOOL ZV_WINAPI CloseHandle(HANDLE handle);
 ZV_IMPORT BOOL ZV_WINAPI GetFileTime(HANDLE file, FileTime* creation, FileTime* access,
@@ -162,6 +163,9 @@ bool fileSizeEx(FileHandle file, uint64_t* size) {
 bool flushFile(FileHandle file) {
     if (callFails(FailingCall::flushFile)) return false;
     return FlushFileBuffers(file) != 0;
+}
+bool setEndOfFile(FileHandle file) {
+    return SetEndOfFile(file) != 0;
 }
 bool closeFile(FileHandle file) {
     // The handle is released either way.
