@@ -1,0 +1,256 @@
+#include "desk/clickhouse_rows.h"
+
+#include <chrono>
+#include <cstdlib>
+
+#include "desk/catalogue_bundle_columns.h"
+#include "desk/tab_separated.h"
+#include "reader/day_numbers.h"
+
+namespace {
+
+// The Date a row's month partition is taken from; days outside what a Date
+// holds go to its ends.
+std::string dateText(int64_t day) {
+    const ReaderDay date = readerDayOf(day < 0 ? 0 : day > 48000 ? 48000 : day);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+    return text;
+}
+
+std::string number(int64_t value) {
+    return std::to_string(value);
+}
+
+// The bundle columns' fields, in bundleColumns' order.
+struct FieldWriter {
+    std::vector<std::string>& fields;
+    void operator()(const std::string& text) { fields.push_back(text); }
+    template <class T>
+    void operator()(const T& value) {
+        fields.push_back(number(static_cast<int64_t>(value)));
+    }
+};
+
+struct FieldReader {
+    const std::vector<std::string>& fields;
+    size_t at = 0;
+    void operator()(std::string& text) { text = fields.at(at++); }
+    void operator()(bool& value) { value = fields.at(at++) != "0"; }
+    template <class T>
+    void operator()(T& value) {
+        value = static_cast<T>(std::strtoll(fields.at(at++).c_str(), nullptr, 10));
+    }
+};
+
+// One table's rows through an inserter; each row's fields, then the stamp's.
+class TableRows {
+  public:
+    TableRows(const ClickHouseClient& client, const char* table, const IngestStamp& stamp)
+        : inserter_(client, table),
+          ingest_(std::to_string(stamp.ingest)),
+          written_(number(stamp.written)) {}
+    void add(std::vector<std::string> fields, const std::string& date) {
+        if (!status_.ok()) return;
+        fields.insert(fields.begin(), ingest_);
+        fields.push_back(written_);
+        fields.push_back(date);
+        std::vector<std::string_view> views(fields.begin(), fields.end());
+        status_ = inserter_.add(views);
+    }
+    ClickHouseStatus finish() { return status_.ok() ? inserter_.finish() : status_; }
+
+  private:
+    ClickHouseInserter inserter_;
+    std::string ingest_, written_;
+    ClickHouseStatus status_;
+};
+
+std::vector<std::string> networkFields(const CatalogueNetwork& network) {
+    return {network.name, network.key, number(static_cast<int>(network.scope))};
+}
+
+template <class Row, class FieldsOf>
+ClickHouseStatus writeList(const ClickHouseClient& client, const char* table,
+                           const IngestStamp& stamp, const std::vector<Row>& rows,
+                           const std::string& date, FieldsOf fieldsOf) {
+    TableRows out(client, table, stamp);
+    for (size_t position = 0; position < rows.size(); ++position) {
+        std::vector<std::string> fields = fieldsOf(rows[position]);
+        fields.insert(fields.begin(), number(static_cast<int64_t>(position)));
+        out.add(std::move(fields), date);
+    }
+    return out.finish();
+}
+
+ClickHouseStatus writeDescriptions(const ClickHouseClient& client, const CatalogueRecord& record,
+                                   const IngestStamp& stamp, const std::string& today) {
+    ClickHouseStatus status =
+        writeList(client, "bundle_flag", stamp, record.flags, today, [](const CatalogueFlag& f) {
+            return std::vector<std::string>{number(static_cast<int>(f.weight)), f.about, f.text};
+        });
+    if (status.ok())
+        status = writeList(client, "bundle_figure", stamp, record.figures, today,
+                           [](const CatalogueFigure& f) {
+                               return std::vector<std::string>{f.label, f.value};
+                           });
+    if (status.ok())
+        status = writeList(client, "bundle_omission", stamp, record.omissions, today,
+                           [](const CatalogueOmission& o) {
+                               return std::vector<std::string>{o.reason, o.path};
+                           });
+    return status;
+}
+
+// Rows of per-day tables: the bundle's SHA-256, shop and machine, then fieldsOf's.
+template <class Row, class FieldsOf>
+ClickHouseStatus writeDays(const ClickHouseClient& client, const char* table,
+                           const CatalogueRecord& record, const IngestStamp& stamp,
+                           const std::vector<Row>& rows, FieldsOf fieldsOf) {
+    const CatalogueBundle& b = record.bundle;
+    TableRows out(client, table, stamp);
+    for (const Row& row : rows) {
+        std::vector<std::string> fields{b.sha256, b.shop, b.machine, row.component,
+                                        number(row.day)};
+        for (std::string& field : fieldsOf(row)) fields.push_back(std::move(field));
+        out.add(std::move(fields), dateText(row.day));
+    }
+    return out.finish();
+}
+
+ClickHouseStatus writeCounts(const ClickHouseClient& client, const CatalogueRecord& record,
+                             const IngestStamp& stamp) {
+    ClickHouseStatus status = writeDays(
+        client, "day_count", record, stamp, record.dayCounts, [](const CatalogueDayCount& c) {
+            std::vector<std::string> fields = networkFields(c.network);
+            fields.push_back(number(c.status));
+            fields.push_back(number(c.statusClass));
+            fields.push_back(number(static_cast<int64_t>(c.records)));
+            return fields;
+        });
+    if (status.ok())
+        status = writeDays(
+            client, "log_day", record, stamp, record.logDays, [](const CatalogueLogDay& d) {
+                return std::vector<std::string>{d.package, number(static_cast<int64_t>(d.files)),
+                                                number(static_cast<int64_t>(d.bytes))};
+            });
+    return status;
+}
+
+// The transaction rows are most of a bundle: written field by field into
+// the batch, without a row of strings each.
+class TransactionRows {
+  public:
+    TransactionRows(const ClickHouseClient& client, const IngestStamp& stamp)
+        : client_(client),
+          prefix_(std::to_string(stamp.ingest) + "\t"),
+          suffix_("\t" + number(stamp.written) + "\t") {}
+    ClickHouseStatus add(size_t position, const CatalogueTransaction& t) {
+        batch_ += prefix_;
+        batch_ += number(static_cast<int64_t>(position));
+        field(t.component);
+        batch_ += '\t' + number(t.day) + '\t' + number(t.secondOfDay) + '\t' + number(t.terminal);
+        field(t.network.name);
+        field(t.network.key);
+        batch_ += '\t' + number(static_cast<int>(t.network.scope)) + '\t' + number(t.status) +
+                  '\t' + number(t.amountCents) + '\t' + number(t.sequence) + suffix_;
+        if (t.day != dateDay_) dateDay_ = t.day, date_ = dateText(t.day);
+        batch_ += date_;
+        batch_ += '\n';
+        return batch_.size() < batchBytes ? ClickHouseStatus{} : finish();
+    }
+    ClickHouseStatus finish() {
+        if (batch_.empty()) return {};
+        const ClickHouseStatus status = client_.insert("record", batch_);
+        batch_.clear();
+        return status;
+    }
+
+  private:
+    static constexpr size_t batchBytes = 8u << 20;
+    void field(const std::string& text) {
+        batch_ += '\t';
+        appendTabSeparatedField(&batch_, text);
+    }
+    const ClickHouseClient& client_;
+    std::string prefix_, suffix_, batch_, date_;
+    int64_t dateDay_ = INT64_MIN;
+};
+
+ClickHouseStatus writeTransactions(const ClickHouseClient& client, const CatalogueRecord& record,
+                                   const IngestStamp& stamp) {
+    TransactionRows out(client, stamp);
+    for (size_t position = 0; position < record.transactions.size(); ++position) {
+        const ClickHouseStatus status = out.add(position, record.transactions[position]);
+        if (!status.ok()) return status;
+    }
+    return out.finish();
+}
+
+ClickHouseStatus writeBundleRow(const ClickHouseClient& client, const CatalogueBundle& bundle,
+                                const IngestStamp& stamp, const std::string& today) {
+    CatalogueBundle stamped = bundle;
+    stamped.catalogued = stamp.written;
+    std::vector<std::string> fields;
+    FieldWriter writer{fields};
+    bundleColumns(stamped, writer);
+    fields.push_back(std::to_string(stamp.ingest));
+    fields.push_back(number(stamp.written));
+    fields.push_back(today);
+    std::string row;
+    appendTabSeparatedRow(&row, std::vector<std::string_view>(fields.begin(), fields.end()));
+    return client.insert("bundle", row);
+}
+
+// The owner rule's candidates, the last rows before the bundle's own.
+ClickHouseStatus writeCoverage(const ClickHouseClient& client, const CatalogueRecord& record,
+                               const IngestStamp& stamp) {
+    const std::string firstDay = number(record.bundle.firstDay);
+    return writeDays(
+        client, "coverage", record, stamp, record.coverage,
+        [&firstDay](const CatalogueCoverage&) { return std::vector<std::string>{firstDay}; });
+}
+
+}  // namespace
+
+const char* const clickHouseBundleColumns =
+    "sha256, size, file_time, kind, card_numbers, catalogued, bundle_name, shop, machine, "
+    "shop_source, version, kit_version, system, command, run_start, run_end, period_text, clock, "
+    "period_known, first_day, last_day, status, verdict, failures, warnings, files, bytes, "
+    "omitted, masked_numbers, masked_tracks, masked_files, kept_numbers, benchmark_found, "
+    "grade_crypto, grade_write, grade_read, count_crypto, count_write, count_read, disk_free_mb, "
+    "memory_free_mb, records, counted, failed, pending, outside_period, undated, "
+    "damaged_history_files";
+
+uint64_t newIngestNumber(const std::string& sha256, uint64_t storedBefore) {
+    // FNV-1a over the SHA-256, both clocks and the count: two stores of one
+    // bundle draw different numbers even within one clock tick.
+    uint64_t hash = 14695981039346656037ull;
+    const auto mix = [&hash](uint64_t value) {
+        for (int byte = 0; byte < 8; ++byte, value >>= 8)
+            hash = (hash ^ (value & 0xFF)) * 1099511628211ull;
+    };
+    for (unsigned char c : sha256) hash = (hash ^ c) * 1099511628211ull;
+    mix(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    mix(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    mix(storedBefore);
+    return hash ? hash : 1;
+}
+
+ClickHouseStatus writeClickHouseRows(const ClickHouseClient& client, const CatalogueRecord& record,
+                                     const IngestStamp& stamp) {
+    const std::string today = dateText(stamp.written / 86400);
+    ClickHouseStatus status = writeDescriptions(client, record, stamp, today);
+    if (status.ok()) status = writeCounts(client, record, stamp);
+    if (status.ok()) status = writeTransactions(client, record, stamp);
+    if (status.ok()) status = writeCoverage(client, record, stamp);
+    if (status.ok()) status = writeBundleRow(client, record.bundle, stamp, today);
+    return status;
+}
+
+CatalogueBundle bundleOfFields(const std::vector<std::string>& fields) {
+    CatalogueBundle bundle;
+    FieldReader reader{fields};
+    bundleColumns(bundle, reader);
+    return bundle;
+}
