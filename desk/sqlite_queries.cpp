@@ -5,6 +5,8 @@
 
 namespace {
 
+const char* const reading = "ser lido";
+
 // ?1 shop, ?2 machine, ?3 first day, ?4 last day: what every filtered query ends with.
 const char* const filterSql =
     " (?1 = '' OR shop = ?1) AND (?2 = '' OR machine = ?2)"
@@ -42,7 +44,7 @@ CatalogueAnswer SqliteStore::bundles(const CatalogueFilter& filter,
     query.bind(1, filter.shop);
     query.bind(2, filter.machine);
     query.bind(3, filter.sha256);
-    return collect(query, rows, bundleOfRow) ? CatalogueAnswer{} : failure("ser lido");
+    return collect(query, rows, bundleOfRow) ? CatalogueAnswer{} : failure(reading);
 }
 
 CatalogueAnswer SqliteStore::flags(const std::string& sha256, std::vector<CatalogueFlag>* rows) {
@@ -55,7 +57,7 @@ CatalogueAnswer SqliteStore::flags(const std::string& sha256, std::vector<Catalo
                                             row.text(2)};
                    })
                ? CatalogueAnswer{}
-               : failure("ser lido");
+               : failure(reading);
 }
 
 CatalogueAnswer SqliteStore::figures(const std::string& sha256,
@@ -68,7 +70,7 @@ CatalogueAnswer SqliteStore::figures(const std::string& sha256,
                        return CatalogueFigure{row.text(0), row.text(1)};
                    })
                ? CatalogueAnswer{}
-               : failure("ser lido");
+               : failure(reading);
 }
 
 CatalogueAnswer SqliteStore::omissions(const std::string& sha256,
@@ -81,7 +83,7 @@ CatalogueAnswer SqliteStore::omissions(const std::string& sha256,
                        return CatalogueOmission{row.text(0), row.text(1)};
                    })
                ? CatalogueAnswer{}
-               : failure("ser lido");
+               : failure(reading);
 }
 
 CatalogueAnswer SqliteStore::dayOwners(const CatalogueFilter& filter,
@@ -97,7 +99,7 @@ CatalogueAnswer SqliteStore::dayOwners(const CatalogueFilter& filter,
                                           row.text(4)};
                    })
                ? CatalogueAnswer{}
-               : failure("ser lido");
+               : failure(reading);
 }
 
 CatalogueAnswer SqliteStore::ownedCounts(const CatalogueFilter& filter,
@@ -119,7 +121,7 @@ CatalogueAnswer SqliteStore::ownedCounts(const CatalogueFilter& filter,
                                             static_cast<uint64_t>(row.integer(8))};
                    })
                ? CatalogueAnswer{}
-               : failure("ser lido");
+               : failure(reading);
 }
 
 CatalogueAnswer SqliteStore::dayCounts(const CatalogueFilter& filter,
@@ -142,7 +144,7 @@ CatalogueAnswer SqliteStore::dayCounts(const CatalogueFilter& filter,
                                                 static_cast<uint64_t>(row.integer(7))};
                    })
                ? CatalogueAnswer{}
-               : failure("ser lido");
+               : failure(reading);
 }
 
 CatalogueAnswer SqliteStore::logDays(const CatalogueFilter& filter,
@@ -163,7 +165,7 @@ CatalogueAnswer SqliteStore::logDays(const CatalogueFilter& filter,
                                               static_cast<uint64_t>(row.integer(4))};
                    })
                ? CatalogueAnswer{}
-               : failure("ser lido");
+               : failure(reading);
 }
 
 CatalogueAnswer SqliteStore::transactions(const std::string& sha256,
@@ -185,5 +187,5 @@ CatalogueAnswer SqliteStore::transactions(const std::string& sha256,
                                                    row.integer(9)};
                    })
                ? CatalogueAnswer{}
-               : failure("ser lido");
+               : failure(reading);
 }

@@ -5,7 +5,9 @@
 // DELETE per table. coverage, day_owner and owned_counts carry the owner rule:
 // coverage holds the candidates (whole bundles' period days per component),
 // day_owner the chosen one per (shop, machine, component, day), owned_counts
-// the owners' records summed per (shop, machine, day, network, status).
+// the owners' records summed per (shop, machine, day, network, status);
+// touched_day is the scratch list of the days a store or forget changes,
+// empty outside its transaction.
 const char* const catalogueSchemaSql = R"sql(
 CREATE TABLE bundle (
   sha256 TEXT PRIMARY KEY NOT NULL,

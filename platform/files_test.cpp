@@ -150,7 +150,20 @@ TEST(Files, ReadWriteSeekAndSize) {
     // OPEN_ALWAYS never truncates.
     handle = platform::createFile(file.c_str(), platform::genericWrite, 0, platform::openAlways, 0);
     EXPECT_EQ(platform::fileSize(handle), 10u);
+    // The file ends where the handle stands, shorter or longer.
+    EXPECT_EQ(platform::setFilePointer(handle, 4, platform::fileBegin), 4u);
+    EXPECT_TRUE(platform::setEndOfFile(handle));
+    EXPECT_EQ(platform::fileSize(handle), 4u);
+    EXPECT_EQ(platform::setFilePointer(handle, 6, platform::fileBegin), 6u);
+    EXPECT_TRUE(platform::setEndOfFile(handle));
+    EXPECT_EQ(platform::fileSize(handle), 6u);
     platform::closeFile(handle);
+    handle = platform::createFile(file.c_str(), platform::genericRead, platform::shareRead,
+                                  platform::openExisting, 0);
+    EXPECT_FALSE(platform::setEndOfFile(handle));
+    EXPECT_EQ(platform::lastError(), platform::errorAccessDenied);
+    platform::closeFile(handle);
+    EXPECT_EQ(machine.readFile(file), std::string("0123\0\0", 6));
 }
 
 TEST(Files, TextStreamsEndLinesWithCarriageReturn) {

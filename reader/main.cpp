@@ -90,15 +90,28 @@ int run(const Arguments& arguments) {
     return reportBundleCommand(bundle, arguments.page ? page : nullptr, arguments.replace);
 }
 
-}  // namespace
-
-// catalogar and esquecer take a catalogue and their own arguments; -1 for another command.
-int runCatalogueCommand(int argc, char** argv) {
-    if (is(argv[1], "catalogar") && argc >= 4)
-        return catalogueBundlesCommand(argv[2], argv + 3, argc - 3);
-    if (is(argv[1], "esquecer") && argc == 4) return forgetBundleCommand(argv[2], argv[3]);
-    return -1;
+bool isCatalogueCommand(const char* command) {
+    return is(command, "catalogar") || is(command, "esquecer");
 }
+
+// catalogar and esquecer: a catalogue and their own arguments.
+bool catalogueArgumentsFit(int argc, char** argv) {
+    return is(argv[1], "catalogar") ? argc >= 4 : argc == 4;
+}
+
+int runCatalogueCommand(int argc, char** argv) {
+    if (is(argv[1], "catalogar")) return catalogueBundlesCommand(argv[2], argv + 3, argc - 3);
+    return forgetBundleCommand(argv[2], argv[3]);
+}
+
+// A stop asked for ends the command as failed; its work folder is gone by then.
+int statusAtEnd(int status) {
+    if (!platform::stopRequested()) return status;
+    platform::consoleWriteError("ZVLeitor: interrompido; a pasta de trabalho foi removida.\n");
+    return readerStatusFailed;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     platform::prepareProcess();
@@ -106,25 +119,14 @@ int main(int argc, char** argv) {
         platform::consoleWrite(usage);
         return readerStatusWhole;
     }
-    if (is(argv[1], "catalogar") || is(argv[1], "esquecer")) {
-        platform::watchForStop();
-        const int status = runCatalogueCommand(argc, argv);
-        if (status < 0) platform::consoleWriteError(usage);
-        if (status < 0 || !platform::stopRequested())
-            return status < 0 ? readerStatusUnreadable : status;
-        platform::consoleWriteError("ZVLeitor: interrompido; a pasta de trabalho foi removida.\n");
-        return readerStatusFailed;
-    }
+    const bool catalogue = isCatalogueCommand(argv[1]);
     Arguments arguments;
-    if (!parse(argc, argv, &arguments)) {
+    if (catalogue ? !catalogueArgumentsFit(argc, argv) : !parse(argc, argv, &arguments)) {
         platform::consoleWriteError(usage);
         return readerStatusUnreadable;
     }
     // Ctrl+C, a closed console or a signal stops the work; the work folder
-    // goes as run returns.
+    // goes as the command returns.
     platform::watchForStop();
-    const int status = run(arguments);
-    if (!platform::stopRequested()) return status;
-    platform::consoleWriteError("ZVLeitor: interrompido; a pasta de trabalho foi removida.\n");
-    return readerStatusFailed;
+    return statusAtEnd(catalogue ? runCatalogueCommand(argc, argv) : run(arguments));
 }

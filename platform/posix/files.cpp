@@ -267,31 +267,34 @@ bool fileSizeEx(FileHandle file, uint64_t* size) {
     return true;
 }
 
-bool flushFile(FileHandle file) {
-    if (callFails(FailingCall::flushFile)) return false;
+namespace {
+
+// A handle open for writing, as FlushFileBuffers and SetEndOfFile need; null
+// with the last error set otherwise.
+OpenFile* writableOpenFile(FileHandle file) {
     OpenFile* open = fromHandle(file);
     if (!open) {
         setLastError(errorInvalidHandle);
-        return false;
+        return nullptr;
     }
-    // FlushFileBuffers needs write access to the handle.
     if (!open->writable) {
         setLastError(errorAccessDenied);
-        return false;
+        return nullptr;
     }
-    return fsync(open->fd) == 0 || failWithErrno();
+    return open;
+}
+
+}  // namespace
+
+bool flushFile(FileHandle file) {
+    if (callFails(FailingCall::flushFile)) return false;
+    OpenFile* open = writableOpenFile(file);
+    return open && (fsync(open->fd) == 0 || failWithErrno());
 }
 
 bool setEndOfFile(FileHandle file) {
-    OpenFile* open = fromHandle(file);
-    if (!open) {
-        setLastError(errorInvalidHandle);
-        return false;
-    }
-    if (!open->writable) {
-        setLastError(errorAccessDenied);
-        return false;
-    }
+    OpenFile* open = writableOpenFile(file);
+    if (!open) return false;
     const off_t at = lseek(open->fd, 0, SEEK_CUR);
     return (at >= 0 && ftruncate(open->fd, at) == 0) || failWithErrno();
 }
