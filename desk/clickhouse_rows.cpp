@@ -142,18 +142,23 @@ ClickHouseStatus writeCounts(const ClickHouseClient& client, const CatalogueReco
 class TransactionRows {
   public:
     TransactionRows(const ClickHouseClient& client, const IngestStamp& stamp)
-        : client_(client),
-          prefix_(std::to_string(stamp.ingest) + "\t"),
-          suffix_("\t" + number(stamp.written) + "\t") {}
+        : client_(client), prefix_(std::to_string(stamp.ingest)), suffix_(1, '\t') {
+        prefix_ += '\t';
+        suffix_ += number(stamp.written);
+        suffix_ += '\t';
+    }
     ClickHouseStatus add(size_t position, const CatalogueTransaction& t) {
         batch_ += prefix_;
         batch_ += number(static_cast<int64_t>(position));
         field(t.component);
-        batch_ += '\t' + number(t.day) + '\t' + number(t.secondOfDay) + '\t' + number(t.terminal);
+        for (int64_t value : {t.day, int64_t{t.secondOfDay}, int64_t{t.terminal}})
+            numberField(value);
         field(t.network.name);
         field(t.network.key);
-        batch_ += '\t' + number(static_cast<int>(t.network.scope)) + '\t' + number(t.status) +
-                  '\t' + number(t.amountCents) + '\t' + number(t.sequence) + suffix_;
+        for (int64_t value : {int64_t{static_cast<int>(t.network.scope)}, int64_t{t.status},
+                              t.amountCents, t.sequence})
+            numberField(value);
+        batch_ += suffix_;
         if (t.day != dateDay_) dateDay_ = t.day, date_ = dateText(t.day);
         batch_ += date_;
         batch_ += '\n';
@@ -171,6 +176,10 @@ class TransactionRows {
     void field(const std::string& text) {
         batch_ += '\t';
         appendTabSeparatedField(&batch_, text);
+    }
+    void numberField(int64_t value) {
+        batch_ += '\t';
+        batch_ += number(value);
     }
     const ClickHouseClient& client_;
     std::string prefix_, suffix_, batch_, date_;
