@@ -191,6 +191,8 @@ TEST(Summary, TheRunWhatWasLeftOutAndTheMachine) {
     ASSERT_EQ(contents.omissions.size(), 2u);
     EXPECT_EQ(contents.omissions[0].count, 4u);
     EXPECT_EQ(contents.omissions[0].first.size(), omissionNamesShown);
+    ASSERT_EQ(contents.omissions[0].paths.size(), 4u);  // every one, for the desk's catalogue
+    EXPECT_EQ(contents.omissions[0].paths[3], "C:\\Zelvo\\Servidor\\Log\\d.log");
     EXPECT_EQ(contents.maskedNumbers, 3u);
     EXPECT_EQ(contents.maskedTracks, 1u);
     EXPECT_EQ(contents.maskedFiles, 2u);
