@@ -159,6 +159,7 @@ ClickHouseStatus removeLeftRows(const ClickHouseClient& client, uint32_t graceSe
     ExternalTable grace{"wanted", "grace UInt32", std::to_string(graceSeconds) + "\n"};
     std::string left;
     for (const char* table : clickHouseIngestTables) {
+        if (std::string(table) == "bundle") continue;  // a bundle row is never left
         ClickHouseStatus status = leftIngests(client, table, grace, &left);
         if (!status.ok()) return status;
     }
