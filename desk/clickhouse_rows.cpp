@@ -46,10 +46,12 @@ struct FieldReader {
 // One table's rows through an inserter; each row's fields, then the stamp's.
 class TableRows {
   public:
-    TableRows(const ClickHouseClient& client, const char* table, const IngestStamp& stamp)
-        : inserter_(client, table),
-          ingest_(std::to_string(stamp.ingest)),
-          written_(number(stamp.written)) {}
+    TableRows(const ClickHouseClient& client, const char* table, size_t batchBytes = 8u << 20)
+        : inserter_(client, table, batchBytes) {}
+    void stamp(const IngestStamp& stamp) {
+        ingest_ = std::to_string(stamp.ingest);
+        written_ = number(stamp.written);
+    }
     void add(std::vector<std::string> fields, const std::string& date) {
         if (!status_.ok()) return;
         fields.insert(fields.begin(), ingest_);
@@ -58,6 +60,7 @@ class TableRows {
         std::vector<std::string_view> views(fields.begin(), fields.end());
         status_ = inserter_.add(views);
     }
+    ClickHouseStatus status() const { return status_; }
     ClickHouseStatus finish() { return status_.ok() ? inserter_.finish() : status_; }
 
   private:
@@ -71,79 +74,64 @@ std::vector<std::string> networkFields(const CatalogueNetwork& network) {
 }
 
 template <class Row, class FieldsOf>
-ClickHouseStatus writeList(const ClickHouseClient& client, const char* table,
-                           const IngestStamp& stamp, const std::vector<Row>& rows,
-                           const std::string& date, FieldsOf fieldsOf) {
-    TableRows out(client, table, stamp);
+void addList(TableRows& out, const std::vector<Row>& rows, const std::string& date,
+             FieldsOf fieldsOf) {
     for (size_t position = 0; position < rows.size(); ++position) {
         std::vector<std::string> fields = fieldsOf(rows[position]);
         fields.insert(fields.begin(), number(static_cast<int64_t>(position)));
         out.add(std::move(fields), date);
     }
-    return out.finish();
 }
 
-ClickHouseStatus writeDescriptions(const ClickHouseClient& client, const CatalogueRecord& record,
-                                   const IngestStamp& stamp, const std::string& today) {
-    ClickHouseStatus status =
-        writeList(client, "bundle_flag", stamp, record.flags, today, [](const CatalogueFlag& f) {
-            return std::vector<std::string>{number(static_cast<int>(f.weight)), f.about, f.text};
-        });
-    if (status.ok())
-        status = writeList(client, "bundle_figure", stamp, record.figures, today,
-                           [](const CatalogueFigure& f) {
-                               return std::vector<std::string>{f.label, f.value};
-                           });
-    if (status.ok())
-        status = writeList(client, "bundle_omission", stamp, record.omissions, today,
-                           [](const CatalogueOmission& o) {
-                               return std::vector<std::string>{o.reason, o.path};
-                           });
-    return status;
+void addDescriptions(TableRows& flags, TableRows& figures, TableRows& omissions,
+                     const CatalogueRecord& record, const std::string& today) {
+    addList(flags, record.flags, today, [](const CatalogueFlag& f) {
+        return std::vector<std::string>{number(static_cast<int>(f.weight)), f.about, f.text};
+    });
+    addList(figures, record.figures, today, [](const CatalogueFigure& f) {
+        return std::vector<std::string>{f.label, f.value};
+    });
+    addList(omissions, record.omissions, today, [](const CatalogueOmission& o) {
+        return std::vector<std::string>{o.reason, o.path};
+    });
 }
 
 // Rows of per-day tables: the bundle's SHA-256, shop and machine, then fieldsOf's.
 template <class Row, class FieldsOf>
-ClickHouseStatus writeDays(const ClickHouseClient& client, const char* table,
-                           const CatalogueRecord& record, const IngestStamp& stamp,
-                           const std::vector<Row>& rows, FieldsOf fieldsOf) {
+void addDays(TableRows& out, const CatalogueRecord& record, const std::vector<Row>& rows,
+             FieldsOf fieldsOf) {
     const CatalogueBundle& b = record.bundle;
-    TableRows out(client, table, stamp);
     for (const Row& row : rows) {
         std::vector<std::string> fields{b.sha256, b.shop, b.machine, row.component,
                                         number(row.day)};
         for (std::string& field : fieldsOf(row)) fields.push_back(std::move(field));
         out.add(std::move(fields), dateText(row.day));
     }
-    return out.finish();
 }
 
-ClickHouseStatus writeCounts(const ClickHouseClient& client, const CatalogueRecord& record,
-                             const IngestStamp& stamp) {
-    ClickHouseStatus status = writeDays(
-        client, "day_count", record, stamp, record.dayCounts, [](const CatalogueDayCount& c) {
-            std::vector<std::string> fields = networkFields(c.network);
-            fields.push_back(number(c.status));
-            fields.push_back(number(c.statusClass));
-            fields.push_back(number(static_cast<int64_t>(c.records)));
-            return fields;
-        });
-    if (status.ok())
-        status = writeDays(
-            client, "log_day", record, stamp, record.logDays, [](const CatalogueLogDay& d) {
-                return std::vector<std::string>{d.package, number(static_cast<int64_t>(d.files)),
-                                                number(static_cast<int64_t>(d.bytes))};
-            });
-    return status;
+void addCounts(TableRows& counts, TableRows& logs, const CatalogueRecord& record) {
+    addDays(counts, record, record.dayCounts, [](const CatalogueDayCount& c) {
+        std::vector<std::string> fields = networkFields(c.network);
+        fields.push_back(number(c.status));
+        fields.push_back(number(c.statusClass));
+        fields.push_back(number(static_cast<int64_t>(c.records)));
+        return fields;
+    });
+    addDays(logs, record, record.logDays, [](const CatalogueLogDay& d) {
+        return std::vector<std::string>{d.package, number(static_cast<int64_t>(d.files)),
+                                        number(static_cast<int64_t>(d.bytes))};
+    });
 }
 
 // The transaction rows are most of a bundle: written field by field into
 // the batch, without a row of strings each.
 class TransactionRows {
   public:
-    TransactionRows(const ClickHouseClient& client, const IngestStamp& stamp)
-        : client_(client), prefix_(std::to_string(stamp.ingest)), suffix_(1, '\t') {
+    explicit TransactionRows(const ClickHouseClient& client) : client_(client) {}
+    void stamp(const IngestStamp& stamp) {
+        prefix_ = std::to_string(stamp.ingest);
         prefix_ += '\t';
+        suffix_ = '\t';
         suffix_ += number(stamp.written);
         suffix_ += '\t';
     }
@@ -186,41 +174,78 @@ class TransactionRows {
     int64_t dateDay_ = INT64_MIN;
 };
 
-ClickHouseStatus writeTransactions(const ClickHouseClient& client, const CatalogueRecord& record,
-                                   const IngestStamp& stamp) {
-    TransactionRows out(client, stamp);
-    for (size_t position = 0; position < record.transactions.size(); ++position) {
-        const ClickHouseStatus status = out.add(position, record.transactions[position]);
-        if (!status.ok()) return status;
-    }
-    return out.finish();
-}
-
-ClickHouseStatus writeBundleRow(const ClickHouseClient& client, const CatalogueBundle& bundle,
-                                const IngestStamp& stamp, const std::string& today) {
+// The bundle's own row: its columns, then the stamp's.
+std::vector<std::string> bundleFields(const CatalogueBundle& bundle, const IngestStamp& stamp) {
     CatalogueBundle stamped = bundle;
     stamped.catalogued = stamp.written;
     std::vector<std::string> fields;
     FieldWriter writer{fields};
     bundleColumns(stamped, writer);
-    fields.push_back(std::to_string(stamp.ingest));
-    fields.push_back(number(stamp.written));
-    fields.push_back(today);
-    std::string row;
-    appendTabSeparatedRow(&row, std::vector<std::string_view>(fields.begin(), fields.end()));
-    return client.insert("bundle", row);
-}
-
-// The owner rule's candidates, the last rows before the bundle's own.
-ClickHouseStatus writeCoverage(const ClickHouseClient& client, const CatalogueRecord& record,
-                               const IngestStamp& stamp) {
-    const std::string firstDay = number(record.bundle.firstDay);
-    return writeDays(
-        client, "coverage", record, stamp, record.coverage,
-        [&firstDay](const CatalogueCoverage&) { return std::vector<std::string>{firstDay}; });
+    return fields;
 }
 
 }  // namespace
+
+// Every table's rows, each table a batch of its own. The bundle rows are
+// never sent before finish, which sends them last, in one insert.
+struct ClickHouseRowBatch::Tables {
+    explicit Tables(const ClickHouseClient& server)
+        : flags(server, "bundle_flag"),
+          figures(server, "bundle_figure"),
+          omissions(server, "bundle_omission"),
+          counts(server, "day_count"),
+          logs(server, "log_day"),
+          coverage(server, "coverage"),
+          transactions(server),
+          client(server) {}
+    // In the order sent: the coverage, which the owner rule reads, last.
+    std::vector<TableRows*> ordered() {
+        return {&flags, &figures, &omissions, &counts, &logs, &coverage};
+    }
+    TableRows flags, figures, omissions, counts, logs, coverage;
+    TransactionRows transactions;
+    std::string bundleRows;
+    const ClickHouseClient& client;
+    ClickHouseStatus status;
+};
+
+ClickHouseRowBatch::ClickHouseRowBatch(const ClickHouseClient& client)
+    : tables_(std::make_unique<Tables>(client)) {}
+
+ClickHouseRowBatch::~ClickHouseRowBatch() = default;
+
+ClickHouseStatus ClickHouseRowBatch::add(const CatalogueRecord& record, const IngestStamp& stamp) {
+    Tables& t = *tables_;
+    if (!t.status.ok()) return t.status;
+    const std::string today = dateText(stamp.written / 86400);
+    for (TableRows* table : t.ordered()) table->stamp(stamp);
+    t.transactions.stamp(stamp);
+    addDescriptions(t.flags, t.figures, t.omissions, record, today);
+    addCounts(t.counts, t.logs, record);
+    for (size_t at = 0; at < record.transactions.size() && t.status.ok(); ++at)
+        t.status = t.transactions.add(at, record.transactions[at]);
+    const std::string firstDay = number(record.bundle.firstDay);
+    addDays(t.coverage, record, record.coverage,
+            [&firstDay](const CatalogueCoverage&) { return std::vector<std::string>{firstDay}; });
+    std::vector<std::string> own = bundleFields(record.bundle, stamp);
+    own.push_back(std::to_string(stamp.ingest));
+    own.push_back(number(stamp.written));
+    own.push_back(today);
+    appendTabSeparatedRow(&t.bundleRows, std::vector<std::string_view>(own.begin(), own.end()));
+    for (TableRows* table : t.ordered())
+        if (t.status.ok()) t.status = table->status();
+    return t.status;
+}
+
+ClickHouseStatus ClickHouseRowBatch::finish() {
+    Tables& t = *tables_;
+    if (t.status.ok()) t.status = t.transactions.finish();
+    for (TableRows* table : t.ordered())
+        if (t.status.ok()) t.status = table->finish();
+    if (t.status.ok() && !t.bundleRows.empty()) t.status = t.client.insert("bundle", t.bundleRows);
+    t.bundleRows.clear();
+    return t.status;
+}
 
 const char* const clickHouseBundleColumns =
     "sha256, size, file_time, kind, card_numbers, catalogued, bundle_name, shop, machine, "
@@ -244,17 +269,6 @@ uint64_t newIngestNumber(const std::string& sha256, uint64_t storedBefore) {
     mix(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     mix(storedBefore);
     return hash ? hash : 1;
-}
-
-ClickHouseStatus writeClickHouseRows(const ClickHouseClient& client, const CatalogueRecord& record,
-                                     const IngestStamp& stamp) {
-    const std::string today = dateText(stamp.written / 86400);
-    ClickHouseStatus status = writeDescriptions(client, record, stamp, today);
-    if (status.ok()) status = writeCounts(client, record, stamp);
-    if (status.ok()) status = writeTransactions(client, record, stamp);
-    if (status.ok()) status = writeCoverage(client, record, stamp);
-    if (status.ok()) status = writeBundleRow(client, record.bundle, stamp, today);
-    return status;
 }
 
 CatalogueBundle bundleOfFields(const std::vector<std::string>& fields) {

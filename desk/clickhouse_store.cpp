@@ -103,7 +103,9 @@ CatalogueAnswer ClickHouseStore::store(const CatalogueRecord& record, StoreOutco
     if (known) return {};
     const IngestStamp stamp{newIngestNumber(record.bundle.sha256, stored_++),
                             static_cast<int64_t>(std::time(nullptr))};
-    const ClickHouseStatus status = writeClickHouseRows(client_, record, stamp);
+    ClickHouseRowBatch batch(client_);
+    ClickHouseStatus status = batch.add(record, stamp);
+    if (status.ok()) status = batch.finish();
     return status.ok() ? CatalogueAnswer{} : clickHouseFailure("gravar o pacote", status);
 }
 
