@@ -265,6 +265,27 @@ TEST_F(CatalogueEngines, StoringAgainForgettingAndStoringBackAgree) {
     engines.expectSameRows("b back");
 }
 
+// Several bundles in one call, one already known and one given twice: the
+// same outcomes and rows as one by one.
+TEST_F(CatalogueEngines, BundlesStoredTogetherAgreeWithBundlesStoredOneByOne) {
+    BothEngines engines("zv_engines_together");
+    ASSERT_TRUE(engines.opened()) << engines.sqlite.error << engines.clickhouse.error;
+    engines.put(wholeRecord('c', 102, 105, 10), StoreOutcome::stored);
+    const CatalogueRecord a = wholeRecord('a', 100, 104, 1), b = wholeRecord('b', 102, 103, 100),
+                          c = wholeRecord('c', 102, 105, 10), d = otherShopRecord();
+    const std::vector<const CatalogueRecord*> records = {&a, &c, &b, &a, &d};
+    const std::vector<StoreOutcome> expected = {StoreOutcome::stored, StoreOutcome::alreadyKnown,
+                                                StoreOutcome::stored, StoreOutcome::alreadyKnown,
+                                                StoreOutcome::stored};
+    for (CatalogueStore* store : {engines.sqlite.store.get(), engines.clickhouse.store.get()}) {
+        std::vector<StoreOutcome> outcomes;
+        const CatalogueAnswer answer = store->storeAll(records, &outcomes);
+        ASSERT_TRUE(answer.ok()) << answer.text;
+        EXPECT_EQ(expected, outcomes);
+    }
+    engines.expectSameRows("stored together");
+}
+
 TEST_F(CatalogueEngines, OpensOnlyADatabaseThatHoldsACatalogueItCanRead) {
     freshDatabase("zv_engines_open");
     const std::string address = addressOf("zv_engines_open");
@@ -322,9 +343,9 @@ int64_t rowsIn(const ClickHouseClient& client, const std::string& table) {
     return rows;
 }
 
-// The coverage table moved away, a store fails after its transactions and
-// counts were sent and before its bundle row: no read counts any of them,
-// and once their grace is over they are removed.
+// The coverage table moved away, a store of two bundles fails after their
+// transactions and counts were sent and before their bundle rows: no read
+// counts any of them, and once their grace is over they are removed.
 TEST_F(CatalogueEngines, ABundleWhoseStoreFailsMidwayLeavesNothingAReadCounts) {
     BothEngines engines("zv_engines_broken");
     ASSERT_TRUE(engines.opened()) << engines.clickhouse.error;
@@ -334,19 +355,22 @@ TEST_F(CatalogueEngines, ABundleWhoseStoreFailsMidwayLeavesNothingAReadCounts) {
     const int64_t records = rowsIn(client, "record");
     ASSERT_TRUE(client.run("RENAME TABLE coverage TO coverage_away").ok());
 
-    StoreOutcome outcome;
-    const CatalogueAnswer answer =
-        engines.clickhouse.store->store(wholeRecord('b', 102, 103, 100), &outcome);
+    const CatalogueRecord b = wholeRecord('b', 102, 103, 100), d = otherShopRecord();
+    std::vector<StoreOutcome> outcomes;
+    const CatalogueAnswer answer = engines.clickhouse.store->storeAll({&b, &d}, &outcomes);
     EXPECT_FALSE(answer.ok());
+    EXPECT_TRUE(outcomes.empty());
     EXPECT_NE(std::string::npos, answer.text.find("coverage")) << answer.text;
     EXPECT_GT(rowsIn(client, "record"), records) << "the failure should come after the records";
     ASSERT_TRUE(client.run("RENAME TABLE coverage_away TO coverage").ok());
     const OpenedCatalogue reopened = openClickHouseCatalogue(
         addressOf("zv_engines_broken"), CatalogueOpening::createIfMissing, {}, 30000);
     ASSERT_TRUE(reopened.store) << reopened.error;
-    bool known = true;
-    ASSERT_TRUE(reopened.store->knows(shaOf('b'), &known).ok());
-    EXPECT_FALSE(known);
+    for (char digit : {'b', 'd'}) {
+        bool known = true;
+        ASSERT_TRUE(reopened.store->knows(shaOf(digit), &known).ok());
+        EXPECT_FALSE(known) << digit;
+    }
     EXPECT_EQ(before, everyFilter(*reopened.store));
 
     ASSERT_TRUE(removeLeftRows(client, 0).ok());

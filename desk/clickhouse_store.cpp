@@ -1,5 +1,6 @@
 #include "desk/clickhouse_store.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "desk/clickhouse_rows.h"
@@ -96,17 +97,49 @@ CatalogueAnswer ClickHouseStore::knows(const std::string& sha256, bool* known) {
 }
 
 CatalogueAnswer ClickHouseStore::store(const CatalogueRecord& record, StoreOutcome* outcome) {
-    bool known = false;
-    CatalogueAnswer answer = knows(record.bundle.sha256, &known);
+    std::vector<StoreOutcome> outcomes;
+    const CatalogueAnswer answer = storeAll({&record}, &outcomes);
+    if (answer.ok()) *outcome = outcomes.at(0);
+    return answer;
+}
+
+CatalogueAnswer ClickHouseStore::knownAmong(const std::vector<const CatalogueRecord*>& records,
+                                            std::vector<std::string>* known) const {
+    ExternalTable wanted{"wanted", "sha256 String", ""};
+    for (const CatalogueRecord* record : records)
+        appendTabSeparatedRow(&wanted.rows, {record->bundle.sha256});
+    known->clear();
+    const ClickHouseStatus status = client_.select(
+        "SELECT DISTINCT sha256 FROM bundle WHERE sha256 IN (SELECT sha256 FROM wanted) AND "
+        "ingest NOT IN (SELECT ingest FROM forgotten)",
+        &wanted,
+        [known](const std::vector<std::string>& fields) { known->push_back(fields.at(0)); });
+    return status.ok() ? CatalogueAnswer{} : clickHouseFailure("ser lido", status);
+}
+
+CatalogueAnswer ClickHouseStore::storeAll(const std::vector<const CatalogueRecord*>& records,
+                                          std::vector<StoreOutcome>* outcomes) {
+    outcomes->clear();
+    std::vector<std::string> known;
+    const CatalogueAnswer answer = knownAmong(records, &known);
     if (!answer.ok()) return answer;
-    *outcome = known ? StoreOutcome::alreadyKnown : StoreOutcome::stored;
-    if (known) return {};
-    const IngestStamp stamp{newIngestNumber(record.bundle.sha256, stored_++),
-                            static_cast<int64_t>(std::time(nullptr))};
     ClickHouseRowBatch batch(client_);
-    ClickHouseStatus status = batch.add(record, stamp);
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    ClickHouseStatus status;
+    std::vector<StoreOutcome> given;
+    for (const CatalogueRecord* record : records) {
+        const std::string& sha256 = record->bundle.sha256;
+        // A SHA-256 twice in one call is stored once, as it would be in two.
+        const bool seen = std::find(known.begin(), known.end(), sha256) != known.end();
+        given.push_back(seen ? StoreOutcome::alreadyKnown : StoreOutcome::stored);
+        if (seen || !status.ok()) continue;
+        known.push_back(sha256);
+        status = batch.add(*record, {newIngestNumber(sha256, stored_++), now});
+    }
     if (status.ok()) status = batch.finish();
-    return status.ok() ? CatalogueAnswer{} : clickHouseFailure("gravar o pacote", status);
+    if (!status.ok()) return clickHouseFailure("gravar o pacote", status);
+    *outcomes = std::move(given);
+    return {};
 }
 
 // The bundle's ingests join the forgotten ones: from then on no read counts

@@ -28,6 +28,10 @@ class ClickHouseStore : public CatalogueStore {
     explicit ClickHouseStore(ClickHouseClient client) : client_(std::move(client)) {}
 
     CatalogueAnswer store(const CatalogueRecord& record, StoreOutcome* outcome) override;
+    // The bundles not yet known in one batch: their rows per table, then all
+    // their own rows in one insert, so that they are stored together or not at all.
+    CatalogueAnswer storeAll(const std::vector<const CatalogueRecord*>& records,
+                             std::vector<StoreOutcome>* outcomes) override;
     CatalogueAnswer knows(const std::string& sha256, bool* known) override;
     CatalogueAnswer forget(const std::string& sha256, bool* removed) override;
     CatalogueAnswer bundles(const CatalogueFilter& filter,
@@ -48,6 +52,9 @@ class ClickHouseStore : public CatalogueStore {
                                  std::vector<CatalogueTransaction>* rows) override;
 
   private:
+    // The SHA-256 among those of records that the catalogue holds.
+    CatalogueAnswer knownAmong(const std::vector<const CatalogueRecord*>& records,
+                               std::vector<std::string>* known) const;
     // Each row of the query's answer, made by rowOf from its fields.
     template <class Row, class RowOf>
     CatalogueAnswer collect(const std::string& query, const CatalogueFilter& filter,
