@@ -5,6 +5,7 @@
 // takes in the server's parts. Run by bench/clickhouse_store.sh, which starts
 // the server (CLICKHOUSE_PORT).
 //   clickhouse_store_bench <transaction rows> <query runs> [records per bundle (5000)]
+//                          [bundles per call (1: store one by one; more: storeAll)]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
     const uint64_t rows = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 10000000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
     const int recordsPerBundle = argc > 3 ? std::atoi(argv[3]) : 5000;
+    const size_t together = argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 1;
     const std::string address =
         std::string("clickhouse://127.0.0.1:") + std::getenv("CLICKHOUSE_PORT") + "/zv_bench";
     OpenedCatalogue opened =
@@ -83,18 +85,24 @@ int main(int argc, char** argv) {
     if (!opened.store) return std::fprintf(stderr, "%s\n", opened.error.c_str()), 1;
     const uint64_t bundles = rows / recordsPerBundle;
     double storing = 0;
+    std::vector<CatalogueRecord> batch;
     for (uint64_t n = 0; n < bundles; ++n) {
-        const CatalogueRecord record = bundleNumber(n, recordsPerBundle);
+        batch.push_back(bundleNumber(n, recordsPerBundle));
+        if (batch.size() < together && n + 1 < bundles) continue;
+        std::vector<const CatalogueRecord*> records;
+        for (const CatalogueRecord& record : batch) records.push_back(&record);
+        std::vector<StoreOutcome> outcomes;
         const auto start = Clock::now();
-        StoreOutcome outcome;
-        const CatalogueAnswer answer = opened.store->store(record, &outcome);
+        const CatalogueAnswer answer = opened.store->storeAll(records, &outcomes);
         storing += secondsSince(start);
         if (!answer.ok()) return std::fprintf(stderr, "%s\n", answer.text.c_str()), 1;
+        batch.clear();
     }
-    std::printf("stored %llu bundles, %llu transaction rows in %.2f s: %.0f rows/s\n",
-                static_cast<unsigned long long>(bundles),
-                static_cast<unsigned long long>(bundles * recordsPerBundle), storing,
-                bundles * recordsPerBundle / storing);
+    std::printf(
+        "stored %llu bundles, %zu at a time, %llu transaction rows in %.2f s: %.0f rows/s\n",
+        static_cast<unsigned long long>(bundles), together,
+        static_cast<unsigned long long>(bundles * recordsPerBundle), storing,
+        bundles * recordsPerBundle / storing);
     CatalogueFilter days;
     // The last 30 days of the fleet's.
     days.lastDay = firstDesk + 7 * static_cast<int64_t>((bundles + shops - 1) / shops) - 1;
