@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "desk/catalogue_store.h"
+#include "desk/clickhouse_store.h"
 #include "desk/sqlite_store.h"
 
 namespace {
@@ -13,10 +14,8 @@ bool startsWith(const std::string& text, const char* prefix) {
 
 OpenedCatalogue openCatalogue(const std::string& location, CatalogueOpening opening,
                               const std::string& workFolder) {
-    if (startsWith(location, "clickhouse://") || startsWith(location, "clickhouse+https://")) {
-        OpenedCatalogue opened;
-        opened.error = "cat\xE1logos no ClickHouse ainda n\xE3o fazem parte deste ZVLeitor.";
-        return opened;
-    }
+    if (startsWith(location, "clickhouse://") || startsWith(location, "clickhouse+https://"))
+        return openClickHouseCatalogue(location, opening, credentialSourcesFromEnvironment(),
+                                       clickHouseTimeoutMilliseconds);
     return openSqliteCatalogue(location, opening, workFolder, catalogueBusyMilliseconds);
 }

@@ -58,6 +58,12 @@ class CatalogueStore {
     // Stores one bundle in one step: a reader sees all of it or none. A
     // SHA-256 already known is left as it is (alreadyKnown).
     virtual CatalogueAnswer store(const CatalogueRecord& record, StoreOutcome* outcome) = 0;
+    // Stores bundles as store does, each whole or not at all, in as few
+    // exchanges as the engine allows; (*outcomes)[i] is records[i]'s. After a
+    // failure, the first outcomes->size() records are in the catalogue and
+    // none of the others were stored. One by one unless an engine does better.
+    virtual CatalogueAnswer storeAll(const std::vector<const CatalogueRecord*>& records,
+                                     std::vector<StoreOutcome>* outcomes);
     virtual CatalogueAnswer knows(const std::string& sha256, bool* known) = 0;
     // Removes a bundle and everything of it; the days it owned pass to the
     // next owner. *removed is false when it was not known.
