@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # ZVLeitor catalogar and esquecer on a ClickHouse catalogue, beside a SQLite
 # one given the same bundles (the desk's fleet fixture): the same lines and
-# exit status, the same bundles, day owners and owned counts in both; the
+# exit status, the same bundles, day owners and owned counts in both, and the
+# same output of every view; the
 # same bundles again change nothing; the card number is in no table; a
 # forgotten bundle's days pass to the next owner. A server that is down and a
 # database without the catalogue are refused with exit status 2.
@@ -76,6 +77,29 @@ check "catalogar again: exit status 0, each of the ${#bundles[@]} already known 
   $([ $status -eq 0 ] && [ "$known" -eq ${#bundles[@]} ]; echo $?)
 clickhouse_rows >"$work/again.rows"
 check "catalogar again: the rows are unchanged" $(diff "$work/clickhouse.rows" "$work/again.rows" >&2; echo $?)
+
+# Every view, on the console and as TSV, the same from both engines.
+shop=$(python3 -c "import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute(
+  'SELECT shop FROM bundle WHERE kind = 0 ORDER BY sha256 LIMIT 1').fetchone()[0])" "$work/mesa.db")
+older=$(sha256sum "${fixture_overlapping[0]}" | cut -d' ' -f1)
+newer=$(sha256sum "${fixture_overlapping[1]}" | cut -d' ' -f1)
+views=("frota" "frota --tsv" "frota --dias 400" "loja $shop" "redes" "redes --dias 400"
+       "comparar --catalogo")
+for view in "${views[@]}"; do
+  read -r -a words <<<"$view"
+  for engine in sqlite clickhouse; do
+    catalogue=$work/mesa.db
+    [ $engine = clickhouse ] && catalogue=$clickhouse
+    if [ "${words[0]}" = comparar ]; then
+      run "$work/view.$engine" comparar --catalogo "$catalogue" "$older" "$newer"
+    else
+      run "$work/view.$engine" "${words[0]}" "$catalogue" "${words[@]:1}"
+    fi
+    echo "$status" >>"$work/view.$engine"
+  done
+  check "$view: the same output and exit status from both engines" \
+    $([ -s "$work/view.sqlite" ] && diff "$work/view.sqlite" "$work/view.clickhouse" >&2; echo $?)
+done
 
 for table in bundle bundle_flag bundle_figure bundle_omission day_count log_day record coverage; do
   sql "SELECT * FROM zv_cli.$table" >>"$work/everything"
