@@ -1,9 +1,8 @@
 // The desk's SQLite catalogue at the scale of a fleet: bundles of a typical
 // shop (7 days, about 5,000 records inside their period, three networks) made
-// directly as catalogue records, stored one by one, and the store's reads that
-// the fleet's views make (every bundle's row; the owned counts of the last 30
-// days) over catalogues of 1,000 and 10,000 bundles. The views draw from those
-// rows in memory.
+// directly as catalogue records, stored one by one, and the views (frota,
+// loja, redes over 30 days: their reads and their figures) and the store's
+// reads beneath them over catalogues of 1,000 and 10,000 bundles.
 //
 //   build/release/bench/catalogue_bench [--benchmark_repetitions=5]
 //
@@ -19,7 +18,9 @@
 #include <memory>
 #include <string>
 
+#include "desk/shop_view.h"
 #include "desk/sqlite_store.h"
+#include "desk/view_rows.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -141,8 +142,41 @@ void BM_OneShopsBundles(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(rows.size());
 }
 
+void BM_FleetView(benchmark::State& state) {
+    Catalogue& catalogue = catalogueOf(static_cast<size_t>(state.range(0)));
+    const DeskSettings settings;
+    for (auto _ : state) {
+        FleetRows rows;
+        if (!readFleetRows(*catalogue.opened.store, settings, lastDay, 7, &rows).ok()) std::abort();
+        benchmark::DoNotOptimize(fleetView(rows, lastDay, 7));
+    }
+}
+
+void BM_ShopView(benchmark::State& state) {
+    Catalogue& catalogue = catalogueOf(static_cast<size_t>(state.range(0)));
+    CatalogueFilter filter;
+    filter.shop = "LOJA7";
+    for (auto _ : state) {
+        ShopRows rows;
+        if (!readShopRows(*catalogue.opened.store, filter, DeskLimits{}, &rows).ok()) std::abort();
+        benchmark::DoNotOptimize(shopView(rows, "LOJA7", ""));
+    }
+}
+
+void BM_NetworkViewOf30Days(benchmark::State& state) {
+    Catalogue& catalogue = catalogueOf(static_cast<size_t>(state.range(0)));
+    for (auto _ : state) {
+        NetworkView view;
+        if (!readNetworkView(*catalogue.opened.store, JumpRule{}, lastDay, 30, &view).ok())
+            std::abort();
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_FleetView)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShopView)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NetworkViewOf30Days)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreOneBundle)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_EveryBundleRow)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OwnedCountsOf30Days)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
