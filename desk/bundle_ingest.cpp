@@ -58,31 +58,47 @@ int notStored(const std::string& name, const std::string& why) {
 
 }  // namespace
 
-int catalogueBundle(CatalogueStore& store, const std::string& path) {
-    const std::string name = shownPath(path.c_str());
+PreparedBundle prepareBundle(CatalogueStore& store, const std::string& path) {
+    PreparedBundle prepared;
+    prepared.name = shownPath(path.c_str());
+    const std::string& name = prepared.name;
+    prepared.status = readerStatusFailed;
     FileState before, after;
-    if (!fileStateOf(path, &before))
-        return notStored(
-            name, "n\xE3o foi encontrado (erro " + std::to_string(platform::lastError()) + ").");
+    if (!fileStateOf(path, &before)) {
+        notStored(name,
+                  "n\xE3o foi encontrado (erro " + std::to_string(platform::lastError()) + ").");
+        return prepared;
+    }
     Bundle bundle;
-    if (openBundleForCommand(path.c_str(), &bundle) != readerStatusWhole)
-        return notStored(name,
-                         "n\xE3o p\xF4"
-                         "de ser lido.");
+    if (openBundleForCommand(path.c_str(), &bundle) != readerStatusWhole) {
+        notStored(name,
+                  "n\xE3o p\xF4"
+                  "de ser lido.");
+        return prepared;
+    }
     ReaderWorkFolder work;
-    if (!work.makeOrSay()) return notStored(name, "sem pasta de trabalho.");
+    if (!work.makeOrSay()) {
+        notStored(name, "sem pasta de trabalho.");
+        return prepared;
+    }
     const Verification verification = verifyBundle(bundle, work, nullptr);
-    if (platform::stopRequested()) return readerStatusFailed;
-    if (verification.sha256.empty())
-        return notStored(name,
-                         "o SHA-256 n\xE3o p\xF4"
-                         "de ser lido.");
+    if (platform::stopRequested()) return prepared;
+    if (verification.sha256.empty()) {
+        notStored(name,
+                  "o SHA-256 n\xE3o p\xF4"
+                  "de ser lido.");
+        return prepared;
+    }
     bool known = false;
-    CatalogueAnswer answer = store.knows(verification.sha256, &known);
-    if (answer.ok() && known) {
-        CatalogueRecord record;
-        record.bundle.sha256 = verification.sha256;
-        return sayStored(name, record, StoreOutcome::alreadyKnown);
+    const CatalogueAnswer answer = store.knows(verification.sha256, &known);
+    if (!answer.ok()) {
+        notStored(name, answer.text);
+        return prepared;
+    }
+    if (known) {
+        prepared.record.bundle.sha256 = verification.sha256;
+        prepared.status = sayStored(name, prepared.record, StoreOutcome::alreadyKnown);
+        return prepared;
     }
     RecordCollector collected;
     const TransactionSink sink = collected.sink();
@@ -90,14 +106,34 @@ int catalogueBundle(CatalogueStore& store, const std::string& path) {
     // The summary's flags without limits: those are drawn when a view is.
     if (verification.cardNumbers == 0)
         summary = summarizeBundle(bundle, verification, DeskLimits{}, &sink);
-    if (platform::stopRequested()) return readerStatusFailed;
-    if (!fileStateOf(path, &after) || !(after == before))
-        return notStored(name,
-                         "o arquivo mudou ou sumiu enquanto era lido; nada dele foi gravado.");
-    const CatalogueRecord record = catalogueRecordOf(bundle, verification, summary, collected,
-                                                     {before.info.size, before.info.lastWriteTime});
-    StoreOutcome outcome = StoreOutcome::stored;
-    if (answer.ok()) answer = store.store(record, &outcome);
-    if (!answer.ok()) return notStored(name, answer.text);
-    return sayStored(name, record, outcome);
+    if (platform::stopRequested()) return prepared;
+    if (!fileStateOf(path, &after) || !(after == before)) {
+        notStored(name, "o arquivo mudou ou sumiu enquanto era lido; nada dele foi gravado.");
+        return prepared;
+    }
+    prepared.record = catalogueRecordOf(bundle, verification, summary, collected,
+                                        {before.info.size, before.info.lastWriteTime});
+    prepared.ready = true;
+    return prepared;
+}
+
+int storePrepared(CatalogueStore& store, const std::vector<PreparedBundle>& prepared) {
+    std::vector<const CatalogueRecord*> records;
+    for (const PreparedBundle& bundle : prepared)
+        if (bundle.ready) records.push_back(&bundle.record);
+    std::vector<StoreOutcome> outcomes;
+    const CatalogueAnswer answer =
+        records.empty() ? CatalogueAnswer{} : store.storeAll(records, &outcomes);
+    int status = readerStatusWhole;
+    size_t next = 0;
+    for (const PreparedBundle& bundle : prepared) {
+        int said = bundle.status;
+        if (bundle.ready) {
+            said = next < outcomes.size() ? sayStored(bundle.name, bundle.record, outcomes[next])
+                                          : notStored(bundle.name, answer.text);
+            ++next;
+        }
+        if (said != readerStatusWhole) status = readerStatusFailed;
+    }
+    return status;
 }

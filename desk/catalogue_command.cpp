@@ -56,6 +56,33 @@ bool catalogueIsABundle(const std::string& catalogue, const std::vector<std::str
     return false;
 }
 
+// Each bundle read in turn, and stored as many at once as the engine takes.
+int catalogueAll(CatalogueStore& store, const std::vector<std::string>& bundles) {
+    int status = readerStatusWhole;
+    std::vector<PreparedBundle> waiting;
+    const auto flush = [&] {
+        if (storePrepared(store, waiting) != readerStatusWhole) status = readerStatusFailed;
+        waiting.clear();
+    };
+    for (size_t at = 0; at < bundles.size() && !platform::stopRequested(); ++at) {
+        if (bundles.size() > 1)
+            say("Pacote " + std::to_string(at + 1) + " de " + std::to_string(bundles.size()) +
+                ": " + shownPath(bundles[at].c_str()));
+        waiting.push_back(prepareBundle(store, bundles[at]));
+        if (waiting.size() >= store.bundlesPerExchange()) flush();
+    }
+    if (platform::stopRequested()) {
+        size_t unstored = 0;
+        for (const PreparedBundle& bundle : waiting) unstored += bundle.ready ? 1 : 0;
+        if (unstored != 0)
+            say("Interrompido: " + std::to_string(unstored) +
+                " pacote(s) lido(s) por \xFAltimo n\xE3o foram gravados.");
+        return readerStatusFailed;
+    }
+    flush();
+    return status;
+}
+
 }  // namespace
 
 int catalogueBundlesCommand(const char* catalogue, const char* const* inputs, int count) {
@@ -75,15 +102,7 @@ int catalogueBundlesCommand(const char* catalogue, const char* const* inputs, in
         sayError(opened.error);
         return readerStatusUnreadable;
     }
-    int status = readerStatusWhole;
-    for (size_t at = 0; at < bundles.size() && !platform::stopRequested(); ++at) {
-        if (bundles.size() > 1)
-            say("Pacote " + std::to_string(at + 1) + " de " + std::to_string(bundles.size()) +
-                ": " + shownPath(bundles[at].c_str()));
-        if (catalogueBundle(*opened.store, bundles[at]) != readerStatusWhole)
-            status = readerStatusFailed;
-    }
-    return status;
+    return catalogueAll(*opened.store, bundles);
 }
 
 int forgetBundleCommand(const char* catalogue, const char* sha256) {

@@ -64,6 +64,9 @@ class CatalogueStore {
     // none of the others were stored. One by one unless an engine does better.
     virtual CatalogueAnswer storeAll(const std::vector<const CatalogueRecord*>& records,
                                      std::vector<StoreOutcome>* outcomes);
+    // How many bundles catalogar hands storeAll at once: each waits in
+    // memory until then, and a failure leaves the rest of them unstored.
+    virtual size_t bundlesPerExchange() const { return 1; }
     virtual CatalogueAnswer knows(const std::string& sha256, bool* known) = 0;
     // Removes a bundle and everything of it; the days it owned pass to the
     // next owner. *removed is false when it was not known.

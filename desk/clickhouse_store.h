@@ -32,6 +32,9 @@ class ClickHouseStore : public CatalogueStore {
     // their own rows in one insert, so that they are stored together or not at all.
     CatalogueAnswer storeAll(const std::vector<const CatalogueRecord*>& records,
                              std::vector<StoreOutcome>* outcomes) override;
+    // Each exchange makes a part on the server: bundles together reach the
+    // engine's speed (one by one, a typical shop's bundle goes at a third of it).
+    size_t bundlesPerExchange() const override { return 50; }
     CatalogueAnswer knows(const std::string& sha256, bool* known) override;
     CatalogueAnswer forget(const std::string& sha256, bool* removed) override;
     CatalogueAnswer bundles(const CatalogueFilter& filter,
