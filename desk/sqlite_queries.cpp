@@ -8,15 +8,31 @@ namespace {
 const char* const reading = "ser lido";
 
 // ?1 shop, ?2 machine, ?3 first day, ?4 last day: what every filtered query ends with.
-const char* const filterSql =
-    " (?1 = '' OR shop = ?1) AND (?2 = '' OR machine = ?2)"
-    " AND ((?3 = 0 AND ?4 = 0) OR day BETWEEN ?3 AND ?4)";
+// Which of a filter's fields a table has.
+enum class ByDay { no, yes };
+enum class BySha256 { no, yes };
 
-void bindFilter(SqliteStatement& query, const CatalogueFilter& filter) {
-    query.bind(1, filter.shop);
-    query.bind(2, filter.machine);
-    query.bind(3, filter.firstDay);
-    query.bind(4, filter.lastDay);
+// The conditions of the fields the filter sets, and only those, so that
+// SQLite can use an index for them ("?1 = '' OR shop = ?1" reads every row).
+// The texts are this file's own; the values are bound.
+std::string conditionsOf(const CatalogueFilter& filter, ByDay day, BySha256 sha256) {
+    std::string sql = " 1 = 1";
+    if (!filter.shop.empty()) sql += " AND shop = ?1";
+    if (!filter.machine.empty()) sql += " AND machine = ?2";
+    if (day == ByDay::yes && (filter.firstDay != 0 || filter.lastDay != 0))
+        sql += " AND day BETWEEN ?3 AND ?4";
+    if (sha256 == BySha256::yes && !filter.sha256.empty()) sql += " AND sha256 = ?5";
+    return sql;
+}
+
+void bindFilter(SqliteStatement& query, const CatalogueFilter& filter, ByDay day, BySha256 sha256) {
+    if (!filter.shop.empty()) query.bind(1, filter.shop);
+    if (!filter.machine.empty()) query.bind(2, filter.machine);
+    if (day == ByDay::yes && (filter.firstDay != 0 || filter.lastDay != 0)) {
+        query.bind(3, filter.firstDay);
+        query.bind(4, filter.lastDay);
+    }
+    if (sha256 == BySha256::yes && !filter.sha256.empty()) query.bind(5, filter.sha256);
 }
 
 CatalogueNetwork networkAt(const SqliteStatement& row, int first) {
@@ -37,13 +53,11 @@ static bool collect(SqliteStatement& query, std::vector<Row>* rows, RowOf rowOf)
 
 CatalogueAnswer SqliteStore::bundles(const CatalogueFilter& filter,
                                      std::vector<CatalogueBundle>* rows) {
-    SqliteStatement query(db_,
-                          "SELECT * FROM bundle WHERE (?1 = '' OR shop = ?1) AND "
-                          "(?2 = '' OR machine = ?2) AND (?3 = '' OR sha256 = ?3) "
-                          "ORDER BY first_day DESC, sha256");
-    query.bind(1, filter.shop);
-    query.bind(2, filter.machine);
-    query.bind(3, filter.sha256);
+    SqliteStatement query(
+        db_, ("SELECT * FROM bundle WHERE" + conditionsOf(filter, ByDay::no, BySha256::yes) +
+              " ORDER BY first_day DESC, sha256")
+                 .c_str());
+    bindFilter(query, filter, ByDay::no, BySha256::yes);
     return collect(query, rows, bundleOfRow) ? CatalogueAnswer{} : failure(reading);
 }
 
@@ -90,9 +104,10 @@ CatalogueAnswer SqliteStore::dayOwners(const CatalogueFilter& filter,
                                        std::vector<DayOwnerRow>* rows) {
     SqliteStatement query(db_, (std::string("SELECT shop, machine, component, day, sha256 FROM "
                                             "day_owner WHERE") +
-                                filterSql + " ORDER BY shop, machine, component, day")
+                                conditionsOf(filter, ByDay::yes, BySha256::no) +
+                                " ORDER BY shop, machine, component, day")
                                    .c_str());
-    bindFilter(query, filter);
+    bindFilter(query, filter, ByDay::yes, BySha256::no);
     return collect(query, rows,
                    [](const SqliteStatement& row) {
                        return DayOwnerRow{row.text(0), row.text(1), row.text(2), row.integer(3),
@@ -107,9 +122,10 @@ CatalogueAnswer SqliteStore::ownedCounts(const CatalogueFilter& filter,
     SqliteStatement query(
         db_, (std::string("SELECT shop, machine, day, network, network_key, network_scope, "
                           "status, status_class, records FROM owned_count WHERE") +
-              filterSql + " ORDER BY shop, machine, day, network_key, network_scope, status")
+              conditionsOf(filter, ByDay::yes, BySha256::no) +
+              " ORDER BY shop, machine, day, network_key, network_scope, status")
                  .c_str());
-    bindFilter(query, filter);
+    bindFilter(query, filter, ByDay::yes, BySha256::no);
     return collect(query, rows,
                    [](const SqliteStatement& row) {
                        return OwnedCountRow{row.text(0),
@@ -128,12 +144,11 @@ CatalogueAnswer SqliteStore::dayCounts(const CatalogueFilter& filter,
                                        std::vector<CatalogueDayCount>* rows) {
     SqliteStatement query(
         db_, (std::string("SELECT component, day, network, network_key, network_scope, status, "
-                          "status_class, records FROM day_count WHERE (?5 = '' OR sha256 = ?5) "
-                          "AND") +
-              filterSql + " ORDER BY sha256, component, day, network_key, network_scope, status")
+                          "status_class, records FROM day_count WHERE") +
+              conditionsOf(filter, ByDay::yes, BySha256::yes) +
+              " ORDER BY sha256, component, day, network_key, network_scope, status")
                  .c_str());
-    bindFilter(query, filter);
-    query.bind(5, filter.sha256);
+    bindFilter(query, filter, ByDay::yes, BySha256::yes);
     return collect(query, rows,
                    [](const SqliteStatement& row) {
                        return CatalogueDayCount{row.text(0),
@@ -153,11 +168,11 @@ CatalogueAnswer SqliteStore::logDays(const CatalogueFilter& filter,
     SqliteStatement query(db_,
                           (std::string("SELECT component, package, day, files, bytes FROM log_day "
                                        "JOIN (SELECT sha256 AS owner, shop, machine FROM bundle) "
-                                       "ON owner = sha256 WHERE (?5 = '' OR sha256 = ?5) AND") +
-                           filterSql + " ORDER BY sha256, component, package, day")
+                                       "ON owner = sha256 WHERE") +
+                           conditionsOf(filter, ByDay::yes, BySha256::yes) +
+                           " ORDER BY sha256, component, package, day")
                               .c_str());
-    bindFilter(query, filter);
-    query.bind(5, filter.sha256);
+    bindFilter(query, filter, ByDay::yes, BySha256::yes);
     return collect(query, rows,
                    [](const SqliteStatement& row) {
                        return CatalogueLogDay{row.text(0), row.text(1), row.integer(2),
