@@ -60,10 +60,10 @@ void worstShops(const FleetView& view, Page& page) {
         "<table class=\"alertas\"><tr><th>Loja</th><th>Falhas</th><th>Avisos</th>"
         "<th>Alertas</th><th>Motivos</th></tr>\n");
     for (const ShopTrouble& shop : view.worst) {
-        page.raw("<tr class=\"loja\"><td class=\"nome\">" + htmlText(shop.shop) +
-                 "</td><td class=\"n\">" + to_string(shop.failures) + "</td><td class=\"n\">" +
-                 to_string(shop.warnings) + "</td><td class=\"n\">" + to_string(shop.flags) +
-                 "</td><td><ul>");
+        page.raw("<tr class=\"loja\"><td class=\"nome\">" +
+                 htmlText(labelledShop(view.labels, shop.shop)) + "</td><td class=\"n\">" +
+                 to_string(shop.failures) + "</td><td class=\"n\">" + to_string(shop.warnings) +
+                 "</td><td class=\"n\">" + to_string(shop.flags) + "</td><td><ul>");
         for (const ShopReason& reason : shop.reasons)
             page.raw(std::string("<li class=\"") + flagClass(reason.weight) + "\">" +
                      htmlText(reason.text) + "</li>");
@@ -103,7 +103,8 @@ void gradeCharts(const FleetView& view, Page& page) {
 std::vector<std::string> clockTexts(const FleetView& view) {
     std::vector<std::string> texts;
     for (const WrongClock& clock : view.clocks)
-        texts.push_back("Loja " + clock.shop + ", " + clock.machine + ": " + clock.clock);
+        texts.push_back("Loja " + labelledShop(view.labels, clock.shop) + ", " + clock.machine +
+                        ": " + clock.clock);
     return texts;
 }
 

@@ -27,9 +27,9 @@ void writeWorst(const FleetView& view, ViewLines& out) {
     if (view.worst.empty()) out.add(1, "nenhuma");
     for (size_t at = 0; at < view.worst.size() && at < viewListMost; ++at) {
         const ShopTrouble& shop = view.worst[at];
-        out.add(1, "Loja " + shop.shop + ": " + to_string(shop.failures) + " falha(s), " +
-                       to_string(shop.warnings) + " aviso(s), " + to_string(shop.flags) +
-                       " alerta(s)");
+        out.add(1, "Loja " + labelledShop(view.labels, shop.shop) + ": " +
+                       to_string(shop.failures) + " falha(s), " + to_string(shop.warnings) +
+                       " aviso(s), " + to_string(shop.flags) + " alerta(s)");
         out.list(2, reasonTexts(shop), viewListMost);
     }
     if (view.worst.size() > viewListMost)
@@ -50,7 +50,8 @@ void writeGrades(const FleetView& view, ViewLines& out) {
 std::vector<std::string> clockLines(const FleetView& view) {
     std::vector<std::string> lines;
     for (const WrongClock& clock : view.clocks)
-        lines.push_back("Loja " + clock.shop + ", " + clock.machine + ": " + clock.clock);
+        lines.push_back("Loja " + labelledShop(view.labels, clock.shop) + ", " + clock.machine +
+                        ": " + clock.clock);
     return lines;
 }
 

@@ -10,6 +10,7 @@
 
 #include "desk/catalogue_store.h"
 #include "desk/network_view.h"
+#include "desk/shop_labels.h"
 #include "reader/summary.h"
 
 // The rows the fleet is computed from.
@@ -50,6 +51,7 @@ struct FleetView {
     std::vector<WrongClock> clocks;
     std::vector<std::string> unowned;  // failed bundles that name no shop: "<name>: <verdict>"
     uint32_t cardBearing = 0;          // bundles kept as their SHA-256 alone
+    ShopLabels labels;                 // the desk's names for its shops, where it has them
 };
 
 FleetView fleetView(const FleetRows& rows, int64_t today, int64_t days);

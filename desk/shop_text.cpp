@@ -49,9 +49,10 @@ std::string spanLine(const char* what, const SpanFigures& span) {
 
 std::string shopConsoleText(const ShopView& view) {
     ViewLines out;
-    out.add(0, "Loja " + view.shop + (view.machine.empty() ? "" : ", m\xE1quina " + view.machine) +
-                   ": " + to_string(view.bundles.size()) + " pacote(s), " +
-                   to_string(view.days.size()) + " dia(s) com dono");
+    out.add(0, "Loja " + (view.label.empty() ? view.shop : view.label) +
+                   (view.machine.empty() ? "" : ", m\xE1quina " + view.machine) + ": " +
+                   to_string(view.bundles.size()) + " pacote(s), " + to_string(view.days.size()) +
+                   " dia(s) com dono");
     if (view.compared) {
         out.add(1, spanLine("Per\xEDodo mais recente", view.recent));
         out.add(1, spanLine("Os 30 dias antes", view.previous));

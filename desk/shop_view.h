@@ -41,6 +41,7 @@ struct ShopBundle {
 
 struct ShopView {
     std::string shop, machine;        // machine empty: the whole shop
+    std::string label;                // the desk's name for the shop, or empty
     std::vector<ShopBundle> bundles;  // oldest first: the timeline
     std::vector<ShopDay> days;        // owned days, in order
     bool compared = false;            // whether a newest period is known

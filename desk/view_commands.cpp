@@ -157,7 +157,8 @@ int fleetCommand(const ViewArguments& arguments) {
     const CatalogueAnswer answer =
         readFleetRows(*opened.store, readProgramDeskSettings(), today, days, &rows);
     if (!answer.ok()) return unusable(answer);
-    const FleetView view = fleetView(rows, today, days);
+    FleetView view = fleetView(rows, today, days);
+    view.labels = readProgramShopLabels();
     if (arguments.page) return writeFleetPage(page, arguments.catalogue, view, arguments.replace);
     show(arguments.format == ViewFormat::tsv ? fleetTsv(view) : fleetConsoleText(view));
     return readerStatusWhole;
@@ -180,7 +181,8 @@ int shopCommand(const ViewArguments& arguments) {
         sayError("nenhum pacote da loja " + named + " no cat\xE1logo.");
         return readerStatusFailed;
     }
-    const ShopView view = shopView(rows, filter.shop, filter.machine);
+    ShopView view = shopView(rows, filter.shop, filter.machine);
+    view.label = labelledShop(readProgramShopLabels(), filter.shop);
     show(arguments.format == ViewFormat::tsv ? shopTsv(view) : shopConsoleText(view));
     return readerStatusWhole;
 }

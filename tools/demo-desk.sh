@@ -50,6 +50,8 @@ if [ "$status" -eq 2 ] && grep -q '^Uso: ZVLeitor' "$demo/catalogar.out"; then
   exit 0
 fi
 cat "$demo/catalogar.out"
+# The desk's names for the shops, beside the reader, where the views look for them.
+cp "$fleet/lojas.tsv" "$(dirname "$reader")/ZVLeitor-lojas.txt"
 list_fleet
 echo
 "$reader" frota "$catalogue"
