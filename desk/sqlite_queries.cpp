@@ -14,13 +14,15 @@ enum class BySha256 { no, yes };
 
 // The conditions of the fields the filter sets, and only those, so that
 // SQLite can use an index for them ("?1 = '' OR shop = ?1" reads every row).
+// Days are read through no index ("+day"): the views ask for the weeks most
+// bundles cover, which one pass over the table in key order reads fastest.
 // The texts are this file's own; the values are bound.
 std::string conditionsOf(const CatalogueFilter& filter, ByDay day, BySha256 sha256) {
     std::string sql = " 1 = 1";
     if (!filter.shop.empty()) sql += " AND shop = ?1";
     if (!filter.machine.empty()) sql += " AND machine = ?2";
     if (day == ByDay::yes && (filter.firstDay != 0 || filter.lastDay != 0))
-        sql += " AND day BETWEEN ?3 AND ?4";
+        sql += " AND +day BETWEEN ?3 AND ?4";
     if (sha256 == BySha256::yes && !filter.sha256.empty()) sql += " AND sha256 = ?5";
     return sql;
 }
