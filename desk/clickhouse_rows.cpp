@@ -1,10 +1,11 @@
 #include "desk/clickhouse_rows.h"
 
-#include <chrono>
 #include <cstdlib>
+#include <ctime>
 
 #include "desk/catalogue_bundle_columns.h"
 #include "desk/tab_separated.h"
+#include "platform/platform.h"
 #include "reader/day_numbers.h"
 
 namespace {
@@ -257,16 +258,20 @@ const char* const clickHouseBundleColumns =
     "damaged_history_files";
 
 uint64_t newIngestNumber(const std::string& sha256, uint64_t storedBefore) {
-    // FNV-1a over the SHA-256, both clocks and the count: two stores of one
-    // bundle draw different numbers even within one clock tick.
+    // FNV-1a over the SHA-256, the clock, the tick count and the count: two
+    // stores of one bundle draw different numbers even within one clock tick.
+    // (The platform's clocks: the C++ library's would import functions the
+    // shipped programs may not.)
     uint64_t hash = 14695981039346656037ull;
     const auto mix = [&hash](uint64_t value) {
         for (int byte = 0; byte < 8; ++byte, value >>= 8)
             hash = (hash ^ (value & 0xFF)) * 1099511628211ull;
     };
     for (unsigned char c : sha256) hash = (hash ^ c) * 1099511628211ull;
-    mix(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
-    mix(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    static uint64_t drawn = 0;
+    mix(static_cast<uint64_t>(std::time(nullptr)));
+    mix(platform::tickCount());
+    mix(++drawn);
     mix(storedBefore);
     return hash ? hash : 1;
 }
