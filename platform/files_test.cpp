@@ -161,7 +161,11 @@ TEST(Files, ReadWriteSeekAndSize) {
     handle = platform::createFile(file.c_str(), platform::genericRead, platform::shareRead,
                                   platform::openExisting, 0);
     EXPECT_FALSE(platform::setEndOfFile(handle));
-    EXPECT_EQ(platform::lastError(), platform::errorAccessDenied);
+    // Windows refuses a handle opened for reading with 5; 32-bit Wine with 87.
+    const uint32_t refused = platform::lastError();
+    EXPECT_TRUE(refused == platform::errorAccessDenied ||
+                refused == platform::errorInvalidParameter)
+        << refused;
     platform::closeFile(handle);
     EXPECT_EQ(machine.readFile(file), std::string("0123\0\0", 6));
 }
