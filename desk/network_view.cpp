@@ -4,25 +4,48 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <vector>
 
 namespace {
 
 // history_export.h's classes.
 constexpr int pendingClass = 0, failedClass = 2;
 
-using ShopNetworkDay = std::tuple<std::string, std::string, int64_t>;  // network, shop, day
+// A network's identity and a shop, as numbers given in the order of their
+// texts: the tallies compare numbers, and are walked in the texts' order.
+using ShopNetworkDay = std::tuple<uint32_t, uint32_t, int64_t>;  // network, shop, day
 
 struct Gathered {
-    std::map<std::string, std::string> names;  // identity -> shown name
+    std::vector<std::string> names;  // by network number: as the first row names it
+    std::vector<std::string> shops;  // by shop number
     std::map<ShopNetworkDay, ClassTally> tallies;
 };
 
+// Numbers the texts of a map in their order; their texts, by number.
+std::vector<std::string> numberInOrder(std::map<std::string, uint32_t>* numbers) {
+    std::vector<std::string> texts;
+    for (auto& [text, number] : *numbers) {
+        number = static_cast<uint32_t>(texts.size());
+        texts.push_back(text);
+    }
+    return texts;
+}
+
 Gathered gather(const std::vector<OwnedCountRow>& counts) {
-    Gathered gathered;
+    std::map<std::string, uint32_t> identities, shops;
     for (const OwnedCountRow& row : counts) {
-        const std::string identity = networkIdentity(row.shop, row.network);
-        gathered.names.emplace(identity, row.network.name);
-        gathered.tallies[{identity, row.shop, row.day}].add(row.statusClass, row.records);
+        identities.emplace(networkIdentity(row.shop, row.network), 0);
+        shops.emplace(row.shop, 0);
+    }
+    Gathered gathered;
+    gathered.names.resize(numberInOrder(&identities).size());
+    gathered.shops = numberInOrder(&shops);
+    std::vector<bool> named(gathered.names.size(), false);
+    for (const OwnedCountRow& row : counts) {
+        const uint32_t network = identities.at(networkIdentity(row.shop, row.network));
+        if (!named[network]) gathered.names[network] = row.network.name;
+        named[network] = true;
+        gathered.tallies[{network, shops.at(row.shop), row.day}].add(row.statusClass, row.records);
     }
     return gathered;
 }
@@ -42,7 +65,7 @@ ClassTally baselineOf(const Gathered& gathered, const ShopNetworkDay& at, const 
     return baseline;
 }
 
-using NetworkDayKey = std::pair<std::string, int64_t>;
+using NetworkDayKey = std::pair<uint32_t, int64_t>;
 
 void addShopDay(const Gathered& gathered, const ShopNetworkDay& at, const ClassTally& tally,
                 const JumpRule& rule, NetworkDay* day, NetworkView* view) {
@@ -54,7 +77,8 @@ void addShopDay(const Gathered& gathered, const ShopNetworkDay& at, const ClassT
     const ClassTally baseline = baselineOf(gathered, at, rule);
     if (!jumpsAboveBaseline(tally, baseline, rule)) return;
     ++day->jumpingShops;
-    view->jumps.push_back({std::get<1>(at), day->network, std::get<2>(at), tally, baseline});
+    view->jumps.push_back(
+        {gathered.shops[std::get<1>(at)], day->network, std::get<2>(at), tally, baseline});
 }
 
 }  // namespace
@@ -104,7 +128,7 @@ NetworkView networkView(const std::vector<OwnedCountRow>& counts, int64_t firstD
         const auto& [network, shop, day] = at;
         if (day < firstDay || day > lastDay) continue;
         NetworkDay& networkDay = days[{network, day}];
-        networkDay.network = gathered.names.at(network);
+        networkDay.network = gathered.names[network];
         networkDay.day = day;
         addShopDay(gathered, at, tally, rule, &networkDay, &view);
     }
